@@ -1,0 +1,16 @@
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+pkg_check_modules(PORTAUDIO REQUIRED IMPORTED_TARGET portaudio-2.0)
+find_package(kissfft CONFIG REQUIRED COMPONENTS SHARED float)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+find_package(GTest REQUIRED)
+if(NOT KALVORA_TSAN)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+  find_package(Qt6Keychain REQUIRED)
+  # Debian's cpp-httplib is a compiled library whose class layout depends on
+  # the defines its .pc file carries: always link it through pkg-config.
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+  find_library(MP3LAME_LIBRARY mp3lame REQUIRED)
+endif()
