@@ -1,0 +1,156 @@
+#include "app/core/IniFile.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <strings.h>
+
+namespace kalvora {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// The section name of a "[name]" line, or nothing.
+std::optional<std::string_view> SectionOf(std::string_view line) {
+  line = Trim(line);
+  if (line.size() < 2 || line.front() != '[') return std::nullopt;
+  const auto close = line.find(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return Trim(line.substr(1, close - 1));
+}
+
+struct KeyValue {
+  std::string_view key;
+  std::string_view value;
+};
+
+std::optional<KeyValue> KeyValueOf(std::string_view line) {
+  const auto trimmed = Trim(line);
+  if (trimmed.empty() || trimmed.front() == ';') return std::nullopt;
+  const auto eq = line.find('=');
+  if (eq == std::string_view::npos) return std::nullopt;
+  return KeyValue{Trim(line.substr(0, eq)), Trim(line.substr(eq + 1))};
+}
+
+}  // namespace
+
+IniFile IniFile::Parse(std::string_view text) {
+  IniFile ini;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    ini.lines_.emplace_back(text.substr(start, end - start));
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+    start = end + 1;
+  }
+  return ini;
+}
+
+IniFile IniFile::Load(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return IniFile{};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("Cannot open file \"" + path.string() + "\"");
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw std::runtime_error("Cannot read file \"" + path.string() + "\"");
+  return Parse(text.str());
+}
+
+std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {
+  bool inSection = false;
+  for (const auto& line : lines_) {
+    if (auto name = SectionOf(line)) {
+      inSection = SameName(*name, section);
+      continue;
+    }
+    if (!inSection) continue;
+    if (auto kv = KeyValueOf(line); kv && SameName(kv->key, key)) return std::string(kv->value);
+  }
+  return std::nullopt;
+}
+
+std::string IniFile::GetString(std::string_view section, std::string_view key,
+                               std::string_view fallback) const {
+  auto value = Get(section, key);
+  return value ? *value : std::string(fallback);
+}
+
+long long IniFile::GetInt(std::string_view section, std::string_view key, long long fallback) const {
+  const auto value = Get(section, key);
+  if (!value || value->empty()) return fallback;
+  long long result = 0;
+  const char* first = value->data();
+  const char* last = first + value->size();
+  if (*first == '+') ++first;
+  const auto [end, ec] = std::from_chars(first, last, result);
+  if (ec != std::errc{} || end != last) return fallback;
+  return result;
+}
+
+bool IniFile::GetBool(std::string_view section, std::string_view key, bool fallback) const {
+  return GetInt(section, key, fallback ? 1 : 0) != 0;
+}
+
+void IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
+  const std::string entry = std::string(key) + "=" + std::string(value);
+  bool inSection = false;
+  std::optional<size_t> sectionEnd;  // index after the last line of the section
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    if (auto name = SectionOf(lines_[i])) {
+      inSection = SameName(*name, section);
+      if (inSection) sectionEnd = i + 1;
+      continue;
+    }
+    if (!inSection) continue;
+    if (!Trim(lines_[i]).empty()) sectionEnd = i + 1;
+    if (auto kv = KeyValueOf(lines_[i]); kv && SameName(kv->key, key)) {
+      lines_[i] = entry;
+      return;
+    }
+  }
+  if (sectionEnd) {
+    lines_.insert(lines_.begin() + static_cast<long>(*sectionEnd), entry);
+    return;
+  }
+  lines_.push_back("[" + std::string(section) + "]");
+  lines_.push_back(entry);
+}
+
+void IniFile::SetInt(std::string_view section, std::string_view key, long long value) {
+  Set(section, key, std::to_string(value));
+}
+
+void IniFile::SetBool(std::string_view section, std::string_view key, bool value) {
+  Set(section, key, value ? "1" : "0");
+}
+
+std::string IniFile::Text() const {
+  std::string text;
+  for (const auto& line : lines_) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+void IniFile::Save(const std::filesystem::path& path) const {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error("Cannot create file \"" + path.string() + "\"");
+  out << Text();
+  out.flush();
+  if (!out) throw std::runtime_error("Cannot write file \"" + path.string() + "\"");
+}
+
+}  // namespace kalvora

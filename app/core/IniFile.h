@@ -1,0 +1,42 @@
+#pragma once
+// The private-profile INI format: "[Section]" headers and "key=value" lines,
+// no quoting, no escaping. Reading is case-insensitive in section and key
+// names and trims blanks around names and values; writing updates a key in
+// place, appends a new key at the end of its section and a new section at the
+// end of the file, and leaves every other line as it was.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kalvora {
+
+class IniFile {
+ public:
+  IniFile() = default;
+  // Reads `path`; a missing file gives an empty document. An existing file
+  // that cannot be read throws std::runtime_error.
+  static IniFile Load(const std::filesystem::path& path);
+  static IniFile Parse(std::string_view text);
+
+  std::optional<std::string> Get(std::string_view section, std::string_view key) const;
+  std::string GetString(std::string_view section, std::string_view key, std::string_view fallback) const;
+  // A value that is not a whole decimal number gives the fallback.
+  long long GetInt(std::string_view section, std::string_view key, long long fallback) const;
+  // Parsed as an integer; any non-zero number is true.
+  bool GetBool(std::string_view section, std::string_view key, bool fallback) const;
+
+  void Set(std::string_view section, std::string_view key, std::string_view value);
+  void SetInt(std::string_view section, std::string_view key, long long value);
+  void SetBool(std::string_view section, std::string_view key, bool value);
+
+  std::string Text() const;
+  // Writes the document, lines ending in CR LF. Throws std::runtime_error
+  // when the file cannot be written.
+  void Save(const std::filesystem::path& path) const;
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+}  // namespace kalvora

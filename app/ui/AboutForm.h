@@ -1,0 +1,18 @@
+#pragma once
+#include <QDialog>
+#include <QLabel>
+
+namespace kalvora {
+
+class TAboutForm : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TAboutForm(QWidget* parent = nullptr);
+  QLabel* Image = nullptr;
+  void ImageClick();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+}  // namespace kalvora

@@ -1,0 +1,86 @@
+#include "app/ui/ConnectionForm.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/ui/ErrorHandling.h"
+#include "app/ui/Forms.h"
+#include "app/ui/MainForm.h"
+#include "app/ui/SecretStore.h"
+
+namespace kalvora {
+
+TConnectionForm::TConnectionForm(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("ConnectionForm"));
+  setWindowTitle(QStringLiteral("Подключение"));
+  setFixedSize(420, 330);
+  auto* layout = new QVBoxLayout(this);
+  auto* form = new QFormLayout();
+  auto add = [&](QLineEdit*& edit, const char* name, const QString& label) {
+    edit = new QLineEdit(this);
+    edit->setObjectName(QString::fromLatin1(name));
+    form->addRow(label, edit);
+  };
+  add(LoginHostEdit, "LoginHostEdit", QStringLiteral("Сервер входа"));
+  add(MobileHostEdit, "MobileHostEdit", QStringLiteral("Мобильный сайт"));
+  add(SearchHostEdit, "SearchHostEdit", QStringLiteral("Сервер поиска"));
+  add(FileHostPatternEdit, "FileHostPatternEdit", QStringLiteral("Файловые серверы"));
+  add(AccountEmailEdit, "AccountEmailEdit", QStringLiteral("Почта"));
+  add(AccountPasswordEdit, "AccountPasswordEdit", QStringLiteral("Пароль"));
+  AccountPasswordEdit->setEchoMode(QLineEdit::Password);
+  add(MakerSiteEdit, "MakerSiteEdit", QStringLiteral("Сайт программы"));
+  add(ReportSenderEdit, "ReportSenderEdit", QStringLiteral("Адрес отчётов"));
+  add(UpdateKeyEdit, "UpdateKeyEdit", QStringLiteral("Ключ обновлений"));
+  FileHostPatternEdit->setToolTip(QStringLiteral("{server} — место номера сервера"));
+  layout->addLayout(form);
+  auto* buttons = new QHBoxLayout();
+  buttons->addStretch();
+  auto* save = new QPushButton(QStringLiteral("Сохранить"), this);
+  save->setObjectName(QStringLiteral("SaveBtn"));
+  auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
+  cancel->setObjectName(QStringLiteral("CloseBtn"));
+  buttons->addWidget(save);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+  connect(save, &QPushButton::clicked, this, [this] { Guarded([this] { SaveBtnClick(); }); });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+  const ConnectionSettings& c = MainForm->Connection;
+  LoginHostEdit->setText(QString::fromStdString(c.LoginHost));
+  MobileHostEdit->setText(QString::fromStdString(c.MobileHost));
+  SearchHostEdit->setText(QString::fromStdString(c.SearchHost));
+  FileHostPatternEdit->setText(QString::fromStdString(c.FileHostPattern));
+  AccountEmailEdit->setText(QString::fromStdString(c.AccountEmail));
+  MakerSiteEdit->setText(QString::fromStdString(c.MakerSite));
+  ReportSenderEdit->setText(QString::fromStdString(c.ReportSender));
+  UpdateKeyEdit->setText(QString::fromStdString(c.UpdateKey));
+  if (MainForm->Secrets) {
+    AccountPasswordEdit->setText(QString::fromStdString(MainForm->Secrets->ReadPassword().value_or("")));
+  }
+}
+
+void TConnectionForm::SaveBtnClick() {
+  ConnectionSettings c;
+  c.LoginHost = LoginHostEdit->text().trimmed().toStdString();
+  c.MobileHost = MobileHostEdit->text().trimmed().toStdString();
+  c.SearchHost = SearchHostEdit->text().trimmed().toStdString();
+  c.FileHostPattern = FileHostPatternEdit->text().trimmed().toStdString();
+  c.AccountEmail = AccountEmailEdit->text().trimmed().toStdString();
+  c.MakerSite = MakerSiteEdit->text().trimmed().toStdString();
+  c.ReportSender = ReportSenderEdit->text().trimmed().toStdString();
+  c.UpdateKey = UpdateKeyEdit->text().trimmed().toStdString();
+  c.Save(ConnectionSettings::FilePath(MainForm->State.DataFolder));
+  MainForm->Connection = c;
+  if (MainForm->Secrets) MainForm->Secrets->WritePassword(AccountPasswordEdit->text().toStdString());
+  accept();
+}
+
+bool TConnectionForm::Edit(QWidget* parent) {
+  TConnectionForm form(parent);
+  return form.exec() == QDialog::Accepted;
+}
+
+}  // namespace kalvora

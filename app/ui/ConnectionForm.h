@@ -1,0 +1,32 @@
+#pragma once
+#include <QDialog>
+#include <QLineEdit>
+
+namespace kalvora {
+
+// Edits where the service, the account and the maker's site are. The
+// password goes to the secret store, never to the file.
+class TConnectionForm : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TConnectionForm(QWidget* parent = nullptr);
+
+  QLineEdit* LoginHostEdit = nullptr;
+  QLineEdit* MobileHostEdit = nullptr;
+  QLineEdit* SearchHostEdit = nullptr;
+  QLineEdit* FileHostPatternEdit = nullptr;
+  QLineEdit* AccountEmailEdit = nullptr;
+  QLineEdit* AccountPasswordEdit = nullptr;
+  QLineEdit* MakerSiteEdit = nullptr;
+  QLineEdit* ReportSenderEdit = nullptr;
+  QLineEdit* UpdateKeyEdit = nullptr;
+
+  // Shows the window for the main window's settings; on "Сохранить" writes
+  // the file and the password. Returns whether it was saved.
+  static bool Edit(QWidget* parent);
+
+ private:
+  void SaveBtnClick();
+};
+
+}  // namespace kalvora

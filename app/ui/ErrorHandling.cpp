@@ -1,0 +1,80 @@
+#include "app/ui/ErrorHandling.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include "app/ui/MessageBoxes.h"
+
+namespace kalvora {
+namespace {
+
+ExceptionHandler& Handler() {
+  static ExceptionHandler handler;
+  return handler;
+}
+
+std::string Demangle(const char* mangled) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+  return status == 0 && name ? std::string(name.get()) : std::string(mangled);
+}
+
+}  // namespace
+
+void SetApplicationErrorHandler(ExceptionHandler handler) { Handler() = std::move(handler); }
+bool HasApplicationErrorHandler() { return static_cast<bool>(Handler()); }
+
+void HandleException(std::exception_ptr error) {
+  if (!error) return;
+  try {
+    if (Handler()) {
+      Handler()(error);
+    } else {
+      ShowStandardErrorBox(error);
+    }
+  } catch (...) {
+    // An error inside the handler itself must not take the program down.
+  }
+}
+
+void ShowStandardErrorBox(std::exception_ptr error) {
+  ShowMessageBox({QString::fromStdString(ExceptionMessage(error)), ApplicationTitle(), MsgIcon::Error,
+                  MsgButtons::Ok});
+}
+
+std::string ExceptionMessage(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "Unknown error";
+  }
+}
+
+std::string ExceptionClassName(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return Demangle(typeid(e).name());
+  } catch (...) {
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    return type ? Demangle(type->name()) : std::string("unknown");
+  }
+}
+
+KalvoraApplication::KalvoraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool KalvoraApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    HandleException(std::current_exception());
+    return true;
+  }
+}
+
+}  // namespace kalvora

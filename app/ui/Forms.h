@@ -1,0 +1,18 @@
+#pragma once
+// The program's one instance of each window, set by the entry (or a test) in
+// creation order. Used on the user-interface thread only.
+namespace kalvora {
+
+class TMainForm;
+class TAboutForm;
+class TSettingsForm;
+class TErrorForm;
+class TAutoUpdateForm;
+
+extern TMainForm* MainForm;
+extern TAboutForm* AboutForm;
+extern TSettingsForm* SettingsForm;
+extern TErrorForm* ErrorForm;
+extern TAutoUpdateForm* AutoUpdateForm;
+
+}  // namespace kalvora

@@ -1,0 +1,462 @@
+#include "app/ui/MainForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include "app/ui/AboutForm.h"
+#include "app/ui/BlockingCall.h"
+#include "app/ui/ConnectionForm.h"
+#include "app/ui/ErrorHandling.h"
+#include "app/ui/Forms.h"
+#include "app/ui/MessageBoxes.h"
+#include "app/ui/PaintBoxWidget.h"
+#include "app/ui/Pictures.h"
+#include "app/ui/SecretStore.h"
+#include "app/ui/SettingsForm.h"
+#include "download/ui/DownloadManager.h"
+#include "listen/ui/Player.h"
+#include "listen/ui/SoundInfoControl.h"
+#include "listen/ui/SpectrumDisplay.h"
+#include "search/ui/SearchDriver.h"
+#include "upkeep/ui/UpdateCheck.h"
+
+namespace kalvora {
+
+TMainForm* MainForm = nullptr;
+TAboutForm* AboutForm = nullptr;
+TSettingsForm* SettingsForm = nullptr;
+TErrorForm* ErrorForm = nullptr;
+TAutoUpdateForm* AutoUpdateForm = nullptr;
+
+namespace {
+
+QTreeWidget* MakeList(QWidget* parent, const char* name, const QRect& place) {
+  auto* list = new QTreeWidget(parent);
+  list->setObjectName(QString::fromLatin1(name));
+  list->setGeometry(place);
+  list->setRootIsDecorated(false);
+  list->setUniformRowHeights(true);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setIconSize(QSize(16, 16));
+  list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"));
+  list->header()->setSectionsMovable(false);
+  list->header()->setSectionsClickable(false);
+  list->header()->setStretchLastSection(false);
+  return list;
+}
+
+void SetColumn(QTreeWidget* list, int column, const QString& caption, int image, int width, bool centred) {
+  list->headerItem()->setText(column, caption);
+  list->headerItem()->setIcon(column, QIcon(GeneralImage(image)));
+  if (centred) list->headerItem()->setTextAlignment(column, Qt::AlignCenter);
+  list->header()->setSectionResizeMode(column, QHeaderView::Fixed);
+  list->setColumnWidth(column, width);
+}
+
+QToolButton* MakeToolButton(QWidget* parent, const char* name, const QRect& place) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setGeometry(place);
+  button->setFocusPolicy(Qt::NoFocus);
+  return button;
+}
+
+QPushButton* MakeLargeButton(QWidget* parent, const char* name, const QString& caption, Glyph glyph, int top) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setGeometry(543, top, 183, 60);
+  button->setIcon(QIcon(ButtonGlyph(glyph, 32)));
+  button->setIconSize(QSize(32, 32));
+  return button;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(std::shared_ptr<SecretStore> secrets) : HTTP(&Cookie), Secrets(std::move(secrets)) {
+  if (!Secrets) Secrets = std::make_shared<KeyringSecretStore>();
+  setObjectName(QStringLiteral("MainForm"));
+  setWindowTitle(QStringLiteral("Kalvora 2.0.2"));
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPointSize(8);
+  setFont(font);
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(734, 612);
+  CreateControls();
+  Search = std::make_unique<SearchDriver>(*this);
+  SoundInfo = std::make_unique<SoundInfoControl>(*this);
+  Player_ = std::make_unique<Player>(*this);
+  Spectrum = std::make_unique<SpectrumDisplay>(*this);
+  Downloads = std::make_unique<DownloadManager>(*this);
+  Updates = std::make_unique<UpdateCheck>(*this);
+  WireEvents();
+  FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::CreateControls() {
+  SearchGroupBox = new QGroupBox(QStringLiteral("Имя песни"), this);
+  SearchGroupBox->setObjectName(QStringLiteral("SearchGroupBox"));
+  SearchGroupBox->setGeometry(8, 8, 714, 57);
+  SearchBox = new QComboBox(SearchGroupBox);
+  SearchBox->setObjectName(QStringLiteral("SearchBox"));
+  SearchBox->setGeometry(16, 23, 656, 22);
+  SearchBox->setEditable(true);
+  SearchBox->setInsertPolicy(QComboBox::NoInsert);
+  SearchBox->setMaxVisibleItems(25);
+  SearchBox->setFocusPolicy(Qt::ClickFocus);
+  SearchBox->setCurrentIndex(-1);
+  ScanBtn = MakeToolButton(SearchGroupBox, "ScanBtn", QRect(675, 23, 23, 22));
+  ScanBtn->setIcon(QIcon(ButtonGlyph(Glyph::Search, 16)));
+
+  MusicView = MakeList(this, "MusicView", QRect(8, 71, 529, 322));
+  MusicView->setColumnCount(4);
+  SetColumn(MusicView, 0, QStringLiteral("Название песни"), 0, 365, false);
+  SetColumn(MusicView, 1, QString(), 1, 50, true);
+  SetColumn(MusicView, 2, QString(), 3, 55, true);
+  SetColumn(MusicView, 3, QString(), 4, 55, true);
+
+  SettingBtn = MakeLargeButton(this, "SettingBtn", QStringLiteral("Настройки"), Glyph::Settings, 71);
+  AboutBtn = MakeLargeButton(this, "AboutBtn", QStringLiteral("О программе..."), Glyph::About, 137);
+  CloseBtn = MakeLargeButton(this, "CloseBtn", QStringLiteral("Папка с музыкой"), Glyph::Folder, 203);
+
+  EkvPanel = new QFrame(this);
+  EkvPanel->setObjectName(QStringLiteral("EkvPanel"));
+  EkvPanel->setGeometry(543, 269, 183, 63);
+  EkvPanel->setFrameShape(QFrame::StyledPanel);
+  PaintBox = new PaintBoxWidget(EkvPanel);
+  PaintBox->setObjectName(QStringLiteral("PaintBox"));
+  PaintBox->setGeometry(4, 5, 174, 54);
+
+  Playbutton = MakeToolButton(this, "Playbutton", QRect(543, 336, 48, 54));
+  Playbutton->setAutoRaise(true);
+  Playbutton->setIconSize(QSize(48, 48));
+  VolumeBtn = MakeToolButton(this, "VolumeBtn", QRect(600, 338, 23, 25));
+  VolumeBtn->setIconSize(QSize(22, 22));
+  VolumeBtn->setAutoRaise(true);
+  SetPlaybuttonImage(0);
+  SetVolumeBtnImage(1);
+  VolumeTrackBar = new QSlider(Qt::Horizontal, this);
+  VolumeTrackBar->setObjectName(QStringLiteral("VolumeTrackBar"));
+  VolumeTrackBar->setGeometry(626, 338, 100, 25);
+  VolumeTrackBar->setRange(0, 100);
+  VolumeTrackBar->setValue(100);
+  VolumeTrackBar->setTickPosition(QSlider::NoTicks);
+  PrevBtn = MakeToolButton(this, "PrevBtn", QRect(594, 369, 24, 24));
+  PrevBtn->setIcon(QIcon(ButtonGlyph(Glyph::Previous, 18)));
+  NextBtn = MakeToolButton(this, "NextBtn", QRect(624, 369, 24, 24));
+  NextBtn->setIcon(QIcon(ButtonGlyph(Glyph::Next, 18)));
+  MLengthLabel = new QLabel(QStringLiteral("0:00\\0:00"), this);
+  MLengthLabel->setObjectName(QStringLiteral("MLengthLabel"));
+  MLengthLabel->setGeometry(655, 369, 52, 17);
+
+  MusicProgress = new QSlider(Qt::Horizontal, this);
+  MusicProgress->setObjectName(QStringLiteral("MusicProgress"));
+  MusicProgress->setGeometry(8, 399, 718, 25);
+  MusicProgress->setRange(0, 1000);
+  MusicProgress->setSingleStep(5);
+  MusicProgress->setEnabled(false);
+
+  WebLabel = new QLabel(this);
+  WebLabel->setObjectName(QStringLiteral("WebLabel"));
+  WebLabel->setGeometry(434, 421, 292, 13);
+  WebLabel->setText(QStringLiteral("<a href=\"site\" style=\"color:#0000ff\">Идеи, вопросы, или пожелания? Наш официальный сайт.</a>"));
+  WebLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  WebLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  OnlineLoadGauge = new QProgressBar(this);
+  OnlineLoadGauge->setObjectName(QStringLiteral("OnlineLoadGauge"));
+  OnlineLoadGauge->setGeometry(10, 422, 718, 11);
+  OnlineLoadGauge->setTextVisible(false);
+  OnlineLoadGauge->setRange(0, 0);
+  OnlineLoadGauge->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid #808080; background: white; } "
+                                                "QProgressBar::chunk { background: black; }"));
+  OnlineLoadGauge->setMaximum(1);
+  OnlineLoadGauge->setValue(0);
+
+  DownloadView = MakeList(this, "DownloadView", QRect(8, 439, 718, 148));
+  DownloadView->setColumnCount(2);
+  SetColumn(DownloadView, 0, QStringLiteral("Имя песни"), 0, 500, false);
+  SetColumn(DownloadView, 1, QStringLiteral("Статус"), 8, 214, true);
+
+  StatusBar = new QStatusBar(this);
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  StatusBar->setSizeGripEnabled(false);
+  StatusPanel0 = new QLabel(QStringLiteral("Начните поиск"), StatusBar);
+  StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+  StatusPanel0->setAlignment(Qt::AlignCenter);
+  StatusPanel0->setFixedWidth(160);
+  StatusPanel1 = new QLabel(StatusBar);
+  StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+  StatusPanel1->setAlignment(Qt::AlignCenter);
+  StatusPanel1->setFixedWidth(225);
+  StatusBar->addWidget(StatusPanel0);
+  StatusBar->addWidget(StatusPanel1);
+  StatusBar->setContextMenuPolicy(Qt::CustomContextMenu);
+  StatusPopUp = new QMenu(this);
+  StatusPopUp->setObjectName(QStringLiteral("StatusPopUp"));
+  N1 = StatusPopUp->addAction(QStringLiteral("Скопировать имя музыки"));
+  N1->setObjectName(QStringLiteral("N1"));
+
+  PlayerLength = new QTimer(this);
+  PlayerLength->setObjectName(QStringLiteral("PlayerLength"));
+  PlayerLength->setInterval(100);
+  Ekv = new QTimer(this);
+  Ekv->setObjectName(QStringLiteral("Ekv"));
+  Ekv->setInterval(25);
+  OnlineLoad = new QTimer(this);
+  OnlineLoad->setObjectName(QStringLiteral("OnlineLoad"));
+  OnlineLoad->setInterval(100);
+}
+
+void TMainForm::WireEvents() {
+  auto on = [this](auto&& body) { return [this, body] { Guarded(body); }; };
+  SearchBox->lineEdit()->installEventFilter(this);
+  connect(ScanBtn, &QToolButton::clicked, this, on([this] { Search->ScanBtnClick(); }));
+
+  connect(MusicView, &QTreeWidget::itemClicked, this, on([this] { Player_->MusicViewClick(); }));
+  connect(MusicView, &QTreeWidget::itemDoubleClicked, this, on([this] { Player_->MusicViewDblClick(); }));
+  MusicView->viewport()->installEventFilter(this);
+  MusicView->header()->viewport()->installEventFilter(this);
+  auto balanceMusic = [this](int removed) {
+    ColumnBalance(MusicView, 18, MusicView->topLevelItemCount() - removed, 365);
+  };
+  connect(MusicView->model(), &QAbstractItemModel::rowsInserted, this, [balanceMusic] { balanceMusic(0); });
+  connect(MusicView->model(), &QAbstractItemModel::dataChanged, this, [balanceMusic] { balanceMusic(0); });
+  connect(MusicView->model(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
+          [balanceMusic](const QModelIndex&, int first, int last) { balanceMusic(last - first + 1); });
+
+  auto balanceDownloads = [this](int removed) {
+    ColumnBalance(DownloadView, 8, DownloadView->topLevelItemCount() - removed, 500);
+  };
+  connect(DownloadView->model(), &QAbstractItemModel::rowsInserted, this, [balanceDownloads] { balanceDownloads(0); });
+  connect(DownloadView->model(), &QAbstractItemModel::dataChanged, this, [balanceDownloads] { balanceDownloads(0); });
+  connect(DownloadView->model(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
+          [balanceDownloads](const QModelIndex&, int first, int last) { balanceDownloads(last - first + 1); });
+  DownloadView->viewport()->installEventFilter(this);
+
+  connect(SettingBtn, &QPushButton::clicked, this, on([this] { SettingBtnClick(); }));
+  connect(AboutBtn, &QPushButton::clicked, this, on([this] { AboutBtnClick(); }));
+  connect(CloseBtn, &QPushButton::clicked, this, on([this] { Downloads->CloseBtnClick(); }));
+  connect(N1, &QAction::triggered, this, on([this] { Downloads->N1Click(); }));
+  connect(StatusBar, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { StatusPopUp->popup(StatusBar->mapToGlobal(at)); });
+
+  connect(Playbutton, &QToolButton::clicked, this, on([this] { Player_->PlaybuttonClick(); }));
+  Playbutton->installEventFilter(this);
+  connect(PrevBtn, &QToolButton::clicked, this, on([this] { Player_->PrevBtnClick(); }));
+  connect(NextBtn, &QToolButton::clicked, this, on([this] { Player_->NextBtnClick(); }));
+  connect(VolumeBtn, &QToolButton::clicked, this, on([this] { Player_->VolumeBtnClick(); }));
+  connect(VolumeTrackBar, &QSlider::valueChanged, this, on([this] { Player_->VolumeTrackBarChange(); }));
+  connect(MusicProgress, &QSlider::valueChanged, this, on([this] { Player_->MusicProgressChange(); }));
+  MusicProgress->installEventFilter(this);
+  connect(PlayerLength, &QTimer::timeout, this, on([this] { Player_->PlayerLengthTimer(); }));
+  connect(OnlineLoad, &QTimer::timeout, this, on([this] { Player_->OnlineLoadTimer(); }));
+  connect(Ekv, &QTimer::timeout, this, on([this] { Spectrum->EkvTimer(); }));
+  PaintBox->onPaint = [this](QPainter& painter) { Spectrum->PaintBoxPaint(painter); };
+  connect(WebLabel, &QLabel::linkActivated, this, [this] {
+    if (!Connection.MakerSite.empty()) QDesktopServices::openUrl(QUrl(QString::fromStdString(Connection.MakerSite)));
+  });
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == SearchBox->lineEdit() && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      Guarded([this] { Search->SearchBoxKeyPress(QChar(13)); });
+      return true;
+    }
+  } else if (watched == MusicView->viewport() && event->type() == QEvent::MouseButtonPress) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton) {
+      // A press of another button selects the row under it first, as the
+      // list does for the left button.
+      if (QTreeWidgetItem* item = MusicView->itemAt(mouse->position().toPoint())) MusicView->setCurrentItem(item);
+      const Qt::MouseButton button = mouse->button();
+      Guarded([this, button] { Player_->MusicViewMouseDown(button); });
+      return true;
+    }
+  } else if (watched == MusicView->header()->viewport()) {
+    // Column dividers of the result list cannot be dragged.
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+        event->type() == QEvent::MouseButtonDblClick) {
+      return true;
+    }
+  } else if (watched == DownloadView->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    const bool handled = QObject::eventFilter(watched, event);
+    QMetaObject::invokeMethod(this, [this] { Guarded([this] { Downloads->DownloadViewDblClick(); }); },
+                              Qt::QueuedConnection);
+    return handled;
+  } else if (watched == Playbutton) {
+    if (event->type() == QEvent::Enter) Guarded([this] { Player_->PlaybuttonMouseEnter(); });
+    if (event->type() == QEvent::Leave) Guarded([this] { Player_->PlaybuttonMouseLeave(); });
+  } else if (watched == MusicProgress && event->type() == QEvent::MouseButtonRelease) {
+    const int x = static_cast<int>(static_cast<QMouseEvent*>(event)->position().x());
+    Guarded([this, x] { Player_->MusicProgressMouseUp(x); });
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TMainForm::SetPlaybuttonImage(int index) {
+  PlaybuttonImageIndex = index;
+  Playbutton->setIcon(QIcon(PlayBtnImage(index)));
+}
+
+void TMainForm::SetVolumeBtnImage(int index) {
+  VolumeBtnImageIndex = index;
+  VolumeBtn->setIcon(QIcon(VolumeImage(index)));
+}
+
+void TMainForm::SetRowImage(QTreeWidgetItem* item, int index) {
+  item->setIcon(0, QIcon(GeneralImage(index)));
+  item->setData(0, Qt::UserRole + 1, index);
+}
+
+void TMainForm::FormCreate() {
+  SetKalvoraFolder();
+  Connection = ConnectionSettings::Load(ConnectionSettings::FilePath(State.DataFolder));
+  Player_->StartUp();
+  State.OldMusic = -1;
+  PlayerLength->stop();
+  Ekv->start();
+  OnlineLoad->start();
+}
+
+void TMainForm::SetKalvoraFolder() {
+  const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  State.DataFolder = base.isEmpty() ? std::filesystem::path("/Kalvora")
+                                    : std::filesystem::path(base.toStdString()) / "Kalvora";
+  std::error_code ec;
+  if (!std::filesystem::is_directory(State.DataFolder, ec)) std::filesystem::create_directory(State.DataFolder, ec);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (formShowQueued_) return;
+  formShowQueued_ = true;
+  // The start-up steps run from the message loop right after the first
+  // showing, so the window is on screen while they block.
+  QMetaObject::invokeMethod(this, [this] { Guarded([this] { FormShow(); }); }, Qt::QueuedConnection);
+}
+
+void TMainForm::FormShow() {
+  shown_ = true;
+  if (!Connection.Complete()) TConnectionForm::Edit(this);
+  if (State.UpdateCheckEnabled) Updates->CheckForUpdate();
+  LoginIn();
+  LiteHistLoad();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  Guarded([this] { FormClose(); });
+  event->accept();
+  emit closed();
+}
+
+void TMainForm::FormClose() {
+  // A failed history write must not keep the settings from being saved nor
+  // the window from closing: each goes its own way to the error handler.
+  if (HistoryLoaded) Guarded([this] { LiteHistSave(); });
+  if (SettingsForm) Guarded([] { SettingsForm->Save(); });
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  StatusBar->setGeometry(0, height() - 19, width(), 19);
+}
+
+void TMainForm::SetOuterHeight(int h) { setFixedHeight(h); }
+
+void TMainForm::ShowHide() {
+  QCoreApplication::processEvents();
+  if (DownloadView->topLevelItemCount() > 0 && OuterHeight() == 640) return;
+  if (OuterHeight() == 480) {
+    DownloadView->setVisible(true);
+    for (int h = 480; h <= 615;) {
+      h += 25;
+      SetOuterHeight(h);
+    }
+    SetOuterHeight(640);
+  } else if (OuterHeight() == 640) {
+    DownloadView->setVisible(false);
+    for (int h = 640; h >= 505;) {
+      h -= 25;
+      SetOuterHeight(h);
+    }
+    SetOuterHeight(480);
+  }
+}
+
+void TMainForm::ColumnBalance(QTreeWidget* listView, int maxItems, int count, int columnSize) {
+  const int width = count < maxItems ? columnSize : columnSize - 17;
+  listView->header()->setMinimumSectionSize(std::min(width, listView->header()->minimumSectionSize()));
+  listView->setColumnWidth(0, width);
+}
+
+void TMainForm::AboutBtnClick() { AboutForm->exec(); }
+
+void TMainForm::SettingBtnClick() { SettingsForm->exec(); }
+
+void TMainForm::HTTPRedirect(const std::string&) { State.Redirected = true; }
+
+HttpPage TMainForm::FetchPage(const std::string& url) {
+  // Window events run while the page is fetched; should one of them fetch a
+  // page itself, it gets a client of its own on the same cookie store.
+  static thread_local bool busy = false;
+  std::vector<std::string> redirects;
+  auto fetch = [&](HttpClient& client) {
+    client.onRedirect = [&redirects](const std::string& target) { redirects.push_back(target); };
+    try {
+      HttpPage page = RunKeepingUiAlive([&] { return client.Get(url); });
+      client.onRedirect = nullptr;
+      for (const auto& target : redirects) HTTPRedirect(target);
+      return page;
+    } catch (...) {
+      client.onRedirect = nullptr;
+      for (const auto& target : redirects) HTTPRedirect(target);
+      throw;
+    }
+  };
+  if (busy) {
+    HttpClient own(&Cookie);
+    return fetch(own);
+  }
+  busy = true;
+  struct Release {
+    ~Release() { busy = false; }
+  } release;
+  return fetch(HTTP);
+}
+
+void TMainForm::LoginIn() {
+  State.Redirected = false;
+  StatusBar->setProperty("simpleText", QStringLiteral("Подключение к серверу..."));
+  const std::string password = Secrets ? Secrets->ReadPassword().value_or("") : std::string();
+  FetchPage(LoginUrl(Connection, password));
+  if (!State.Redirected) {
+    ShowMessageBox({QStringLiteral("Сервер недоступен"), QString(), MsgIcon::Error, MsgButtons::Ok});
+    close();
+  }
+}
+
+void TMainForm::LiteHistLoad() { HistoryLoaded = true; }
+
+void TMainForm::LiteHistAdd(const QString& name) {
+  if (SearchBox->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0) return;
+  if (SearchBox->count() >= 1000) SearchBox->removeItem(0);
+  SearchBox->addItem(name);
+}
+
+void TMainForm::LiteHistSave() {}
+
+}  // namespace kalvora

@@ -1,0 +1,143 @@
+#pragma once
+// The main window: every control of the program outside the settings,
+// about, error and update windows, the timers, the HTTP client with the
+// cookie store, and the program-wide state. The subsystems' window layers
+// are controllers owned here; the events are wired to them in MainForm.cpp.
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QWidget>
+#include <memory>
+
+#include "app/core/ProgramState.h"
+#include "search/core/ConnectionSettings.h"
+#include "search/core/CookieStore.h"
+#include "search/core/HttpClient.h"
+
+namespace kalvora {
+
+class SearchDriver;
+class SoundInfoControl;
+class Player;
+class SpectrumDisplay;
+class DownloadManager;
+class UpdateCheck;
+class SecretStore;
+class PaintBoxWidget;
+
+class TMainForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `secrets` holds the account password; tests pass their own.
+  explicit TMainForm(std::shared_ptr<SecretStore> secrets = nullptr);
+  ~TMainForm() override;
+
+  // Program-wide state and the main HTTP client.
+  ProgramState State;
+  CookieStore Cookie;
+  HttpClient HTTP;
+  ConnectionSettings Connection;
+  std::shared_ptr<SecretStore> Secrets;
+
+  // Controls, named as the program names them.
+  QGroupBox* SearchGroupBox = nullptr;
+  QComboBox* SearchBox = nullptr;
+  QToolButton* ScanBtn = nullptr;
+  QTreeWidget* MusicView = nullptr;
+  QPushButton* SettingBtn = nullptr;
+  QPushButton* AboutBtn = nullptr;
+  QPushButton* CloseBtn = nullptr;
+  QFrame* EkvPanel = nullptr;
+  PaintBoxWidget* PaintBox = nullptr;
+  QToolButton* Playbutton = nullptr;
+  QToolButton* VolumeBtn = nullptr;
+  QSlider* VolumeTrackBar = nullptr;
+  QToolButton* PrevBtn = nullptr;
+  QToolButton* NextBtn = nullptr;
+  QLabel* MLengthLabel = nullptr;
+  QSlider* MusicProgress = nullptr;
+  QLabel* WebLabel = nullptr;
+  QProgressBar* OnlineLoadGauge = nullptr;
+  QTreeWidget* DownloadView = nullptr;
+  QStatusBar* StatusBar = nullptr;
+  QLabel* StatusPanel0 = nullptr;
+  QLabel* StatusPanel1 = nullptr;
+  QMenu* StatusPopUp = nullptr;
+  QAction* N1 = nullptr;
+  QTimer* PlayerLength = nullptr;
+  QTimer* Ekv = nullptr;
+  QTimer* OnlineLoad = nullptr;
+
+  // Images shown by the picture buttons; the index each one shows now.
+  int PlaybuttonImageIndex = 0;
+  int VolumeBtnImageIndex = 1;
+  void SetPlaybuttonImage(int index);
+  void SetVolumeBtnImage(int index);
+  // Row icon of a list item from GeneralImage.
+  static void SetRowImage(QTreeWidgetItem* item, int index);
+
+  // Subsystem controllers.
+  std::unique_ptr<SearchDriver> Search;
+  std::unique_ptr<SoundInfoControl> SoundInfo;
+  std::unique_ptr<Player> Player_;
+  std::unique_ptr<SpectrumDisplay> Spectrum;
+  std::unique_ptr<DownloadManager> Downloads;
+  std::unique_ptr<UpdateCheck> Updates;
+
+  // Start-up and window operations.
+  void FormCreate();
+  void FormShow();
+  void FormClose();
+  void SetKalvoraFolder();
+  void ShowHide();
+  static void ColumnBalance(QTreeWidget* listView, int maxItems, int count, int columnSize);
+  void LoginIn();
+  void HTTPRedirect(const std::string& dest);
+  void AboutBtnClick();
+  void SettingBtnClick();
+
+  // Search history over SearchBox's items.
+  void LiteHistLoad();
+  void LiteHistAdd(const QString& name);
+  void LiteHistSave();
+  bool HistoryLoaded = false;
+
+  // The window's outer height, as the layout rules count it.
+  int OuterHeight() const { return height(); }
+  void SetOuterHeight(int h);
+
+  // Page fetch of the main client: runs off the user-interface thread while
+  // window events keep running; errors are thrown here.
+  HttpPage FetchPage(const std::string& url);
+
+  // Whether FormShow has run (the window "is showing" for the settings).
+  bool Shown() const { return shown_; }
+
+ signals:
+  void closed();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateControls();
+  void WireEvents();
+  bool shown_ = false;
+  bool formShowQueued_ = false;
+  QTreeWidgetItem* pressedItem_ = nullptr;
+};
+
+}  // namespace kalvora

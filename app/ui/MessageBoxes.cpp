@@ -1,0 +1,93 @@
+#include "app/ui/MessageBoxes.h"
+
+#include <QApplication>
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPointer>
+#include <mutex>
+
+namespace kalvora {
+namespace {
+
+std::mutex hookMutex;
+MessageHook& Hook() {
+  static MessageHook hook;
+  return hook;
+}
+
+std::optional<MsgAnswer> AskHook(const MessageRequest& request) {
+  MessageHook hook;
+  {
+    std::lock_guard lock(hookMutex);
+    hook = Hook();
+  }
+  if (!hook) return std::nullopt;
+  return hook(request);
+}
+
+QMessageBox* MakeBox(const MessageRequest& request) {
+  auto* box = new QMessageBox();
+  box->setWindowTitle(request.caption.isEmpty() ? DefaultMessageTitle() : request.caption);
+  box->setText(request.text);
+  switch (request.icon) {
+    case MsgIcon::None: box->setIcon(QMessageBox::NoIcon); break;
+    case MsgIcon::Information: box->setIcon(QMessageBox::Information); break;
+    case MsgIcon::Warning: box->setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Error: box->setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Question: box->setIcon(QMessageBox::Question); break;
+  }
+  if (request.buttons == MsgButtons::YesNo) {
+    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box->button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box->button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+  } else {
+    box->setStandardButtons(QMessageBox::Ok);
+  }
+  return box;
+}
+
+MsgAnswer AnswerOf(int button) {
+  if (button == QMessageBox::Yes) return MsgAnswer::Yes;
+  if (button == QMessageBox::No) return MsgAnswer::No;
+  return MsgAnswer::Ok;
+}
+
+}  // namespace
+
+QString DefaultMessageTitle() { return QStringLiteral("Ошибка"); }
+QString ApplicationTitle() { return QStringLiteral("Kalvora"); }
+
+void SetMessageHook(MessageHook hook) {
+  std::lock_guard lock(hookMutex);
+  Hook() = std::move(hook);
+}
+
+MsgAnswer ShowMessageBox(const MessageRequest& request) {
+  if (auto answer = AskHook(request)) return *answer;
+  QMessageBox* box = MakeBox(request);
+  const int button = box->exec();
+  delete box;
+  return AnswerOf(button);
+}
+
+void ShowMessage(const QString& text) {
+  ShowMessageBox({text, ApplicationTitle(), MsgIcon::None, MsgButtons::Ok});
+}
+
+void AskAsync(const MessageRequest& request, std::function<void(MsgAnswer)> done) {
+  QMetaObject::invokeMethod(qApp, [request, done = std::move(done)] {
+    if (auto answer = AskHook(request)) {
+      done(*answer);
+      return;
+    }
+    QMessageBox* box = MakeBox(request);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, done](int) { done(AnswerOf(box->standardButton(box->clickedButton()))); });
+    box->show();
+  }, Qt::QueuedConnection);
+}
+
+}  // namespace kalvora

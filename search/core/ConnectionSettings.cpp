@@ -1,0 +1,73 @@
+#include "search/core/ConnectionSettings.h"
+
+#include "app/core/IniFile.h"
+
+namespace kalvora {
+namespace {
+constexpr const char* kSection = "Connection";
+}
+
+std::filesystem::path ConnectionSettings::FilePath(const std::filesystem::path& dataFolder) {
+  return dataFolder / "connection";
+}
+
+ConnectionSettings ConnectionSettings::Load(const std::filesystem::path& file) {
+  const IniFile ini = IniFile::Load(file);
+  ConnectionSettings s;
+  s.LoginHost = ini.GetString(kSection, "LoginHost", "");
+  s.MobileHost = ini.GetString(kSection, "MobileHost", "");
+  s.SearchHost = ini.GetString(kSection, "SearchHost", "");
+  s.FileHostPattern = ini.GetString(kSection, "FileHostPattern", "");
+  s.AccountEmail = ini.GetString(kSection, "AccountEmail", "");
+  s.MakerSite = ini.GetString(kSection, "MakerSite", "");
+  s.ReportSender = ini.GetString(kSection, "ReportSender", "");
+  s.UpdateKey = ini.GetString(kSection, "UpdateKey", "");
+  return s;
+}
+
+void ConnectionSettings::Save(const std::filesystem::path& file) const {
+  IniFile ini = IniFile::Load(file);
+  ini.Set(kSection, "LoginHost", LoginHost);
+  ini.Set(kSection, "MobileHost", MobileHost);
+  ini.Set(kSection, "SearchHost", SearchHost);
+  ini.Set(kSection, "FileHostPattern", FileHostPattern);
+  ini.Set(kSection, "AccountEmail", AccountEmail);
+  ini.Set(kSection, "MakerSite", MakerSite);
+  ini.Set(kSection, "ReportSender", ReportSender);
+  ini.Set(kSection, "UpdateKey", UpdateKey);
+  ini.Save(file);
+}
+
+std::string FileHostFor(const std::string& pattern, const std::string& server) {
+  std::string host = pattern;
+  const std::string mark = "{server}";
+  for (auto at = host.find(mark); at != std::string::npos; at = host.find(mark, at + server.size())) {
+    host.replace(at, mark.size(), server);
+  }
+  return host;
+}
+
+std::string EscapeQueryValue(const std::string& value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char c : value) {
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                            c == '-' || c == '.' || c == '_' || c == '~';
+    if (unreserved) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string LoginUrl(const ConnectionSettings& settings, const std::string& password) {
+  return "http://" + settings.LoginHost + "/?act=login&to=&from_host=" + settings.MobileHost +
+         "&from_protocol=http&pda=1&email=" + EscapeQueryValue(settings.AccountEmail) +
+         "&pass=" + EscapeQueryValue(password);
+}
+
+}  // namespace kalvora

@@ -1,0 +1,38 @@
+#pragma once
+// Where the service, its account and the maker's site are: the `connection`
+// file of the data folder. Nothing here has a built-in value.
+#include <filesystem>
+#include <string>
+
+namespace kalvora {
+
+struct ConnectionSettings {
+  std::string LoginHost;
+  std::string MobileHost;
+  std::string SearchHost;
+  std::string FileHostPattern;  // "{server}" marks where the server number goes
+  std::string AccountEmail;
+  std::string MakerSite;     // e.g. "http://127.0.0.1:8080"
+  std::string ReportSender;  // the address the error report names as sender
+  std::string UpdateKey;     // base64 Ed25519 public key that signs updates
+
+  // The hosts the program cannot work without.
+  bool Complete() const { return !LoginHost.empty() && !SearchHost.empty() && !FileHostPattern.empty(); }
+
+  static std::filesystem::path FilePath(const std::filesystem::path& dataFolder);
+  // A missing file gives empty settings.
+  static ConnectionSettings Load(const std::filesystem::path& file);
+  void Save(const std::filesystem::path& file) const;
+};
+
+// The file host of a track: the pattern with its "{server}" replaced.
+std::string FileHostFor(const std::string& pattern, const std::string& server);
+
+// Percent-encodes every byte outside the unreserved set of RFC 3986, so a
+// value cannot add keys to or end the query it is put in.
+std::string EscapeQueryValue(const std::string& value);
+
+// The log-in request's URL.
+std::string LoginUrl(const ConnectionSettings& settings, const std::string& password);
+
+}  // namespace kalvora

@@ -1,0 +1,212 @@
+#include "search/core/HttpTransfer.h"
+
+#include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+
+#include "search/core/CookieStore.h"
+
+namespace kalvora {
+namespace {
+
+struct HeaderList {
+  curl_slist* list = nullptr;
+  HeaderList() = default;
+  HeaderList(const HeaderList&) = delete;
+  HeaderList& operator=(const HeaderList&) = delete;
+  ~HeaderList() { curl_slist_free_all(list); }
+  void Add(const std::string& line) { list = curl_slist_append(list, line.c_str()); }
+};
+
+}  // namespace
+
+struct HttpTransfer::Impl {
+  CURL* easy = nullptr;
+  CookieStore* cookies = nullptr;
+  std::atomic<bool> aborted{false};
+  mutable std::mutex socketsMutex;
+  std::set<curl_socket_t> sockets;
+
+  // Per-Perform state.
+  const TransferCallbacks* callbacks = nullptr;
+  TransferResult* result = nullptr;
+  bool stoppedByCallback = false;
+  long pendingStatus = 0;
+
+  Impl() = default;
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+  ~Impl() {
+    if (easy) curl_easy_cleanup(easy);
+  }
+
+  static curl_socket_t OpenSocket(void* self, curlsocktype, curl_sockaddr* address) {
+    auto* impl = static_cast<Impl*>(self);
+    std::lock_guard lock(impl->socketsMutex);
+    if (impl->aborted.load()) return CURL_SOCKET_BAD;
+    const curl_socket_t fd = socket(address->family, address->socktype, address->protocol);
+    if (fd != CURL_SOCKET_BAD) impl->sockets.insert(fd);
+    return fd;
+  }
+
+  static int CloseSocket(void* self, curl_socket_t fd) {
+    auto* impl = static_cast<Impl*>(self);
+    std::lock_guard lock(impl->socketsMutex);
+    impl->sockets.erase(fd);
+    return close(fd);
+  }
+
+  static int Progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Impl*>(self)->aborted.load() ? 1 : 0;
+  }
+
+  static size_t Header(char* data, size_t size, size_t count, void* self) {
+    auto* impl = static_cast<Impl*>(self);
+    const size_t bytes = size * count;
+    const std::string_view line(data, bytes);
+    if (line.starts_with("HTTP/")) {
+      const auto space = line.find(' ');
+      impl->pendingStatus = space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
+      return bytes;
+    }
+    if (line == "\r\n" || line == "\n") {
+      if (impl->pendingStatus >= 100 && impl->pendingStatus < 200) return bytes;  // interim answer
+      HttpResponseHead head;
+      head.status = impl->pendingStatus;
+      curl_off_t length = -1;
+      if (curl_easy_getinfo(impl->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0) {
+        head.contentLength = length;
+      }
+      const char* type = nullptr;
+      if (curl_easy_getinfo(impl->easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) head.contentType = type;
+      const char* location = nullptr;
+      if (curl_easy_getinfo(impl->easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
+        head.location = location;
+      }
+      impl->result->head = head;
+      impl->result->headReceived = true;
+      if (impl->callbacks->onHead && !impl->callbacks->onHead(impl->result->head)) {
+        impl->stoppedByCallback = true;
+        return 0;
+      }
+    }
+    return bytes;
+  }
+
+  static size_t Write(char* data, size_t size, size_t count, void* self) {
+    auto* impl = static_cast<Impl*>(self);
+    const size_t bytes = size * count;
+    impl->result->bodyBytes += static_cast<int64_t>(bytes);
+    if (impl->callbacks->onBody && !impl->callbacks->onBody(data, bytes)) {
+      impl->stoppedByCallback = true;
+      return 0;
+    }
+    return bytes;
+  }
+};
+
+HttpTransfer::HttpTransfer(CookieStore* cookies) : impl_(std::make_unique<Impl>()) {
+  EnsureCurlInitialised();
+  impl_->easy = curl_easy_init();
+  if (!impl_->easy) throw std::runtime_error("Cannot create an HTTP client");
+  impl_->cookies = cookies;
+  // Options that never change are set once: the socket hooks in particular
+  // must stay in place for as long as the handle keeps connections open.
+  CURL* easy = impl_->easy;
+  Impl* impl = impl_.get();
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024L);
+  curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Impl::OpenSocket);
+  curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, impl);
+  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Impl::CloseSocket);
+  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, impl);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::Progress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, impl);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::Header);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, impl);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::Write);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, impl);
+  if (cookies) {
+    curl_easy_setopt(easy, CURLOPT_SHARE, static_cast<CURLSH*>(cookies->shareHandle()));
+    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+  }
+}
+
+HttpTransfer::~HttpTransfer() = default;
+HttpTransfer::HttpTransfer(HttpTransfer&&) noexcept = default;
+HttpTransfer& HttpTransfer::operator=(HttpTransfer&&) noexcept = default;
+
+TransferResult HttpTransfer::Perform(const HttpRequest& request, const TransferCallbacks& callbacks) {
+  TransferResult result;
+  Impl& impl = *impl_;
+  if (impl.aborted.load()) {
+    result.end = TransferEnd::Aborted;
+    result.error = "Operation aborted";
+    return result;
+  }
+  CURL* easy = impl.easy;
+  impl.callbacks = &callbacks;
+  impl.result = &result;
+  impl.stoppedByCallback = false;
+  impl.pendingStatus = 0;
+
+  HeaderList headers;
+  if (request.sendAcceptAndAgent) headers.Add("Accept: " + request.accept);
+  if (request.bypassCache) {
+    headers.Add("Cache-Control: no-cache");
+    headers.Add("Pragma: no-cache");
+  }
+  if (request.method == "POST") {
+    headers.Add("Content-Type: " + request.contentType);
+    headers.Add("Expect:");
+  }
+
+  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
+  curl_easy_setopt(easy, CURLOPT_USERAGENT,
+                   request.sendAcceptAndAgent ? request.userAgent.c_str() : nullptr);
+  if (request.method != "POST") {
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  } else {
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.c_str());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+  }
+
+  const CURLcode code = curl_easy_perform(easy);
+  if (code == CURLE_OK) {
+    result.end = TransferEnd::Complete;
+  } else if (impl.stoppedByCallback) {
+    result.end = TransferEnd::Stopped;
+  } else if (impl.aborted.load()) {
+    result.end = TransferEnd::Aborted;
+    result.error = "Operation aborted";
+  } else {
+    result.end = TransferEnd::Failed;
+    result.error = curl_easy_strerror(code);
+  }
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+  impl.callbacks = nullptr;
+  impl.result = nullptr;
+  return result;
+}
+
+void HttpTransfer::Abort() {
+  impl_->aborted.store(true);
+  std::lock_guard lock(impl_->socketsMutex);
+  for (const curl_socket_t fd : impl_->sockets) shutdown(fd, SHUT_RDWR);
+}
+
+bool HttpTransfer::Connected() const {
+  std::lock_guard lock(impl_->socketsMutex);
+  return !impl_->sockets.empty();
+}
+
+}  // namespace kalvora

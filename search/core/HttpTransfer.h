@@ -1,0 +1,81 @@
+#pragma once
+// One HTTP request over one libcurl handle, with the response head and body
+// handed to callbacks as they arrive. Every network user of the program
+// (page fetches, size probes, streams, downloads, the update and the report)
+// goes through this class; it follows no redirects itself.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kalvora {
+
+class CookieStore;
+
+inline constexpr const char* kAcceptHeader = "text/html, */*";
+inline constexpr const char* kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
+
+struct HttpResponseHead {
+  long status = 0;
+  std::optional<int64_t> contentLength;  // as announced; none without the header
+  std::string contentType;
+  std::string location;  // redirect target made absolute; empty when none
+};
+
+struct HttpRequest {
+  std::string url;
+  std::string method = "GET";
+  std::string body;         // sent with POST
+  std::string contentType;  // of the body
+  std::string accept = kAcceptHeader;
+  std::string userAgent = kUserAgent;
+  bool bypassCache = false;  // ask every cache on the way to go to the server
+  bool sendAcceptAndAgent = true;
+};
+
+enum class TransferEnd {
+  Complete,  // the whole response arrived
+  Stopped,   // a callback asked to stop
+  Aborted,   // Abort() was called
+  Failed,    // connection or protocol failure, see `error`
+};
+
+struct TransferResult {
+  TransferEnd end = TransferEnd::Failed;
+  bool headReceived = false;
+  HttpResponseHead head;
+  int64_t bodyBytes = 0;
+  std::string error;
+};
+
+struct TransferCallbacks {
+  // Once the final head of this request is in. Return false to stop there.
+  std::function<bool(const HttpResponseHead&)> onHead;
+  // Each block of the body. Return false to stop.
+  std::function<bool(const char* data, size_t size)> onBody;
+};
+
+class HttpTransfer {
+ public:
+  // `cookies` may be null: the request then carries and keeps no cookies.
+  explicit HttpTransfer(CookieStore* cookies);
+  ~HttpTransfer();
+  HttpTransfer(HttpTransfer&&) noexcept;
+  HttpTransfer& operator=(HttpTransfer&&) noexcept;
+
+  TransferResult Perform(const HttpRequest& request, const TransferCallbacks& callbacks);
+
+  // From any thread: ends a running Perform at once (its connection is shut
+  // down) or makes the next one end before it connects. Safe to call after
+  // Perform has returned.
+  void Abort();
+  // Whether a connection of this transfer is open right now.
+  bool Connected() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kalvora
