@@ -1,0 +1,76 @@
+#pragma once
+// A handle-based audio engine in the manner the player expects: URL streams
+// that download the whole file into memory while they decode and play,
+// positions and lengths in bytes of decoded 16-bit PCM, volume and FFT data.
+// All calls are thread-safe; the user-interface thread polls them from timers.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kalvora {
+
+class CookieStore;
+class AudioOutput;
+
+using HSTREAM = uint32_t;  // 0 means no stream
+
+enum class ChannelActive { Stopped = 0, Playing = 1, Stalled = 2, Paused = 3 };
+
+enum class FilePosition {
+  End,     // the file's size in bytes (as announced, else what has arrived)
+  Buffer,  // how much of the file has been downloaded so far
+};
+
+// Called on the engine's download thread for each block received, and once
+// with a null buffer when the whole file has arrived (or the download ended).
+using DownloadProc = std::function<void(const void* buffer, uint32_t length)>;
+
+class AudioEngine {
+ public:
+  // `cookies` is the program's cookie store (may be null); `output` the
+  // device the samples go to (PortAudio, or the paced null output in tests).
+  AudioEngine(CookieStore* cookies, std::unique_ptr<AudioOutput> output);
+  ~AudioEngine();
+  AudioEngine(const AudioEngine&) = delete;
+  AudioEngine& operator=(const AudioEngine&) = delete;
+
+  // Opens the output at `frequency` Hz, stereo. False when it cannot; every
+  // stream creation then fails.
+  bool Init(int frequency);
+
+  // Connects, buffers the start of the file and returns a stream that keeps
+  // downloading in the background; 0 on any failure (no output, no
+  // connection, an error status, a body that is not MP3).
+  HSTREAM StreamCreateURL(const std::string& url, DownloadProc proc);
+  // Stops the stream, ends its download and releases it.
+  bool StreamFree(HSTREAM stream);
+  // -1 for an unknown stream.
+  int64_t StreamGetFilePosition(HSTREAM stream, FilePosition mode);
+
+  bool ChannelPlay(HSTREAM stream, bool restart);
+  bool ChannelPause(HSTREAM stream);
+  bool ChannelStop(HSTREAM stream);
+  ChannelActive ChannelIsActive(HSTREAM stream);
+
+  // Length and position in bytes of decoded 16-bit PCM (all channels); -1 on
+  // error. Once the stream has played to its end the position equals the length.
+  int64_t ChannelGetLength(HSTREAM stream);
+  int64_t ChannelGetPosition(HSTREAM stream);
+  bool ChannelSetPosition(HSTREAM stream, int64_t bytes);
+  // Seconds of a byte position of that stream; -1 on error.
+  double ChannelBytes2Seconds(HSTREAM stream, int64_t bytes);
+
+  // 0 silent .. 1 full.
+  bool ChannelSetVolume(HSTREAM stream, float volume);
+
+  // 1024 magnitudes (about 0 to 1) of a 2048-sample Hann-windowed FFT of what
+  // the output plays now; writes nothing and returns false on failure.
+  bool ChannelGetFFT2048(HSTREAM stream, float* magnitudes1024);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kalvora
