@@ -1,11 +1,244 @@
 #include "upkeep/ui/AutoUpdateForm.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QProcess>
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/ui/BlockingCall.h"
+#include "app/ui/ErrorHandling.h"
+#include "app/ui/Forms.h"
+#include "app/ui/MainForm.h"
+#include "app/ui/MessageBoxes.h"
+#include "search/core/HttpTransfer.h"
+#include "upkeep/core/FileDigest.h"
+#include "upkeep/core/ProgramEnd.h"
+#include "upkeep/core/UpdateDownload.h"
+#include "upkeep/core/UpdateScript.h"
+#include "upkeep/core/UpdateSignature.h"
+#include "upkeep/core/VersionFile.h"
+
 namespace kalvora {
+namespace {
+
+namespace fs = std::filesystem;
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setGeometry(place);
+  return label;
+}
+
+void StartScriptHidden(const fs::path& script) {
+#ifdef Q_OS_WIN
+  const bool started = QProcess::startDetached(QStringLiteral("cmd.exe"),
+                                               {QStringLiteral("/c"), QString::fromStdWString(script.wstring())},
+                                               QString::fromStdWString(script.parent_path().wstring()));
+#else
+  const bool started = QProcess::startDetached(QStringLiteral("/bin/sh"), {QString::fromStdString(script.string())},
+                                               QString::fromStdString(script.parent_path().string()));
+#endif
+  if (!started) throw std::runtime_error("Не удалось запустить " + script.filename().string());
+}
+
+// Why a downloaded file is not installed; nothing when it may be.
+std::optional<QString> Refusal(const fs::path& file, const std::vector<std::string>& lines,
+                               const std::string& updateKey) {
+  if (!SameDigestText(FileDigest(file), lines[kDigestLine])) {
+    return QStringLiteral("Загруженный файл повреждён: его контрольная сумма не совпадает с указанной на сайте. "
+                          "Обновление не установлено.");
+  }
+  const std::string signature = lines.size() > kSignatureLine ? lines[kSignatureLine] : std::string();
+  switch (CheckFileSignature(file, signature, updateKey)) {
+    case SignatureCheck::Valid: return std::nullopt;
+    case SignatureCheck::NoKey:
+      return QStringLiteral("В настройках подключения не задан ключ проверки обновлений. "
+                            "Обновление не установлено.");
+    case SignatureCheck::BadKey:
+      return QStringLiteral("Ключ проверки обновлений в настройках подключения неверен. "
+                            "Обновление не установлено.");
+    case SignatureCheck::NoSignature:
+      return QStringLiteral("Файл обновления не подписан. Обновление не установлено.");
+    case SignatureCheck::Invalid: break;
+  }
+  return QStringLiteral("Подпись файла обновления неверна. Обновление не установлено.");
+}
+
+}  // namespace
 
 TAutoUpdateForm::TAutoUpdateForm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("AutoUpdateForm"));
   setWindowTitle(QStringLiteral("Обновление"));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
   setFixedSize(424, 92);
+
+  ProgressBar = new QProgressBar(this);
+  ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+  ProgressBar->setGeometry(0, 0, 424, 24);
+  ProgressBar->setRange(0, 100);
+  ProgressBar->setValue(0);
+  ProgressBar->setTextVisible(false);
+
+  ProgressLabel = MakeLabel(this, "ProgressLabel", QStringLiteral("0.0%"), QRect(8, 36, 124, 44));
+  QFont bold = ProgressLabel->font();
+  bold.setBold(true);
+  bold.setPixelSize(20);
+  ProgressLabel->setFont(bold);
+  TimeLabel = MakeLabel(this, "TimeLabel", QStringLiteral("Прошло времени: 0 секунд"), QRect(140, 38, 276, 18));
+  TimeToEndLabel =
+      MakeLabel(this, "TimeToEndLabel", QStringLiteral("Осталось времени: 0:00"), QRect(140, 60, 276, 18));
+
+  check = new QTimer(this);
+  check->setObjectName(QStringLiteral("check"));
+  check->setInterval(1);
+  connect(check, &QTimer::timeout, this, [this] { Guarded([this] { checkTimer(); }); });
+
+  effects.endProgram = [] { EndProcessNow(); };
+  effects.startScript = StartScriptHidden;
+  effects.programFile = SelfExecutablePath;
+  effects.processId = [] { return static_cast<int64_t>(QCoreApplication::applicationPid()); };
+}
+
+TAutoUpdateForm::~TAutoUpdateForm() = default;
+
+void TAutoUpdateForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  Guarded([this] { FormShow(); });
+}
+
+void TAutoUpdateForm::closeEvent(QCloseEvent* event) {
+  Guarded([this] { FormClose(); });
+  QDialog::closeEvent(event);
+}
+
+void TAutoUpdateForm::keyPressEvent(QKeyEvent* event) {
+  // The window has no cancel button: Escape does not dismiss it.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TAutoUpdateForm::FormShow() {
+  closing_ = false;
+  check->start();
+}
+
+void TAutoUpdateForm::FormClose() {
+  closing_ = true;
+  check->stop();
+  if (transfer_) transfer_->Abort();
+  effects.endProgram();
+}
+
+void TAutoUpdateForm::checkTimer() {
+  if (!isActiveWindow()) return;
+  check->stop();
+  Download();
+}
+
+void TAutoUpdateForm::Download() {
+  progress_.Start(NowMs());
+  complete_ = false;
+  TMainForm& main = *MainForm;
+  std::vector<std::string>& lines = main.State.VersionLines;
+  if (lines.size() <= kFileUrlLine) {
+    // Opened by the service word with no version file in hand (the check
+    // was off or failed): fetch it now; a failure goes to the error handler.
+    main.State.VersionLinesCreated = true;
+    lines = SplitLines(main.FetchPage(main.Connection.MakerSite + kVersionFilePath).Text());
+    if (lines.size() <= kFileUrlLine) throw std::runtime_error("В файле версии нет адреса файла обновления");
+  }
+  const std::string url = lines[kFileUrlLine];
+  const fs::path target = fs::current_path() / kUpdateFileName;
+
+  std::ofstream file(target, std::ios::binary | std::ios::trunc);
+  if (!file) throw std::runtime_error("Не удалось создать файл \"" + target.string() + "\"");
+  QCoreApplication::processEvents();
+
+  transfer_ = std::make_unique<HttpTransfer>(nullptr);
+  struct Release {
+    std::unique_ptr<HttpTransfer>& transfer;
+    ~Release() { transfer.reset(); }
+  } release{transfer_};
+
+  // The transfer runs on a helper thread while this thread keeps serving
+  // the window; its progress comes back as queued calls, all of them
+  // handled before the wait ends.
+  DownloadEvents events;
+  events.onBegin = [this](int64_t total) {
+    QMetaObject::invokeMethod(this, [this, total] { Guarded([&] { HTTPWorkBegin(total); }); }, Qt::QueuedConnection);
+  };
+  events.onWork = [this](int64_t received) {
+    QMetaObject::invokeMethod(this, [this, received] { Guarded([&] { HTTPWork(received); }); },
+                              Qt::QueuedConnection);
+  };
+  HttpTransfer& transfer = *transfer_;
+  std::exception_ptr failure;
+  RunKeepingUiAlive([&] {
+    try {
+      DownloadToStream(transfer, url, file, events);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  file.close();
+  if (closing_) return;
+  // Every announced byte arrived: that alone makes the download complete.
+  if (complete_) {
+    Install();
+    return;
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TAutoUpdateForm::HTTPWorkBegin(int64_t total) {
+  progress_.Begin(total);
+  ProgressBar->setMaximum(static_cast<int>(std::clamp<int64_t>(total, 0, INT_MAX)));
+}
+
+void TAutoUpdateForm::HTTPWork(int64_t received) {
+  if (const auto view = progress_.Work(received, NowMs(), QLocale().decimalPoint().toStdString())) {
+    ProgressBar->setValue(static_cast<int>(std::clamp<int64_t>(received, 0, INT_MAX)));
+    ProgressLabel->setText(QString::fromStdString(view->percent));
+    TimeLabel->setText(QString::fromStdString(view->elapsed));
+    TimeToEndLabel->setText(QString::fromStdString(view->remaining));
+    progress_.Refreshed(NowMs());
+  }
+  if (progress_.Complete(received)) complete_ = true;
+}
+
+void TAutoUpdateForm::Install() {
+  const fs::path folder = fs::current_path();
+  const fs::path downloaded = folder / kUpdateFileName;
+  if (const auto refusal = Refusal(downloaded, MainForm->State.VersionLines, MainForm->Connection.UpdateKey)) {
+    std::error_code ec;
+    fs::remove(downloaded, ec);
+    ShowMessageBox({*refusal, QStringLiteral("Ошибка"), MsgIcon::Error, MsgButtons::Ok});
+    return;
+  }
+  effects.startScript(WriteUpdateScript(folder, effects.programFile(), effects.processId()));
+  // The main window's close saves the history and the settings; closing
+  // this window then ends the process.
+  MainForm->close();
+  close();
 }
 
 }  // namespace kalvora

@@ -1,15 +1,154 @@
 #include "upkeep/ui/ErrorForm.h"
 
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
+
 #include "app/ui/ErrorHandling.h"
+#include "app/ui/Forms.h"
+#include "app/ui/MainForm.h"
+#include "upkeep/core/ErrorReport.h"
+#include "upkeep/core/ProgramEnd.h"
+#include "upkeep/core/SendError.h"
 
 namespace kalvora {
+namespace {
+
+constexpr int kMinDescription = 10;
+constexpr int kMinName = 4;
+
+QPixmap ErrorPicture() {
+  QPixmap picture(64, 64);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(0x8b, 0x10, 0x10), 2));
+  painter.setBrush(QColor(0xd9, 0x2b, 0x2b));
+  painter.drawEllipse(QRectF(3, 3, 58, 58));
+  painter.setPen(QPen(Qt::white, 8, Qt::SolidLine, Qt::RoundCap));
+  painter.drawLine(QPointF(21, 21), QPointF(43, 43));
+  painter.drawLine(QPointF(43, 21), QPointF(21, 43));
+  return picture;
+}
+
+QGroupBox* MakeBox(QWidget* parent, const char* name, const QString& title, const QRect& place) {
+  auto* box = new QGroupBox(title, parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setGeometry(place);
+  return box;
+}
+
+QLineEdit* MakeEdit(QGroupBox* box, const char* name) {
+  auto* edit = new QLineEdit(box);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->setGeometry(10, 20, box->width() - 20, 22);
+  return edit;
+}
+
+}  // namespace
 
 TErrorForm::TErrorForm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("ErrorForm"));
   setWindowTitle(QStringLiteral("Произошла ошибка"));
+  // No border icons: the buttons are the only ways out.
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setFixedSize(484, 357);
+
+  ErrorBox = MakeBox(this, "ErrorBox", QString(), QRect(8, 4, 468, 100));
+  ErrorImage = new QLabel(ErrorBox);
+  ErrorImage->setObjectName(QStringLiteral("ErrorImage"));
+  ErrorImage->setGeometry(12, 18, 64, 64);
+  ErrorImage->setPixmap(ErrorPicture());
+  ErrorLabel = new QLabel(QStringLiteral("Произошел программный сбой.\n"
+                                         "Сбой может повлечь за собой другие сбои, или проблемы.\n"
+                                         "По этой причине программа будет закрыта.\n"
+                                         "Вы можете отослать отчет об ошибке, добавив ваши действия."),
+                          ErrorBox);
+  ErrorLabel->setObjectName(QStringLiteral("ErrorLabel"));
+  ErrorLabel->setGeometry(86, 16, 376, 72);
+  QFont bold = ErrorLabel->font();
+  bold.setBold(true);
+  ErrorLabel->setFont(bold);
+  ErrorLabel->setWordWrap(false);
+
+  InfoBox = MakeBox(this, "InfoBox", QString(), QRect(8, 108, 468, 206));
+  NameBox = MakeBox(InfoBox, "NameBox", QStringLiteral("Ваше имя"), QRect(10, 10, 219, 52));
+  NameEdit = MakeEdit(NameBox, "NameEdit");
+  MailBox = MakeBox(InfoBox, "MailBox", QStringLiteral("Ваша почта"), QRect(239, 10, 219, 52));
+  MailEdit = MakeEdit(MailBox, "MailEdit");
+  DescriptionBox =
+      MakeBox(InfoBox, "DescriptionBox", QStringLiteral("Опишите ваши действия перед ошибкой"), QRect(10, 66, 448, 132));
+  DescriptionMemo = new QPlainTextEdit(DescriptionBox);
+  DescriptionMemo->setObjectName(QStringLiteral("DescriptionMemo"));
+  DescriptionMemo->setGeometry(10, 20, 428, 102);
+
+  SendBtn = new QPushButton(QStringLiteral("Отправить"), this);
+  SendBtn->setObjectName(QStringLiteral("SendBtn"));
+  SendBtn->setGeometry(296, 322, 87, 27);
+  CloseBtn = new QPushButton(QStringLiteral("Отмена"), this);
+  CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+  CloseBtn->setGeometry(389, 322, 87, 27);
+  SendBtn->setAutoDefault(false);
+  CloseBtn->setAutoDefault(false);
+  connect(SendBtn, &QPushButton::clicked, this, [this] { Guarded([this] { SendBtnClick(); }); });
+  connect(CloseBtn, &QPushButton::clicked, this, [this] { Guarded([this] { CloseBtnClick(); }); });
+
+  EndProgram = [] { EndProcessNow(); };
 }
 
-void ProgExcept(std::exception_ptr error) { ShowStandardErrorBox(error); }
+TErrorForm::~TErrorForm() = default;
+
+void TErrorForm::closeEvent(QCloseEvent* event) { event->ignore(); }
+
+void TErrorForm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+std::shared_ptr<EndOnce> TErrorForm::Ender() {
+  if (!end_) end_ = std::make_shared<EndOnce>(EndProgram);
+  return end_;
+}
+
+void TErrorForm::End() {
+  (*Ender())();
+  // Reached only when the end was replaced (tests): the window then goes
+  // away as the process would have.
+  done(QDialog::Rejected);
+}
+
+void TErrorForm::CloseBtnClick() { End(); }
+
+void TErrorForm::SendBtnClick() {
+  if (DescriptionMemo->toPlainText().length() < kMinDescription || NameEdit->text().length() < kMinName) {
+    End();
+    return;
+  }
+  SendErrorJob job;
+  job.makerSite = MainForm->Connection.MakerSite;
+  job.reportSender = MainForm->Connection.ReportSender;
+  job.report.userName = NameEdit->text().toStdString();
+  job.report.userMail = MailEdit->text().toStdString();
+  job.report.description = DescriptionMemo->toPlainText().toStdString();
+  job.report.errorText = MainForm->State.ErrorText;
+  job.report.errorClass = MainForm->State.ErrorClass;
+  job.report.searchText = MainForm->SearchBox->currentText().toStdString();
+  job.end = Ender();
+  // The sender owns itself and ends the process once its post is answered;
+  // the window stays open meanwhile, and a failed post leaves it so.
+  (new TSendError(std::move(job)))->Start();
+}
+
+void ProgExcept(std::exception_ptr error) {
+  MainForm->State.ErrorText = ExceptionMessage(error);
+  MainForm->State.ErrorClass = ExceptionClassName(error);
+  // A second error while the window shows only updates the last error.
+  if (ErrorForm->isVisible()) return;
+  ErrorForm->exec();
+}
 
 }  // namespace kalvora

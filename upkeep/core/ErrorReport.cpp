@@ -1,0 +1,93 @@
+#include "upkeep/core/ErrorReport.h"
+
+#include <utility>
+
+namespace kalvora {
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+
+std::string WithCrLf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out += kCrLf;
+    } else if (c == '\n') {
+      out += kCrLf;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool KeptAsIs(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*' || c == '-' ||
+         c == '.' || c == '_';
+}
+
+}  // namespace
+
+std::string ReportText(const ErrorReport& report) {
+  const std::string lines[] = {
+      "Имя пользователя - " + report.userName,
+      "Почта пользователя - " + report.userMail,
+      "Комментарии пользователя:",
+      WithCrLf(report.description),
+      "-----------------------------",
+      "Текст Ошибки - " + report.errorText,
+      "Клас ошибки - " + report.errorClass,
+      "Поисковый запрос - " + report.searchText,
+      "Версия программы - 2",
+  };
+  std::string text;
+  for (const auto& line : lines) {
+    if (!text.empty()) text += kCrLf;
+    text += line;
+  }
+  return text;
+}
+
+std::string FormEncode(std::string_view text) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (KeptAsIs(c)) {
+      out += ch;
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += kDigits[c >> 4];
+      out += kDigits[c & 0x0F];
+    }
+  }
+  return out;
+}
+
+std::string ReportFormBody(std::string_view reportSender, const ErrorReport& report) {
+  const std::pair<std::string_view, std::string> fields[] = {
+      {"jkd498", "1"},
+      {"jkd428", "1"},
+      {"f1", std::string(reportSender)},
+      {"f2", report.errorClass},
+      {"f3", ReportText(report)},
+      {"id", "1"},
+      {"a", "1"},
+      {"o", "1"},
+      {"_wi", "1"},
+  };
+  std::string body;
+  for (const auto& [name, value] : fields) {
+    if (!body.empty()) body += '&';
+    body += FormEncode(name) + "=" + FormEncode(value);
+  }
+  return body;
+}
+
+}  // namespace kalvora

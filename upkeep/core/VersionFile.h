@@ -1,0 +1,19 @@
+#pragma once
+// The maker's version file: line 1 the digest of the newest program file,
+// line 2 the version's name, line 3 the file's URL, line 4 the file's
+// Ed25519 signature (base64). Older readers stop after line 3.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kalvora {
+
+inline constexpr const char* kVersionFilePath = "/version_2";
+
+enum VersionLine : size_t { kDigestLine = 0, kVersionNameLine = 1, kFileUrlLine = 2, kSignatureLine = 3 };
+
+// Lines separated by CR LF, LF or CR. A break at the very end opens no
+// further line, and an empty text has no lines.
+std::vector<std::string> SplitLines(std::string_view text);
+
+}  // namespace kalvora
