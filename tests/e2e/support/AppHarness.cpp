@@ -40,8 +40,10 @@ AppHarness::AppHarness(HarnessOptions options) {
   oldXdgDataHome_ = qgetenv("XDG_DATA_HOME");
   qputenv("XDG_DATA_HOME", QByteArray::fromStdString((root_ / "data").string()));
 
-  if (!options.hostPort.empty()) {
-    const std::string& host = options.hostPort;
+  {
+    // Without a service the hosts point at a closed port, so a log-in fails
+    // at once instead of asking for the connection settings.
+    const std::string host = options.hostPort.empty() ? std::string("127.0.0.1:9") : options.hostPort;
     WriteFile(dataFolder() / "connection",
               "[Connection]\r\nLoginHost=" + host + "\r\nMobileHost=m." + host + "\r\nSearchHost=" + host +
                   "\r\nFileHostPattern=" + host + "/cs{server}\r\nAccountEmail=" + options.email +

@@ -23,7 +23,7 @@ class SecretStore;
 namespace test {
 
 struct HarnessOptions {
-  // "127.0.0.1:PORT" of the demo service; empty leaves no connection file.
+  // "127.0.0.1:PORT" of the demo service; empty points at a closed port.
   std::string hostPort;
   std::string email = "demo@kalvora.local";
   std::string password;
