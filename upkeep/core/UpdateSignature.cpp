@@ -47,7 +47,10 @@ PKey PublicKeyOf(const std::string& bytes) {
 }  // namespace
 
 std::optional<std::string> DecodeBase64(std::string_view text) {
-  std::string input(Trim(text));
+  std::string input;
+  for (const char c : text) {
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') input += c;
+  }
   // The decoder wants whole groups of four.
   while (input.size() % 4 != 0) input += '=';
   std::unique_ptr<EVP_ENCODE_CTX, EncodeContextFree> context(EVP_ENCODE_CTX_new());

@@ -2,7 +2,7 @@
 
 namespace kalvora {
 
-std::vector<std::string> SplitLines(std::string_view text) {
+std::vector<std::string> VersionFileLines(std::string_view text) {
   std::vector<std::string> lines;
   size_t start = 0;
   size_t i = 0;

@@ -14,6 +14,6 @@ enum VersionLine : size_t { kDigestLine = 0, kVersionNameLine = 1, kFileUrlLine 
 
 // Lines separated by CR LF, LF or CR. A break at the very end opens no
 // further line, and an empty text has no lines.
-std::vector<std::string> SplitLines(std::string_view text);
+std::vector<std::string> VersionFileLines(std::string_view text);
 
 }  // namespace kalvora

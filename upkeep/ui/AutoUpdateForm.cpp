@@ -163,7 +163,7 @@ void TAutoUpdateForm::Download() {
     // Opened by the service word with no version file in hand (the check
     // was off or failed): fetch it now; a failure goes to the error handler.
     main.State.VersionLinesCreated = true;
-    lines = SplitLines(main.FetchPage(main.Connection.MakerSite + kVersionFilePath).Text());
+    lines = VersionFileLines(main.FetchPage(main.Connection.MakerSite + kVersionFilePath).Text());
     if (lines.size() <= kFileUrlLine) throw std::runtime_error("В файле версии нет адреса файла обновления");
   }
   const std::string url = lines[kFileUrlLine];

@@ -14,7 +14,7 @@ void UpdateCheck::CheckForUpdate() {
     // Created before the request, so it exists (empty) when the request fails.
     state.VersionLines.clear();
     state.VersionLinesCreated = true;
-    state.VersionLines = SplitLines(form_.FetchPage(form_.Connection.MakerSite + kVersionFilePath).Text());
+    state.VersionLines = VersionFileLines(form_.FetchPage(form_.Connection.MakerSite + kVersionFilePath).Text());
     const std::vector<std::string>& lines = state.VersionLines;
     if (lines.empty() || SameDigestText(lines[kDigestLine], SelfDigest())) return;
     if (lines.size() <= kVersionNameLine) return;

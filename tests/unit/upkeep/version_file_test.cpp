@@ -26,7 +26,7 @@ TEST(VersionFile, LinesSplitAtEveryKindOfBreak) {
       {"\r\n", {""}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(SplitLines(c.text), c.lines) << c.text;
+    EXPECT_EQ(VersionFileLines(c.text), c.lines) << c.text;
   }
 }
 
