@@ -144,6 +144,11 @@ void TErrorForm::SendBtnClick() {
 }
 
 void ProgExcept(std::exception_ptr error) {
+  if (!MainForm || !ErrorForm) {
+    // An error of the start-up, before the report window exists.
+    ShowStandardErrorBox(error);
+    return;
+  }
   MainForm->State.ErrorText = ExceptionMessage(error);
   MainForm->State.ErrorClass = ExceptionClassName(error);
   // A second error while the window shows only updates the last error.
