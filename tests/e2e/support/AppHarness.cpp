@@ -110,6 +110,7 @@ void AppHarness::Start() {
   Guarded([] { SettingsForm->FormCreate(); });
   ErrorForm = new TErrorForm();
   AutoUpdateForm = new TAutoUpdateForm();
+  if (onWindowsCreated) onWindowsCreated();
   MainForm->show();
   started_ = true;
   WaitFor([this] { return closed_ || MainForm->HistoryLoaded; }, 15000);

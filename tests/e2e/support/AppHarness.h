@@ -46,6 +46,9 @@ class AppHarness {
   // Creates the windows in the program's order and shows the main window;
   // returns once its start-up steps have run (or the window has closed).
   void Start();
+  // Runs in Start once the five windows exist, before the main window
+  // shows: the place to watch what the start-up steps do with them.
+  std::function<void()> onWindowsCreated;
 
   TMainForm& main() const;
   bool mainClosed() const { return closed_; }
