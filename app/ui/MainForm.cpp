@@ -346,7 +346,13 @@ void TMainForm::showEvent(QShowEvent* event) {
   formShowQueued_ = true;
   // The start-up steps run from the message loop right after the first
   // showing, so the window is on screen while they block.
-  QMetaObject::invokeMethod(this, [this] { Guarded([this] { FormShow(); }); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        Guarded([this] { FormShow(); });
+        startupDone_ = true;
+      },
+      Qt::QueuedConnection);
 }
 
 void TMainForm::FormShow() {
@@ -354,10 +360,12 @@ void TMainForm::FormShow() {
   if (!Connection.Complete()) TConnectionForm::Edit(this);
   if (State.UpdateCheckEnabled) Updates->CheckForUpdate();
   LoginIn();
+  if (closing_) return;
   LiteHistLoad();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  closing_ = true;
   Guarded([this] { FormClose(); });
   event->accept();
   emit closed();

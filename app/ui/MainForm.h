@@ -122,6 +122,8 @@ class TMainForm : public QWidget {
 
   // Whether FormShow has run (the window "is showing" for the settings).
   bool Shown() const { return shown_; }
+  // Whether the start-up steps of the first showing have ended, however.
+  bool StartupDone() const { return startupDone_; }
 
  signals:
   void closed();
@@ -137,6 +139,8 @@ class TMainForm : public QWidget {
   void WireEvents();
   bool shown_ = false;
   bool formShowQueued_ = false;
+  bool closing_ = false;
+  bool startupDone_ = false;
   QTreeWidgetItem* pressedItem_ = nullptr;
 };
 
