@@ -15,6 +15,7 @@
 #include "app/ui/ConnectionForm.h"
 #include "app/ui/ErrorHandling.h"
 #include "app/ui/Forms.h"
+#include "app/ui/HistoryCompletion.h"
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/PaintBoxWidget.h"
 #include "app/ui/Pictures.h"
@@ -117,6 +118,7 @@ void TMainForm::CreateControls() {
   SearchBox->setMaxVisibleItems(25);
   SearchBox->setFocusPolicy(Qt::ClickFocus);
   SearchBox->setCurrentIndex(-1);
+  new HistoryCompletion(SearchBox);
   ScanBtn = MakeToolButton(SearchGroupBox, "ScanBtn", QRect(675, 23, 23, 22));
   ScanBtn->setIcon(QIcon(ButtonGlyph(Glyph::Search, 16)));
 
@@ -456,15 +458,5 @@ void TMainForm::LoginIn() {
     close();
   }
 }
-
-void TMainForm::LiteHistLoad() { HistoryLoaded = true; }
-
-void TMainForm::LiteHistAdd(const QString& name) {
-  if (SearchBox->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0) return;
-  if (SearchBox->count() >= 1000) SearchBox->removeItem(0);
-  SearchBox->addItem(name);
-}
-
-void TMainForm::LiteHistSave() {}
 
 }  // namespace kalvora

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "app/core/ProgramState.h"
+#include "app/core/TextCodec.h"
 #include "search/core/ConnectionSettings.h"
 #include "search/core/CookieStore.h"
 #include "search/core/HttpClient.h"
@@ -106,11 +107,14 @@ class TMainForm : public QWidget {
   void AboutBtnClick();
   void SettingBtnClick();
 
-  // Search history over SearchBox's items.
+  // Search history over SearchBox's items (SearchHistory.cpp).
   void LiteHistLoad();
   void LiteHistAdd(const QString& name);
   void LiteHistSave();
+  // LiteHistLoad completed in this run: only then is the history saved.
   bool HistoryLoaded = false;
+  // The file's encoding, kept for the next save.
+  TextEncoding HistoryEncoding = TextEncoding::Ansi;
 
   // The window's outer height, as the layout rules count it.
   int OuterHeight() const { return height(); }
