@@ -113,7 +113,7 @@ void AppHarness::Start() {
   if (onWindowsCreated) onWindowsCreated();
   MainForm->show();
   started_ = true;
-  WaitFor([this] { return closed_ || MainForm->HistoryLoaded; }, 15000);
+  WaitFor([] { return MainForm->StartupDone(); }, 30000);
   Pump(20);
 }
 
