@@ -61,6 +61,20 @@ Ed25519KeyPair makeEd25519KeyPair() {
   return pair;
 }
 
+std::string signEd25519Base64(const std::string& privatePem, std::string_view data) {
+  Owned<BIO> bio(BIO_new_mem_buf(privatePem.data(), static_cast<int>(privatePem.size())));
+  Owned<EVP_PKEY> key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
+  Owned<EVP_MD_CTX> ctx(EVP_MD_CTX_new());
+  unsigned char signature[64];
+  size_t length = sizeof signature;
+  if (!key || !ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
+      EVP_DigestSign(ctx.get(), signature, &length, reinterpret_cast<const unsigned char*>(data.data()),
+                     data.size()) != 1) {
+    throw std::runtime_error("Ed25519 signing failed");
+  }
+  return base64Encode(signature, length);
+}
+
 bool verifyEd25519(const std::string& publicPem, std::string_view data, std::string_view signature) {
   Owned<BIO> bio(BIO_new_mem_buf(publicPem.data(), static_cast<int>(publicPem.size())));
   Owned<EVP_PKEY> key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));

@@ -16,6 +16,10 @@ struct Ed25519KeyPair {
 
 Ed25519KeyPair makeEd25519KeyPair();
 
+// Base64 of the Ed25519 signature over `data` made with `privatePem`, as
+// line 4 of the version file carries it.
+std::string signEd25519Base64(const std::string& privatePem, std::string_view data);
+
 bool verifyEd25519(const std::string& publicPem, std::string_view data, std::string_view signature);
 
 std::string base64Decode(std::string_view text);

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/unit/upkeep/TempFolder.h"
+#include "tests/support/TempDir.h"
 #include "upkeep/core/FileDigest.h"
 
 namespace kalvora {
@@ -36,7 +36,7 @@ std::string PatternBytes(size_t size) {
 }
 
 TEST(FileDigest, Rfc1321SuiteThroughStreamsAndFiles) {
-  TempFolder dir;
+  test::TempDir dir;
   for (const auto& c : kRfc1321) {
     SCOPED_TRACE(c.input);
     std::istringstream stream(c.input);

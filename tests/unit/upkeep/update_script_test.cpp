@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/unit/upkeep/TempFolder.h"
+#include "tests/support/TempDir.h"
 #include "upkeep/core/UpdateScript.h"
 
 extern char** environ;
@@ -98,7 +98,7 @@ TEST(UpdateScript, QuotedWordsReachTheShellUnchanged) {
 // The program's file and the working folder have names a careless script
 // would split or expand.
 struct UpdateScene {
-  TempFolder root;
+  test::TempDir root;
   fs::path appFolder = root.path() / "app's folder";
   fs::path workFolder = root.path() / "work $HOME";
   fs::path program = appFolder / "kalvora prog";

@@ -1,18 +1,44 @@
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 
-#include "tests/support/Ed25519TestKey.h"
-#include "tests/unit/upkeep/TempFolder.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestKeys.h"
 #include "upkeep/core/FileDigest.h"
 #include "upkeep/core/UpdateSignature.h"
 
 namespace kalvora {
 namespace {
 
-using test::Base64;
-using KeyPair = test::Ed25519TestKey;
+// The signer's side of a throw-away key pair.
+class KeyPair {
+ public:
+  std::string PublicKeyBase64() const { return pair_.publicBase64; }
+  // The PEM body is the base64 of the DER SubjectPublicKeyInfo.
+  std::string PublicKeyDerBase64() const {
+    std::string body;
+    std::istringstream lines(pair_.publicPem);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.starts_with("-----")) body += line;
+    }
+    return body;
+  }
+  std::string Sign(const std::string& data) const { return test::signEd25519Base64(pair_.privatePem, data); }
+
+ private:
+  test::Ed25519KeyPair pair_ = test::makeEd25519KeyPair();
+};
+
+std::string Base64(const std::string& bytes) {
+  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
 
 TEST(UpdateSignature, OnlyTheMakersSignatureOverThisFilePasses) {
   const KeyPair maker;
@@ -52,7 +78,7 @@ TEST(UpdateSignature, OnlyTheMakersSignatureOverThisFilePasses) {
 
 TEST(UpdateSignature, FileIsCheckedWhole) {
   const KeyPair maker;
-  TempFolder dir;
+  test::TempDir dir;
   // Larger than any read block, so a check over a prefix shows.
   std::string data(100000, 'k');
   data.back() = 'z';

@@ -1,0 +1,182 @@
+// The error report window: opened by an uncaught error when error reports
+// were on at start, its ways out, and the report the maker receives.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <atomic>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/ui/Forms.h"
+#include "app/ui/MainForm.h"
+#include "tests/e2e/support/AppHarness.h"
+#include "tests/e2e/upkeep/UpkeepWatch.h"
+#include "tests/support/DemoService.h"
+#include "upkeep/ui/ErrorForm.h"
+
+namespace kalvora {
+namespace {
+
+using test::AppHarness;
+using test::DemoService;
+using test::HarnessOptions;
+
+const char* const kForcedMessage = "Ошибка вызвана намеренно командой kalvora:forceerror";
+
+// A started program against `service`, its report window ending nothing
+// but recording the end and closing itself, as the process would go.
+struct ReportScene {
+  explicit ReportScene(const DemoService& service, std::map<std::string, std::string> settings = {}) {
+    HarnessOptions options;
+    options.hostPort = service.hostPort();
+    options.settings = std::move(settings);
+    app = std::make_unique<AppHarness>(options);
+    app->Start();
+    ErrorForm->EndProgram = [this] {
+      ended.store(true);
+      QMetaObject::invokeMethod(ErrorForm, [] { ErrorForm->done(0); }, Qt::QueuedConnection);
+    };
+  }
+  std::unique_ptr<AppHarness> app;
+  std::atomic<bool> ended{false};
+};
+
+void Fill(const QString& name, const QString& mail, const QString& description) {
+  ErrorForm->NameEdit->setText(name);
+  ErrorForm->MailEdit->setText(mail);
+  ErrorForm->DescriptionMemo->setPlainText(description);
+}
+
+TEST(ErrorReport, ForcedErrorOpensTheWindowAndASendIsRecordedThenTheProgramEnds) {
+  DemoService service;
+  ReportScene scene(service);
+  QString label;
+  test::WhenVisible(ErrorForm, [&] {
+    label = ErrorForm->ErrorLabel->text();
+    Fill(QStringLiteral("Тестер"), QString(), QStringLiteral("Ввёл слово\nи всё сломалось"));
+    QTest::mouseClick(ErrorForm->SendBtn, Qt::LeftButton);
+  });
+  scene.app->Search(QStringLiteral("kalvora:forceerror"));
+  ASSERT_TRUE(AppHarness::WaitFor([&] { return scene.ended.load(); }));
+
+  EXPECT_TRUE(label.contains(QStringLiteral("По этой причине программа будет закрыта.")));
+  EXPECT_EQ(scene.app->main().State.ErrorText, kForcedMessage);
+  EXPECT_EQ(scene.app->main().State.ErrorClass, "kalvora::EForcedError");
+
+  const auto posts = service.requests("/mail/");
+  ASSERT_EQ(posts.size(), 1u);
+  const auto& post = posts[0];
+  EXPECT_EQ(post.method, "POST");
+  EXPECT_EQ(post.header("content-type").value_or(""), "application/x-www-form-urlencoded");
+  // A client of its own: the log-in cookie of the main client stays home.
+  EXPECT_EQ(post.cookie, "");
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"jkd498", "1"},
+      {"jkd428", "1"},
+      {"f1", "reports@kalvora.local"},
+      {"f2", "kalvora::EForcedError"},
+      {"f3",
+       "Имя пользователя - Тестер\r\n"
+       "Почта пользователя - \r\n"
+       "Комментарии пользователя:\r\n"
+       "Ввёл слово\r\nи всё сломалось\r\n"
+       "-----------------------------\r\n"
+       "Текст Ошибки - Ошибка вызвана намеренно командой kalvora:forceerror\r\n"
+       "Клас ошибки - kalvora::EForcedError\r\n"
+       "Поисковый запрос - kalvora:forceerror\r\n"
+       "Версия программы - 2"},
+      {"id", "1"},
+      {"a", "1"},
+      {"o", "1"},
+      {"_wi", "1"},
+  };
+  EXPECT_EQ(post.fields, expected);
+  EXPECT_NE(post.body.find("%0D%0A"), std::string::npos);
+}
+
+TEST(ErrorReport, CancelAndTooShortTextsEndWithoutAPost) {
+  struct Case {
+    const char* what;
+    QString name;
+    QString description;
+    bool cancel;
+  };
+  const Case cases[] = {
+      {"description of 9", QStringLiteral("Иван Иванов"), QStringLiteral("123456789"), false},
+      {"name of 3", QStringLiteral("Иван").left(3), QStringLiteral("1234567890"), false},
+      {"cancel with valid texts", QStringLiteral("Иван"), QStringLiteral("1234567890"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DemoService service;
+    ReportScene scene(service);
+    test::WhenVisible(ErrorForm, [&] {
+      Fill(c.name, QStringLiteral("ivan@example.org"), c.description);
+      QTest::mouseClick(c.cancel ? ErrorForm->CloseBtn : ErrorForm->SendBtn, Qt::LeftButton);
+    });
+    scene.app->Search(QStringLiteral("kalvora:forceerror"));
+    EXPECT_TRUE(scene.ended.load());
+    EXPECT_FALSE(ErrorForm->isVisible());
+    AppHarness::Pump(200);
+    EXPECT_TRUE(service.requests("/mail/").empty());
+  }
+}
+
+TEST(ErrorReport, ShortestValidTextsAreSent) {
+  DemoService service;
+  ReportScene scene(service);
+  test::WhenVisible(ErrorForm, [&] {
+    Fill(QStringLiteral("Иван"), QString(), QStringLiteral("1234567890"));
+    QTest::mouseClick(ErrorForm->SendBtn, Qt::LeftButton);
+  });
+  scene.app->Search(QStringLiteral("kalvora:forceerror"));
+  ASSERT_TRUE(AppHarness::WaitFor([&] { return scene.ended.load(); }));
+  ASSERT_EQ(service.requests("/mail/").size(), 1u);
+}
+
+TEST(ErrorReport, FailedSendKeepsTheWindowOpenUntilTheUserLeaves) {
+  DemoService service({"--fault", "mail-500"});
+  ReportScene scene(service);
+  bool openAfterFailure = false;
+  bool endedAfterFailure = true;
+  test::WhenVisible(ErrorForm, [&] {
+    Fill(QStringLiteral("Иван"), QString(), QStringLiteral("1234567890"));
+    QTest::mouseClick(ErrorForm->SendBtn, Qt::LeftButton);
+    // Once the post has been answered with its error and the sender is
+    // gone, the window is still there; then the user leaves.
+    test::When([&] { return !service.requests("/mail/").empty(); }, [&] {
+      QTimer::singleShot(500, ErrorForm, [&] {
+        openAfterFailure = ErrorForm->isVisible();
+        endedAfterFailure = scene.ended.load();
+        QTest::mouseClick(ErrorForm->CloseBtn, Qt::LeftButton);
+      });
+    });
+  });
+  scene.app->Search(QStringLiteral("kalvora:forceerror"));
+  EXPECT_TRUE(openAfterFailure);
+  EXPECT_FALSE(endedAfterFailure);
+  EXPECT_TRUE(scene.ended.load());
+}
+
+TEST(ErrorReport, WithReportsOffTheStandardBoxShowsAndTheProgramGoesOn) {
+  DemoService service;
+  ReportScene scene(service, {{"errormessages", "0"}});
+  test::ShowCounter reportWindows(ErrorForm);
+  scene.app->Search(QStringLiteral("kalvora:forceerror"));
+
+  ASSERT_EQ(scene.app->messages.size(), 1u);
+  EXPECT_EQ(scene.app->messages[0].text, QString::fromUtf8(kForcedMessage));
+  EXPECT_EQ(scene.app->messages[0].caption, QStringLiteral("Kalvora"));
+  EXPECT_EQ(scene.app->messages[0].icon, MsgIcon::Error);
+  EXPECT_EQ(reportWindows.shown, 0);
+  EXPECT_FALSE(scene.ended.load());
+  // The error left the word in the box; the program still answers.
+  EXPECT_EQ(scene.app->main().SearchBox->currentText(), QStringLiteral("kalvora:forceerror"));
+  scene.app->Search(QStringLiteral("kalvora:canupdate"));
+  ASSERT_EQ(scene.app->messages.size(), 2u);
+  EXPECT_FALSE(scene.app->mainClosed());
+}
+
+}  // namespace
+}  // namespace kalvora

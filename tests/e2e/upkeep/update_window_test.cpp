@@ -1,0 +1,264 @@
+// The update check at start-up and the update window: when it opens, what
+// it downloads, what it refuses to install, and how it ends the program.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+
+#include "app/ui/Forms.h"
+#include "app/ui/MainForm.h"
+#include "tests/e2e/support/AppHarness.h"
+#include "tests/e2e/upkeep/UpkeepWatch.h"
+#include "tests/support/DemoService.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestKeys.h"
+#include "upkeep/core/FileDigest.h"
+#include "upkeep/core/UpdateScript.h"
+#include "upkeep/ui/AutoUpdateForm.h"
+
+namespace kalvora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::AppHarness;
+using test::DemoService;
+using test::HarnessOptions;
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// More than one block of the transfer, so the progress moves in steps.
+std::string NewProgramBytes() {
+  std::string bytes(300000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7919) % 256);
+  return "#!/bin/sh\n# new build\n" + bytes;
+}
+
+// A folder with the files of one update: the offered program file, the
+// maker's signing key, the file the update would replace, and the current
+// folder where "Data.tmp" and the script go.
+struct UpdateFolder {
+  test::TempDir root{"kalvora-update"};
+  fs::path offered = root / "offered";
+  fs::path signKey = root / "maker.pem";
+  fs::path installed = root / "app folder" / "kalvora";
+  fs::path work = root / "work";
+  std::string offeredBytes = NewProgramBytes();
+  test::Ed25519KeyPair maker = test::makeEd25519KeyPair();
+
+  UpdateFolder() {
+    test::writeFile(offered, offeredBytes);
+    test::writeFile(signKey, maker.privatePem);
+    fs::create_directories(installed.parent_path());
+    test::writeFile(installed, "#!/bin/sh\n# old build\n");
+    fs::create_directories(work);
+  }
+};
+
+TEST(UpdateCheck, NoWindowWhenTheVersionFileOffersNothingNew) {
+  const std::string self = SelfDigest();
+  struct Case {
+    const char* what;
+    std::string versionFile;  // empty: the service's version file answers 500
+  };
+  const Case cases[] = {
+      {"same digest in lower case", Lower(self) + "\r\n2.1\r\nhttp://127.0.0.1:9/files/kalvora-new\r\n"},
+      {"same digest, LF breaks", self + "\n2.1\n"},
+      {"one line that differs", "00000000000000000000000000000000\r\n"},
+      {"empty body", ""},
+      {"error status", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir root("kalvora-version");
+    test::writeFile(root / "version_2", c.versionFile);
+    std::vector<std::string> args = {"--version-file", (root / "version_2").string()};
+    if (std::string(c.what) == "error status") args = {"--fault", "version-500"};
+    DemoService service(args);
+    HarnessOptions options;
+    options.hostPort = service.hostPort();
+    options.settings = {{"update", "1"}};
+    AppHarness app(options);
+    std::unique_ptr<test::ShowCounter> windows;
+    app.onWindowsCreated = [&] {
+      windows = std::make_unique<test::ShowCounter>(AutoUpdateForm);
+      windows->onShow = [] { AutoUpdateForm->reject(); };
+    };
+    app.Start();
+
+    EXPECT_EQ(windows->shown, 0);
+    EXPECT_EQ(service.requests("/version_2").size(), 1u);
+    EXPECT_TRUE(service.requests("/files/").empty());
+    // Start-up went on: logged in and the history loaded.
+    EXPECT_TRUE(app.main().HistoryLoaded);
+    EXPECT_FALSE(app.mainClosed());
+    EXPECT_TRUE(app.messages.empty());
+  }
+}
+
+TEST(UpdateCheck, DifferingDigestDownloadsTestsAndInstalls) {
+  UpdateFolder folder;
+  test::CurrentFolder current(folder.work);
+  DemoService service({"--program", folder.offered.string(), "--sign-key", folder.signKey.string(),
+                       "--version-name", "2.1 бета"});
+  HarnessOptions options;
+  options.hostPort = service.hostPort();
+  options.updateKey = folder.maker.publicBase64;
+  options.settings = {{"update", "1"}};
+  AppHarness app(options);
+  test::UpdateEffects seen;
+  QString caption;
+  app.onWindowsCreated = [&] {
+    test::Watch(*AutoUpdateForm, seen, folder.installed, [&] { return app.mainClosed(); });
+    test::WhenVisible(AutoUpdateForm, [&] { caption = AutoUpdateForm->windowTitle(); });
+  };
+  app.Start();
+
+  EXPECT_EQ(caption, QStringLiteral("Обновление до версии 2.1 бета"));
+  EXPECT_EQ(service.requests("/files/kalvora-new").size(), 1u);
+  EXPECT_EQ(test::readFile(folder.work / "Data.tmp"), folder.offeredBytes);
+  EXPECT_EQ(AutoUpdateForm->ProgressBar->maximum(), static_cast<int>(folder.offeredBytes.size()));
+
+  // The script is written for this program and started; the main window
+  // closed (its saves ran) before the update window ended the program.
+  const fs::path script = folder.work / "update.sh";
+  ASSERT_EQ(seen.scriptsStarted, std::vector<fs::path>{script});
+  const std::string text = test::readFile(script);
+  EXPECT_NE(text.find("program=" + ShellQuote(folder.installed.string())), std::string::npos) << text;
+  EXPECT_NE(text.find("new=" + ShellQuote((folder.work / "Data.tmp").string())), std::string::npos) << text;
+  EXPECT_NE(text.find("kill -0 4242424"), std::string::npos) << text;
+  EXPECT_TRUE(seen.ended);
+  EXPECT_TRUE(seen.mainClosedAtEnd);
+  EXPECT_TRUE(app.messages.empty());
+  // The file the update replaces is left to the script.
+  EXPECT_EQ(test::readFile(folder.installed), "#!/bin/sh\n# old build\n");
+}
+
+TEST(UpdateCheck, RefusedDownloadInstallsNothingAndSaysWhy) {
+  enum class Fault { ForeignSigner, WrongDigest, Unsigned, NoKey };
+  struct Case {
+    const char* what;
+    Fault fault;
+    QString message;
+  };
+  const Case cases[] = {
+      {"signed by someone else", Fault::ForeignSigner,
+       QStringLiteral("Подпись файла обновления неверна. Обновление не установлено.")},
+      {"digest of another file", Fault::WrongDigest,
+       QStringLiteral("Загруженный файл повреждён: его контрольная сумма не совпадает с указанной на сайте. "
+                      "Обновление не установлено.")},
+      {"no signature line", Fault::Unsigned, QStringLiteral("Файл обновления не подписан. Обновление не установлено.")},
+      {"no key in the settings", Fault::NoKey,
+       QStringLiteral("В настройках подключения не задан ключ проверки обновлений. Обновление не установлено.")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    UpdateFolder folder;
+    test::CurrentFolder current(folder.work);
+    const test::Ed25519KeyPair stranger = test::makeEd25519KeyPair();
+    std::vector<std::string> args = {"--program", folder.offered.string()};
+    if (c.fault != Fault::Unsigned) {
+      args.insert(args.end(), {"--sign-key", folder.signKey.string()});
+    }
+    if (c.fault == Fault::WrongDigest) args.insert(args.end(), {"--version-file", (folder.root / "v2").string()});
+    DemoService service(args);
+    // Line 1 is the digest of something else; the rest is as the service
+    // would write it, signature included.
+    test::writeFile(folder.root / "v2", "0123456789ABCDEF0123456789ABCDEF\r\n2.1\r\n" +
+                                            service.url("/files/kalvora-new") + "\r\n");
+    HarnessOptions options;
+    options.hostPort = service.hostPort();
+    options.updateKey = c.fault == Fault::NoKey         ? std::string()
+                        : c.fault == Fault::ForeignSigner ? stranger.publicBase64
+                                                          : folder.maker.publicBase64;
+    options.settings = {{"update", "1"}};
+    AppHarness app(options);
+    test::UpdateEffects seen;
+    bool dataLeftAtMessage = true;
+    app.onWindowsCreated = [&] {
+      test::Watch(*AutoUpdateForm, seen, folder.installed, [&] { return app.mainClosed(); });
+    };
+    app.answer = [&](const MessageRequest& request) {
+      if (request.caption == QStringLiteral("Ошибка")) {
+        dataLeftAtMessage = fs::exists(folder.work / "Data.tmp");
+        // The window stays open after the refusal; the user closes it.
+        QTimer::singleShot(0, AutoUpdateForm, [] { AutoUpdateForm->close(); });
+      }
+      return MsgAnswer::Ok;
+    };
+    app.Start();
+
+    ASSERT_EQ(app.messages.size(), 1u);
+    EXPECT_EQ(app.messages[0].text, c.message);
+    EXPECT_EQ(app.messages[0].icon, MsgIcon::Error);
+    EXPECT_EQ(service.requests("/files/kalvora-new").size(), 1u);
+    EXPECT_FALSE(dataLeftAtMessage);
+    EXPECT_FALSE(fs::exists(folder.work / "update.sh"));
+    EXPECT_TRUE(seen.scriptsStarted.empty());
+    // Closing the window ended the program at once, without the main
+    // window's close and its saves.
+    EXPECT_TRUE(seen.ended);
+    EXPECT_FALSE(seen.mainClosedAtEnd);
+  }
+}
+
+TEST(UpdateCheck, DownloadThatNeverCompletesIsNotInstalled) {
+  UpdateFolder folder;
+  test::CurrentFolder current(folder.work);
+  DemoService service({"--program", folder.offered.string(), "--sign-key", folder.signKey.string(), "--fault",
+                       "drop-mid-body"});
+  HarnessOptions options;
+  options.hostPort = service.hostPort();
+  options.updateKey = folder.maker.publicBase64;
+  options.settings = {{"update", "1"}, {"errormessages", "0"}};
+  AppHarness app(options);
+  test::UpdateEffects seen;
+  app.onWindowsCreated = [&] {
+    test::Watch(*AutoUpdateForm, seen, folder.installed, [&] { return app.mainClosed(); });
+  };
+  app.answer = [&](const MessageRequest&) {
+    // The broken transfer reaches the error handling; then the user closes.
+    QTimer::singleShot(0, AutoUpdateForm, [] { AutoUpdateForm->close(); });
+    return MsgAnswer::Ok;
+  };
+  app.Start();
+
+  ASSERT_EQ(app.messages.size(), 1u);
+  EXPECT_EQ(app.messages[0].icon, MsgIcon::Error);
+  EXPECT_LT(test::readFile(folder.work / "Data.tmp").size(), folder.offeredBytes.size());
+  EXPECT_TRUE(seen.scriptsStarted.empty());
+  EXPECT_FALSE(fs::exists(folder.work / "update.sh"));
+  EXPECT_TRUE(seen.ended);
+}
+
+TEST(UpdateCheck, ClosingTheWindowMidDownloadEndsAtOnceWithoutSaving) {
+  UpdateFolder folder;
+  test::CurrentFolder current(folder.work);
+  DemoService service({"--program", folder.offered.string(), "--fault", "stall"});
+  HarnessOptions options;
+  options.hostPort = service.hostPort();
+  options.settings = {{"update", "1"}, {"volume", "40"}};
+  AppHarness app(options);
+  const std::string settingsBefore = test::readFile(app.settingsFile());
+  test::UpdateEffects seen;
+  app.onWindowsCreated = [&] {
+    test::Watch(*AutoUpdateForm, seen, folder.installed, [&] { return app.mainClosed(); });
+    app.main().VolumeTrackBar->setValue(70);  // a change a save would write
+    test::When([&] { return AutoUpdateForm->isVisible() && !service.requests("/files/kalvora-new").empty(); },
+               [] { AutoUpdateForm->close(); });
+  };
+  app.Start();
+
+  EXPECT_TRUE(seen.ended);
+  EXPECT_FALSE(seen.mainClosedAtEnd);
+  EXPECT_EQ(test::readFile(app.settingsFile()), settingsBefore);
+  EXPECT_TRUE(seen.scriptsStarted.empty());
+}
+
+}  // namespace
+}  // namespace kalvora
