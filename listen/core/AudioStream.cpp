@@ -151,7 +151,9 @@ void AudioStream::ApplySeek(std::unique_lock<std::mutex>&) {
     // Past what has been fed the decoder asks for input from `input` on; the
     // whole file is kept, so it is there now or will be once it arrives.
     fed_ = input;
-    decodedPos_ = *reached * kBytesPerFrame;
+    // Until it has seen the input there, libmpg123 answers 0 for where it
+    // will be; it then decodes from the frame asked for, to the sample.
+    decodedPos_ = (*reached > 0 ? *reached * kBytesPerFrame : requestedTarget_);
     decodeEnded_ = false;
     flushPos_.store(decodedPos_, std::memory_order_relaxed);
     flushWrite_.store(ring_.WriteCount(), std::memory_order_relaxed);

@@ -38,8 +38,9 @@ class Mp3Decoder {
   // In frames of output (one sample per channel); none when unknown.
   std::optional<int64_t> LengthFrames() const;
   // Moves decoding to output frame `frame`. Returns the frame decoding will
-  // really resume at, and sets `inputOffset` to the file offset to feed from
-  // next; none when the decoder cannot seek.
+  // resume at (0 when that is not known yet: libmpg123 then finds the frame
+  // asked for in the input), and sets `inputOffset` to the file offset to
+  // feed from next; none when the decoder cannot seek.
   std::optional<int64_t> FeedSeek(int64_t frame, int64_t* inputOffset);
 
  private:
