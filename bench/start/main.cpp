@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "bench/listen/BenchTrack.h"
+#include "bench/listen_track/BenchTrack.h"
 #include "listen/core/AudioEngine.h"
 #include "listen/core/AudioOutput.h"
 
@@ -52,7 +52,7 @@ int main() {
   std::atomic<int64_t> heardAt{0};
   AudioEngine engine(nullptr, std::make_unique<WatchedOutput>(heardAt));
   if (!engine.Init(44100)) return 1;
-  std::vector<double> starts;
+  std::vector<double> starts, created;
   for (int run = 0; run < kRuns; ++run) {
     heardAt.store(0);
     const auto begin = Clock::now();
@@ -61,6 +61,7 @@ int main() {
       std::fprintf(stderr, "the stream could not be opened\n");
       return 1;
     }
+    created.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
     engine.ChannelPlay(stream, false);
     while (heardAt.load() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
     const auto heard = Clock::time_point(Clock::duration(heardAt.load()));
@@ -83,6 +84,7 @@ int main() {
   std::printf("10 MB file on loopback, median of %d runs\n", kRuns);
   std::printf("engine, StreamCreateURL to first samples at the output: %.1f ms (target <= 100 ms)\n",
               bench::Median(starts));
+  std::printf("  of which StreamCreateURL returning: %.1f ms\n", bench::Median(created));
   std::printf("curl, time to first byte: %.1f ms (whole file %.1f ms)\n", bench::Median(firstBytes),
               bench::Median(totals));
   return 0;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "bench/listen/BenchTrack.h"
+#include "bench/listen_track/BenchTrack.h"
 #include "listen/core/AudioEngine.h"
 #include "listen/core/AudioOutput.h"
 

@@ -1,4 +1,4 @@
-#include "bench/listen/BenchTrack.h"
+#include "bench/listen_track/BenchTrack.h"
 
 #include <httplib.h>
 #include <signal.h>
