@@ -28,7 +28,8 @@ int main() {
   }
   std::vector<char> buffer(1 << 20);
   int64_t decoded = 0;
-  for (int64_t got; (got = engine.ChannelGetData(stream, buffer.data(), static_cast<int64_t>(buffer.size()))) > 0;) {
+  for (int64_t got; (got = engine.ChannelGetData(stream, buffer.data(),
+                                                 static_cast<int64_t>(buffer.size()))) > 0;) {
     decoded += got;
   }
   engine.StreamFree(stream);

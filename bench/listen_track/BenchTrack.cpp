@@ -68,13 +68,14 @@ void WriteMusicLikeWav(const fs::path& path, int seconds) {
 }  // namespace
 
 std::string TrackFile(int seconds, int kbps) {
-  const fs::path mp3 = fs::temp_directory_path() /
-                       ("kalvora-bench-" + std::to_string(seconds) + "s-" + std::to_string(kbps) + "k.mp3");
+  const fs::path mp3 = fs::temp_directory_path() / ("kalvora-bench-" + std::to_string(seconds) +
+                                                    "s-" + std::to_string(kbps) + "k.mp3");
   if (fs::exists(mp3)) return mp3.string();
   const fs::path wav = fs::path(mp3).replace_extension(".wav");
   WriteMusicLikeWav(wav, seconds);
   const fs::path part = fs::path(mp3).replace_extension(".part");
-  const CommandRun lame = RunCommand({"lame", "--quiet", "--cbr", "-b", std::to_string(kbps), wav.string(), part.string()});
+  const CommandRun lame = RunCommand(
+      {"lame", "--quiet", "--cbr", "-b", std::to_string(kbps), wav.string(), part.string()});
   fs::remove(wav);
   if (lame.exitCode != 0) throw std::runtime_error("lame failed");
   fs::rename(part, mp3);
@@ -104,7 +105,8 @@ TrackServer::TrackServer(const std::string& body) {
     _exit(0);
   }
   close(ports[1]);
-  if (read(ports[0], &port_, sizeof port_) != sizeof port_) throw std::runtime_error("server did not start");
+  if (read(ports[0], &port_, sizeof port_) != sizeof port_)
+    throw std::runtime_error("server did not start");
   close(ports[0]);
 }
 
@@ -113,7 +115,9 @@ TrackServer::~TrackServer() {
   waitpid(pid_, nullptr, 0);
 }
 
-std::string TrackServer::Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/track.mp3"; }
+std::string TrackServer::Url() const {
+  return "http://127.0.0.1:" + std::to_string(port_) + "/track.mp3";
+}
 
 CommandRun RunCommand(std::vector<std::string> args) {
   int out[2];
@@ -136,7 +140,8 @@ CommandRun RunCommand(std::vector<std::string> args) {
   }
   char buffer[4096];
   ssize_t got = 0;
-  while ((got = read(out[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, static_cast<size_t>(got));
+  while ((got = read(out[0], buffer, sizeof buffer)) > 0)
+    run.output.append(buffer, static_cast<size_t>(got));
   close(out[0]);
   int status = 0;
   rusage usage{};

@@ -19,18 +19,20 @@ namespace {
 // The paced null output, noting when it first gets a sample that is not silence.
 class WatchedOutput final : public AudioOutput {
  public:
-  explicit WatchedOutput(std::atomic<int64_t>& heardAt) : inner_(MakeNullOutput()), heardAt_(heardAt) {}
+  explicit WatchedOutput(std::atomic<int64_t>& heardAt)
+      : inner_(MakeNullOutput()), heardAt_(heardAt) {}
   bool Open(int sampleRate, int channels, RenderFn render) override {
-    return inner_->Open(sampleRate, channels, [this, render, channels](int16_t* samples, size_t frames) {
-      render(samples, frames);
-      if (heardAt_.load() != 0) return;
-      for (size_t i = 0; i < frames * static_cast<size_t>(channels); ++i) {
-        if (samples[i] != 0) {
-          heardAt_.store(Clock::now().time_since_epoch().count());
-          return;
-        }
-      }
-    });
+    return inner_->Open(sampleRate, channels,
+                        [this, render, channels](int16_t* samples, size_t frames) {
+                          render(samples, frames);
+                          if (heardAt_.load() != 0) return;
+                          for (size_t i = 0; i < frames * static_cast<size_t>(channels); ++i) {
+                            if (samples[i] != 0) {
+                              heardAt_.store(Clock::now().time_since_epoch().count());
+                              return;
+                            }
+                          }
+                        });
   }
   bool Start() override { return inner_->Start(); }
   void Stop() override { inner_->Stop(); }
@@ -71,10 +73,12 @@ int main() {
 
   std::vector<double> firstBytes, totals;
   for (int run = 0; run < kRuns; ++run) {
-    const bench::CommandRun curl = bench::RunCommand(
-        {"curl", "-s", "-o", "/dev/null", "-w", "%{time_starttransfer} %{time_total}", server.Url()});
+    const bench::CommandRun curl =
+        bench::RunCommand({"curl", "-s", "-o", "/dev/null", "-w",
+                           "%{time_starttransfer} %{time_total}", server.Url()});
     double firstByte = 0, total = 0;
-    if (curl.exitCode != 0 || std::sscanf(curl.output.c_str(), "%lf %lf", &firstByte, &total) != 2) {
+    if (curl.exitCode != 0 ||
+        std::sscanf(curl.output.c_str(), "%lf %lf", &firstByte, &total) != 2) {
       std::fprintf(stderr, "curl failed\n");
       return 1;
     }
@@ -82,8 +86,9 @@ int main() {
     totals.push_back(total * 1000);
   }
   std::printf("10 MB file on loopback, median of %d runs\n", kRuns);
-  std::printf("engine, StreamCreateURL to first samples at the output: %.1f ms (target <= 100 ms)\n",
-              bench::Median(starts));
+  std::printf(
+      "engine, StreamCreateURL to first samples at the output: %.1f ms (target <= 100 ms)\n",
+      bench::Median(starts));
   std::printf("  of which StreamCreateURL returning: %.1f ms\n", bench::Median(created));
   std::printf("curl, time to first byte: %.1f ms (whole file %.1f ms)\n", bench::Median(firstBytes),
               bench::Median(totals));

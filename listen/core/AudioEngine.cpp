@@ -34,7 +34,8 @@ struct AudioEngine::Impl {
   }
 };
 
-AudioEngine::AudioEngine(CookieStore* cookies, std::unique_ptr<AudioOutput> output) : impl_(std::make_unique<Impl>()) {
+AudioEngine::AudioEngine(CookieStore* cookies, std::unique_ptr<AudioOutput> output)
+    : impl_(std::make_unique<Impl>()) {
   impl_->cookies = cookies;
   impl_->output = std::move(output);
 }
@@ -53,8 +54,9 @@ bool AudioEngine::Init(int frequency) {
   std::lock_guard lock(impl_->mutex);
   if (impl_->initialised || !impl_->output || frequency <= 0) return false;
   Mixer* mixer = &impl_->mixer;
-  if (!impl_->output->Open(frequency, kEngineChannels,
-                           [mixer](int16_t* samples, size_t frames) { mixer->Render(samples, frames); })) {
+  if (!impl_->output->Open(frequency, kEngineChannels, [mixer](int16_t* samples, size_t frames) {
+        mixer->Render(samples, frames);
+      })) {
     return false;
   }
   if (!impl_->output->Start()) {
@@ -79,7 +81,8 @@ HSTREAM AudioEngine::StreamCreateURL(const std::string& url, DownloadProc proc, 
     options.timeout = impl_->timeout;
   }
   options.decodeOnly = mode == StreamMode::DecodeOnly;
-  std::shared_ptr<AudioStream> stream = AudioStream::Open(impl_->cookies, url, std::move(proc), options);
+  std::shared_ptr<AudioStream> stream =
+      AudioStream::Open(impl_->cookies, url, std::move(proc), options);
   if (!stream) return 0;
   if (!stream->decodeOnly()) impl_->mixer.Add(stream.get());
   std::lock_guard lock(impl_->mutex);

@@ -55,7 +55,11 @@ class AudioEngine {
   // -1 for an unknown stream.
   int64_t StreamGetFilePosition(HSTREAM stream, FilePosition mode);
 
+  // Starts, or resumes where paused or stopped; with `restart`, or once the
+  // stream has played to its end, from the beginning. False for a
+  // decode-only stream.
   bool ChannelPlay(HSTREAM stream, bool restart);
+  // False when the stream is not playing.
   bool ChannelPause(HSTREAM stream);
   bool ChannelStop(HSTREAM stream);
   ChannelActive ChannelIsActive(HSTREAM stream);
@@ -72,7 +76,8 @@ class AudioEngine {
   bool ChannelSetVolume(HSTREAM stream, float volume);
 
   // 1024 magnitudes (about 0 to 1) of a 2048-sample Hann-windowed FFT of what
-  // the output plays now; writes nothing and returns false on failure.
+  // the output plays now; writes nothing and returns false on failure. The
+  // samples are taken before the stream's volume, so muting does not empty it.
   bool ChannelGetFFT2048(HSTREAM stream, float* magnitudes1024);
 
   // Decode-only streams: up to `bytes` bytes of PCM into `buffer`, decoding

@@ -20,7 +20,8 @@ int64_t Id3v2Size(const char* data, int64_t size) {
   if (size < 10 || std::memcmp(data, "ID3", 3) != 0) return 0;
   const auto* b = reinterpret_cast<const unsigned char*>(data);
   if ((b[6] | b[7] | b[8] | b[9]) & 0x80) return 0;
-  int64_t length = (int64_t{b[6]} << 21) | (int64_t{b[7]} << 14) | (int64_t{b[8]} << 7) | int64_t{b[9]};
+  int64_t length =
+      (int64_t{b[6]} << 21) | (int64_t{b[7]} << 14) | (int64_t{b[8]} << 7) | int64_t{b[9]};
   length += 10;
   if (b[5] & 0x10) length += 10;  // footer
   return length;
@@ -34,8 +35,8 @@ AudioStream::AudioStream(CookieStore* cookies, const Options& options)
       decoder_(options.sampleRate),
       ring_(kRingFrames, kEngineChannels) {}
 
-std::unique_ptr<AudioStream> AudioStream::Open(CookieStore* cookies, const std::string& url, DownloadProc proc,
-                                               const Options& options) {
+std::unique_ptr<AudioStream> AudioStream::Open(CookieStore* cookies, const std::string& url,
+                                               DownloadProc proc, const Options& options) {
   std::unique_ptr<AudioStream> stream(new AudioStream(cookies, options));
   stream->download_.Start(url, std::move(proc));
   bool ok = false;
@@ -44,7 +45,8 @@ std::unique_ptr<AudioStream> AudioStream::Open(CookieStore* cookies, const std::
     ok = stream->Probe(lock, options.timeout);
   }
   if (!ok) return nullptr;  // the destructor ends the download
-  if (!options.decodeOnly) stream->decoderThread_ = std::thread([s = stream.get()] { s->DecodeLoop(); });
+  if (!options.decodeOnly)
+    stream->decoderThread_ = std::thread([s = stream.get()] { s->DecodeLoop(); });
   return stream;
 }
 
@@ -86,7 +88,8 @@ bool AudioStream::Probe(std::unique_lock<std::mutex>& lock, std::chrono::millise
       continue;
     }
     if (download_.Finished()) return false;
-    if (changed_.wait_until(lock, deadline) == std::cv_status::timeout && download_.Arrived() == fed_) {
+    if (changed_.wait_until(lock, deadline) == std::cv_status::timeout &&
+        download_.Arrived() == fed_) {
       return false;
     }
   }
@@ -221,7 +224,8 @@ void AudioStream::Render(int32_t* mix, int16_t* scratch, size_t frames) {
     starving_.store(false, std::memory_order_relaxed);
     return;
   }
-  if (endedEpoch_.load(std::memory_order_acquire) == static_cast<int64_t>(epoch) && ring_.Available() == 0) {
+  if (endedEpoch_.load(std::memory_order_acquire) == static_cast<int64_t>(epoch) &&
+      ring_.Available() == 0) {
     reachedEnd_.store(true, std::memory_order_relaxed);
     starving_.store(false, std::memory_order_relaxed);
     State playing = State::Playing;
@@ -260,7 +264,8 @@ bool AudioStream::Stop() {
 ChannelActive AudioStream::Active() const {
   switch (state_.load(std::memory_order_acquire)) {
     case State::Playing:
-      return starving_.load(std::memory_order_relaxed) ? ChannelActive::Stalled : ChannelActive::Playing;
+      return starving_.load(std::memory_order_relaxed) ? ChannelActive::Stalled
+                                                       : ChannelActive::Playing;
     case State::Paused:
       return ChannelActive::Paused;
     case State::Stopped:
@@ -300,7 +305,8 @@ int64_t AudioStream::GetData(void* buffer, int64_t bytes) {
   while (done < wanted && !stopping_) {
     if (pendingFrames_ > 0) {
       const size_t count = std::min(wanted - done, pendingFrames_);
-      std::memcpy(target + done * kEngineChannels, pending_, count * static_cast<size_t>(kBytesPerFrame));
+      std::memcpy(target + done * kEngineChannels, pending_,
+                  count * static_cast<size_t>(kBytesPerFrame));
       pending_ += count * kEngineChannels;
       pendingFrames_ -= count;
       decodedPos_ += static_cast<int64_t>(count) * kBytesPerFrame;

@@ -38,8 +38,8 @@ class AudioStream {
   };
 
   // Connects and decodes until the format is known; null on any failure.
-  static std::unique_ptr<AudioStream> Open(CookieStore* cookies, const std::string& url, DownloadProc proc,
-                                           const Options& options);
+  static std::unique_ptr<AudioStream> Open(CookieStore* cookies, const std::string& url,
+                                           DownloadProc proc, const Options& options);
   ~AudioStream();
   AudioStream(const AudioStream&) = delete;
   AudioStream& operator=(const AudioStream&) = delete;
@@ -87,10 +87,10 @@ class AudioStream {
 
   // Decoder side: only the thread that decodes touches these.
   Mp3Decoder decoder_;
-  int64_t fed_ = 0;              // file offset fed to the decoder next
+  int64_t fed_ = 0;  // file offset fed to the decoder next
   const int16_t* pending_ = nullptr;
-  size_t pendingFrames_ = 0;     // of the last decoded frame, not yet passed on
-  int64_t decodedPos_ = 0;       // byte position of the next PCM passed on
+  size_t pendingFrames_ = 0;  // of the last decoded frame, not yet passed on
+  int64_t decodedPos_ = 0;    // byte position of the next PCM passed on
   bool decodeEnded_ = false;
   uint32_t handledEpoch_ = 0;
   std::mutex pullMutex_;  // one GetData at a time

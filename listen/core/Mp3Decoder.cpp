@@ -44,7 +44,9 @@ Mp3Decoder::~Mp3Decoder() {
   if (handle_) mpg123_delete(H(handle_));
 }
 
-Mp3Decoder::Mp3Decoder(Mp3Decoder&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+Mp3Decoder::Mp3Decoder(Mp3Decoder&& other) noexcept : handle_(other.handle_) {
+  other.handle_ = nullptr;
+}
 
 Mp3Decoder& Mp3Decoder::operator=(Mp3Decoder&& other) noexcept {
   if (this != &other) {

@@ -17,9 +17,14 @@ class PcmRing {
       : capacity_(capacityFrames), channels_(channels), samples_(capacityFrames * channels) {}
 
   // Producer: frames that can be written now.
-  size_t Free() const { return capacity_ - (write_.load(std::memory_order_relaxed) - read_.load(std::memory_order_acquire)); }
+  size_t Free() const {
+    return capacity_ -
+           (write_.load(std::memory_order_relaxed) - read_.load(std::memory_order_acquire));
+  }
   // Consumer: frames that can be read now.
-  size_t Available() const { return write_.load(std::memory_order_acquire) - read_.load(std::memory_order_relaxed); }
+  size_t Available() const {
+    return write_.load(std::memory_order_acquire) - read_.load(std::memory_order_relaxed);
+  }
 
   // Producer: writes up to `frames` frames; returns how many were written.
   size_t Write(const int16_t* source, size_t frames) {
@@ -29,7 +34,8 @@ class PcmRing {
     while (done < count) {
       const size_t at = static_cast<size_t>((write + done) % capacity_);
       const size_t n = std::min(count - done, capacity_ - at);
-      std::memcpy(&samples_[at * channels_], source + done * channels_, n * channels_ * sizeof(int16_t));
+      std::memcpy(&samples_[at * channels_], source + done * channels_,
+                  n * channels_ * sizeof(int16_t));
       done += n;
     }
     write_.store(write + count, std::memory_order_release);
@@ -44,7 +50,8 @@ class PcmRing {
     while (done < count) {
       const size_t at = static_cast<size_t>((read + done) % capacity_);
       const size_t n = std::min(count - done, capacity_ - at);
-      std::memcpy(target + done * channels_, &samples_[at * channels_], n * channels_ * sizeof(int16_t));
+      std::memcpy(target + done * channels_, &samples_[at * channels_],
+                  n * channels_ * sizeof(int16_t));
       done += n;
     }
     read_.store(read + count, std::memory_order_release);
@@ -56,7 +63,8 @@ class PcmRing {
   uint64_t WriteCount() const { return write_.load(std::memory_order_relaxed); }
   // Consumer: drops everything written before `writeCount`.
   void SkipTo(uint64_t writeCount) {
-    if (writeCount > read_.load(std::memory_order_relaxed)) read_.store(writeCount, std::memory_order_release);
+    if (writeCount > read_.load(std::memory_order_relaxed))
+      read_.store(writeCount, std::memory_order_release);
   }
 
  private:

@@ -29,7 +29,9 @@ class PaStreamHandle {
   PaStreamHandle() = default;
   explicit PaStreamHandle(PaStream* stream) : stream_(stream) {}
   ~PaStreamHandle() { Reset(); }
-  PaStreamHandle(PaStreamHandle&& other) noexcept : stream_(other.stream_) { other.stream_ = nullptr; }
+  PaStreamHandle(PaStreamHandle&& other) noexcept : stream_(other.stream_) {
+    other.stream_ = nullptr;
+  }
   PaStreamHandle& operator=(PaStreamHandle&& other) noexcept {
     if (this != &other) {
       Reset();
@@ -89,8 +91,8 @@ class PortAudioOutput final : public AudioOutput {
   }
 
  private:
-  static int Callback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
-                      PaStreamCallbackFlags, void* self) {
+  static int Callback(const void*, void* output, unsigned long frames,
+                      const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* self) {
     static_cast<PortAudioOutput*>(self)->render_(static_cast<int16_t*>(output), frames);
     return paContinue;
   }

@@ -13,8 +13,9 @@ const std::array<float, kFftSize>& HannWindow() {
   static const std::array<float, kFftSize> window = [] {
     std::array<float, kFftSize> w{};
     for (size_t i = 0; i < kFftSize; ++i) {
-      w[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
-                                                      static_cast<double>(kFftSize - 1)));
+      w[i] =
+          static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
+                                                  static_cast<double>(kFftSize - 1)));
     }
     return w;
   }();
@@ -32,7 +33,8 @@ void SampleTap::Record(const int16_t* frames, size_t count) {
     count = kFftSize;
   }
   for (size_t i = 0; i < count; ++i, ++at) {
-    const float mono = (static_cast<float>(frames[2 * i]) + static_cast<float>(frames[2 * i + 1])) / 65536.0f;
+    const float mono =
+        (static_cast<float>(frames[2 * i]) + static_cast<float>(frames[2 * i + 1])) / 65536.0f;
     ring_[at % kFftSize].store(mono, std::memory_order_relaxed);
   }
   written_.store(at, std::memory_order_release);

@@ -11,7 +11,8 @@ constexpr int64_t kMaxReserve = 256LL * 1024 * 1024;
 
 }  // namespace
 
-StreamDownload::StreamDownload(CookieStore* cookies, std::mutex& mutex, std::condition_variable& changed)
+StreamDownload::StreamDownload(CookieStore* cookies, std::mutex& mutex,
+                               std::condition_variable& changed)
     : mutex_(mutex), changed_(changed), transfer_(cookies) {}
 
 StreamDownload::~StreamDownload() {
@@ -20,7 +21,9 @@ StreamDownload::~StreamDownload() {
 }
 
 void StreamDownload::Start(const std::string& url, BlockFn onBlock) {
-  thread_ = std::thread([this, url, onBlock = std::move(onBlock)]() mutable { Run(std::move(url), std::move(onBlock)); });
+  thread_ = std::thread([this, url, onBlock = std::move(onBlock)]() mutable {
+    Run(std::move(url), std::move(onBlock));
+  });
 }
 
 void StreamDownload::Abort() { transfer_.Abort(); }

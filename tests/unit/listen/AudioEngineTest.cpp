@@ -123,7 +123,8 @@ class AudioEngineTest : public ::testing::Test {
     std::vector<char> buffer(64 * 1024);
     int64_t total = 0;
     for (;;) {
-      const int64_t got = engine_->ChannelGetData(stream, buffer.data(), static_cast<int64_t>(buffer.size()));
+      const int64_t got =
+          engine_->ChannelGetData(stream, buffer.data(), static_cast<int64_t>(buffer.size()));
       EXPECT_GE(got, 0);
       if (got <= 0) return total;
       total += got;
@@ -134,7 +135,8 @@ class AudioEngineTest : public ::testing::Test {
     for (size_t pulled = 0; pulled < maxFrames; pulled += 1024) {
       if (engine_->ChannelIsActive(stream) == ChannelActive::Stopped) return true;
       manual_->Pull(1024);
-      if (engine_->ChannelIsActive(stream) == ChannelActive::Stalled) std::this_thread::sleep_for(1ms);
+      if (engine_->ChannelIsActive(stream) == ChannelActive::Stalled)
+        std::this_thread::sleep_for(1ms);
     }
     return false;
   }
@@ -152,7 +154,9 @@ TEST_F(AudioEngineTest, LengthMatchesTheFileAndWhatIsDecoded) {
   };
   const Case cases[] = {
       {"44100 Hz stereo with a LAME tag", {.seconds = 2.0}, true},
-      {"22050 Hz mono, resampled", {.seconds = 2.0, .sampleRate = 22050, .channels = 1, .kbps = 64}, true},
+      {"22050 Hz mono, resampled",
+       {.seconds = 2.0, .sampleRate = 22050, .channels = 1, .kbps = 64},
+       true},
       {"320 kbit/s", {.seconds = 1.5, .kbps = 320}, true},
       {"no tag: the length is estimated", {.seconds = 2.0, .lameTag = false}, false},
   };
@@ -160,7 +164,8 @@ TEST_F(AudioEngineTest, LengthMatchesTheFileAndWhatIsDecoded) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string body = MakeMp3(c.tone);
-    const HSTREAM stream = engine.StreamCreateURL(ServeMp3("/t.mp3", body), nullptr, StreamMode::DecodeOnly);
+    const HSTREAM stream =
+        engine.StreamCreateURL(ServeMp3("/t.mp3", body), nullptr, StreamMode::DecodeOnly);
     ASSERT_NE(stream, 0u);
     const int64_t expected = std::llround(c.tone.seconds * 44100) * 4;
     const int64_t announced = engine.ChannelGetLength(stream);
@@ -168,7 +173,8 @@ TEST_F(AudioEngineTest, LengthMatchesTheFileAndWhatIsDecoded) {
     if (c.exact) {
       EXPECT_EQ(announced, expected);
     }
-    EXPECT_EQ(engine.StreamGetFilePosition(stream, FilePosition::End), static_cast<int64_t>(body.size()));
+    EXPECT_EQ(engine.StreamGetFilePosition(stream, FilePosition::End),
+              static_cast<int64_t>(body.size()));
     const int64_t decoded = DecodeToEnd(stream);
     if (c.exact) {
       EXPECT_EQ(decoded, expected);
@@ -181,7 +187,8 @@ TEST_F(AudioEngineTest, LengthMatchesTheFileAndWhatIsDecoded) {
 
 TEST_F(AudioEngineTest, PlaysAtRealTimeAndEndsWithThePositionAtTheLength) {
   AudioEngine& engine = RealTimeEngine();
-  const HSTREAM stream = engine.StreamCreateURL(ServeMp3("/t.mp3", MakeMp3({.seconds = 2.0})), nullptr);
+  const HSTREAM stream =
+      engine.StreamCreateURL(ServeMp3("/t.mp3", MakeMp3({.seconds = 2.0})), nullptr);
   ASSERT_NE(stream, 0u);
   const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(engine.ChannelPlay(stream, false));
@@ -197,7 +204,8 @@ TEST_F(AudioEngineTest, PlaysAtRealTimeAndEndsWithThePositionAtTheLength) {
 
 TEST_F(AudioEngineTest, PauseKeepsThePositionAndPlayResumesFromIt) {
   AudioEngine& engine = RealTimeEngine();
-  const HSTREAM stream = engine.StreamCreateURL(ServeMp3("/t.mp3", MakeMp3({.seconds = 3.0})), nullptr);
+  const HSTREAM stream =
+      engine.StreamCreateURL(ServeMp3("/t.mp3", MakeMp3({.seconds = 3.0})), nullptr);
   ASSERT_NE(stream, 0u);
   EXPECT_FALSE(engine.ChannelPause(stream));  // not playing yet
   ASSERT_TRUE(engine.ChannelPlay(stream, false));
@@ -232,13 +240,16 @@ TEST_F(AudioEngineTest, SeekLandsOnTheByteAskedFor) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string url = c.whileDownloading ? Serve("/slow.mp3", slow) : ServeMp3("/t.mp3", body);
+    const std::string url =
+        c.whileDownloading ? Serve("/slow.mp3", slow) : ServeMp3("/t.mp3", body);
     const HSTREAM stream = engine.StreamCreateURL(url, nullptr, StreamMode::DecodeOnly);
     ASSERT_NE(stream, 0u);
     const int64_t length = engine.ChannelGetLength(stream);
-    const int64_t target = static_cast<int64_t>(c.fraction * static_cast<double>(length / 10000)) * 10000;
+    const int64_t target =
+        static_cast<int64_t>(c.fraction * static_cast<double>(length / 10000)) * 10000;
     if (c.whileDownloading) {
-      EXPECT_LT(engine.StreamGetFilePosition(stream, FilePosition::Buffer), static_cast<int64_t>(body.size()) / 2);
+      EXPECT_LT(engine.StreamGetFilePosition(stream, FilePosition::Buffer),
+                static_cast<int64_t>(body.size()) / 2);
     }
     ASSERT_TRUE(engine.ChannelSetPosition(stream, target));
     EXPECT_EQ(engine.ChannelGetPosition(stream), target);
@@ -250,7 +261,8 @@ TEST_F(AudioEngineTest, SeekLandsOnTheByteAskedFor) {
 
 TEST_F(AudioEngineTest, PlaybackGoesOnFromASeekAndEndsAtTheLength) {
   AudioEngine& engine = ManualEngine();
-  const HSTREAM stream = engine.StreamCreateURL(ServeMp3("/t.mp3", MakeMp3({.seconds = 3.0})), nullptr);
+  const HSTREAM stream =
+      engine.StreamCreateURL(ServeMp3("/t.mp3", MakeMp3({.seconds = 3.0})), nullptr);
   ASSERT_NE(stream, 0u);
   const int64_t length = engine.ChannelGetLength(stream);
   ASSERT_TRUE(engine.ChannelPlay(stream, false));
@@ -283,8 +295,10 @@ TEST_F(AudioEngineTest, SpectrumOfAToneHasItsPeakAtTheTonesBin) {
   AudioEngine& engine = ManualEngine();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bin);
-    const std::string body =
-        MakeMp3({.frequency = static_cast<double>(c.bin) * kBinHz, .amplitude = c.amplitude, .seconds = 1.0, .kbps = 192});
+    const std::string body = MakeMp3({.frequency = static_cast<double>(c.bin) * kBinHz,
+                                      .amplitude = c.amplitude,
+                                      .seconds = 1.0,
+                                      .kbps = 192});
     const HSTREAM stream = engine.StreamCreateURL(ServeMp3("/tone.mp3", body), nullptr);
     ASSERT_NE(stream, 0u);
     ASSERT_TRUE(engine.ChannelPlay(stream, false));
@@ -309,7 +323,8 @@ TEST_F(AudioEngineTest, SpectrumOfAToneHasItsPeakAtTheTonesBin) {
 
 TEST_F(AudioEngineTest, VolumeScalesWhatTheOutputGets) {
   const double amplitude = 0.5;
-  const std::string body = MakeMp3({.frequency = 93 * kBinHz, .amplitude = amplitude, .seconds = 1.0});
+  const std::string body =
+      MakeMp3({.frequency = 93 * kBinHz, .amplitude = amplitude, .seconds = 1.0});
   AudioEngine& engine = ManualEngine();
   for (const float volume : {1.0f, 0.5f, 0.0f}) {
     SCOPED_TRACE(volume);
@@ -341,7 +356,8 @@ TEST_F(AudioEngineTest, DownloadCallbackSeesEveryBlockThenANullBuffer) {
     received += calls[i];
   }
   EXPECT_EQ(received, static_cast<int64_t>(body.size()));
-  EXPECT_EQ(engine.StreamGetFilePosition(stream, FilePosition::Buffer), static_cast<int64_t>(body.size()));
+  EXPECT_EQ(engine.StreamGetFilePosition(stream, FilePosition::Buffer),
+            static_cast<int64_t>(body.size()));
 }
 
 TEST_F(AudioEngineTest, FreeingAStreamEndsItsDownloadAtOnce) {
@@ -400,7 +416,9 @@ TEST_F(AudioEngineTest, BodiesThatAreNotPlayableFailCleanly) {
   const Case cases[] = {
       {"an error status with an MP3 body", {.status = 404, .body = mp3}},
       {"a server error", {.status = 500, .contentType = "text/html", .body = "<html>error</html>"}},
-      {"an HTML page", {.contentType = "text/html", .body = "<html><body>" + std::string(100000, 'x') + "</body></html>"}},
+      {"an HTML page",
+       {.contentType = "text/html",
+        .body = "<html><body>" + std::string(100000, 'x') + "</body></html>"}},
       {"random bytes", {.contentType = "application/octet-stream", .body = RandomBytes(200000)}},
       {"an empty body", {.body = ""}},
       {"a head and then nothing", stalled},

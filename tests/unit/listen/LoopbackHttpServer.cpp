@@ -100,7 +100,8 @@ void LoopbackHttpServer::Serve(int fd) {
   }
   const size_t start = request.find(' ');
   const size_t end = start == std::string::npos ? start : request.find(' ', start + 1);
-  const std::string path = end == std::string::npos ? std::string() : request.substr(start + 1, end - start - 1);
+  const std::string path =
+      end == std::string::npos ? std::string() : request.substr(start + 1, end - start - 1);
   Route route;
   {
     std::lock_guard lock(mutex_);
@@ -113,7 +114,8 @@ void LoopbackHttpServer::Serve(int fd) {
       route.body = "<html><body>Not Found</body></html>";
     }
   }
-  std::string head = "HTTP/1.1 " + std::to_string(route.status) + " X\r\nContent-Type: " + route.contentType + "\r\n";
+  std::string head = "HTTP/1.1 " + std::to_string(route.status) +
+                     " X\r\nContent-Type: " + route.contentType + "\r\n";
   if (route.announceLength) head += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";
   head += "Connection: close\r\n\r\n";
   bool ok = SendAll(fd, head.data(), head.size());
@@ -124,7 +126,9 @@ void LoopbackHttpServer::Serve(int fd) {
     size_t block = total - sent;
     if (route.bytesPerSecond > 0) {
       block = std::min(block, std::max<size_t>(route.bytesPerSecond / 50, 1));
-      const auto due = began + std::chrono::duration<double>(static_cast<double>(sent) / static_cast<double>(route.bytesPerSecond));
+      const auto due =
+          began + std::chrono::duration<double>(static_cast<double>(sent) /
+                                                static_cast<double>(route.bytesPerSecond));
       std::this_thread::sleep_until(due);
     }
     ok = SendAll(fd, route.body.data() + sent, block);

@@ -20,9 +20,9 @@ struct Route {
   // Bytes of the body sent before the connection is closed (dropped) or
   // held open without a further byte (stalled); the whole body when none.
   std::optional<size_t> sendOnly{};
-  bool holdAfterSend = false;   // stall instead of closing after sendOnly
-  size_t bytesPerSecond = 0;    // 0: as fast as the socket takes it
-  bool announceLength = true;   // send Content-Length of the whole body
+  bool holdAfterSend = false;  // stall instead of closing after sendOnly
+  size_t bytesPerSecond = 0;   // 0: as fast as the socket takes it
+  bool announceLength = true;  // send Content-Length of the whole body
 };
 
 class LoopbackHttpServer {

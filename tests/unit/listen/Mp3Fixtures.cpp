@@ -23,8 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
-void Put16(std::string& out, uint16_t v) { out.append({static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}); }
+void Put16(std::string& out, uint16_t v) {
+  out.append({static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)});
+}
 void Put32(std::string& out, uint32_t v) {
   Put16(out, static_cast<uint16_t>(v & 0xFFFF));
   Put16(out, static_cast<uint16_t>(v >> 16));
@@ -48,7 +49,8 @@ std::string Wav(const ToneFile& tone) {
   for (uint32_t i = 0; i < frames; ++i) {
     const double value = tone.amplitude * 32767.0 *
                          std::sin(2.0 * std::numbers::pi * tone.frequency * i / tone.sampleRate);
-    for (int c = 0; c < tone.channels; ++c) Put16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(value))));
+    for (int c = 0; c < tone.channels; ++c)
+      Put16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(value))));
   }
   return out;
 }
@@ -71,12 +73,12 @@ void Run(std::vector<std::string> args) {
 std::string MakeMp3(const ToneFile& tone) {
   static std::mutex mutex;
   static std::map<std::tuple<double, double, double, int, int, int, bool>, std::string> cache;
-  const auto key = std::make_tuple(tone.frequency, tone.amplitude, tone.seconds, tone.sampleRate, tone.channels,
-                                   tone.kbps, tone.lameTag);
+  const auto key = std::make_tuple(tone.frequency, tone.amplitude, tone.seconds, tone.sampleRate,
+                                   tone.channels, tone.kbps, tone.lameTag);
   std::lock_guard lock(mutex);
   if (const auto found = cache.find(key); found != cache.end()) return found->second;
-  const fs::path wav = fs::temp_directory_path() /
-                       ("kalvora-tone-" + std::to_string(getpid()) + "-" + std::to_string(cache.size()) + ".wav");
+  const fs::path wav = fs::temp_directory_path() / ("kalvora-tone-" + std::to_string(getpid()) +
+                                                    "-" + std::to_string(cache.size()) + ".wav");
   const fs::path mp3 = fs::path(wav).replace_extension(".mp3");
   std::ofstream(wav, std::ios::binary) << Wav(tone);
   std::vector<std::string> args = {"lame", "--quiet", "--cbr", "-b", std::to_string(tone.kbps)};
