@@ -93,6 +93,16 @@ std::string RandomBytes(size_t size) {
   return bytes;
 }
 
+// An ID3v2.3 tag of `size` bytes in all (header and padding); none for 0.
+std::string Id3v2Tag(size_t size) {
+  if (size == 0) return {};
+  const size_t body = size - 10;
+  std::string tag = "ID3";
+  tag += {'\x03', '\x00', '\x00'};
+  for (const int shift : {21, 14, 7, 0}) tag += static_cast<char>((body >> shift) & 0x7F);
+  return tag + std::string(body, '\0');
+}
+
 class AudioEngineTest : public ::testing::Test {
  protected:
   // An engine on the output the test pulls by hand.
@@ -151,6 +161,7 @@ TEST_F(AudioEngineTest, LengthMatchesTheFileAndWhatIsDecoded) {
     const char* name;
     ToneFile tone;
     bool exact;
+    size_t id3Bytes = 0;  // an ID3v2 tag of this size in front, as a cover picture makes
   };
   const Case cases[] = {
       {"44100 Hz stereo with a LAME tag", {.seconds = 2.0}, true},
@@ -159,11 +170,12 @@ TEST_F(AudioEngineTest, LengthMatchesTheFileAndWhatIsDecoded) {
        true},
       {"320 kbit/s", {.seconds = 1.5, .kbps = 320}, true},
       {"no tag: the length is estimated", {.seconds = 2.0, .lameTag = false}, false},
+      {"behind a 200 KiB ID3v2 tag", {.seconds = 2.0}, true, 200 * 1024},
   };
   AudioEngine& engine = ManualEngine();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string body = MakeMp3(c.tone);
+    const std::string body = Id3v2Tag(c.id3Bytes) + MakeMp3(c.tone);
     const HSTREAM stream =
         engine.StreamCreateURL(ServeMp3("/t.mp3", body), nullptr, StreamMode::DecodeOnly);
     ASSERT_NE(stream, 0u);
