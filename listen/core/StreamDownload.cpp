@@ -35,19 +35,16 @@ int64_t StreamDownload::Size() const {
 
 void StreamDownload::Run(std::string url, BlockFn onBlock) {
   HttpRequest request;
-  bool ok = false;
   for (int hop = 0; hop <= kMaxRedirects; ++hop) {
     request.url = url;
-    std::string redirect;
-    bool accepted = false;
+    bool redirected = false;
     TransferCallbacks callbacks;
     callbacks.onHead = [&](const HttpResponseHead& head) {
-      if (head.status >= 300 && head.status < 400 && !head.location.empty()) {
-        redirect = head.location;
-        return false;
-      }
+      // A redirect's body is read and dropped: libcurl knows the target only
+      // once the answer is complete.
+      redirected = head.status >= 300 && head.status < 400;
+      if (redirected) return true;
       if (head.status >= 400) return false;
-      accepted = true;
       std::lock_guard lock(mutex_);
       if (head.contentLength) {
         announced_ = *head.contentLength;
@@ -58,6 +55,7 @@ void StreamDownload::Run(std::string url, BlockFn onBlock) {
       return true;
     };
     callbacks.onBody = [&](const char* data, size_t size) {
+      if (redirected) return true;
       {
         std::lock_guard lock(mutex_);
         data_.insert(data_.end(), data, data + size);
@@ -67,19 +65,15 @@ void StreamDownload::Run(std::string url, BlockFn onBlock) {
       if (onBlock) onBlock(data, static_cast<uint32_t>(size));
       return true;
     };
+    // How the transfer ended does not matter here: the decoder plays what
+    // arrived, and stream creation fails when that is not enough.
     const TransferResult result = transfer_.Perform(request, callbacks);
-    if (!redirect.empty()) {
-      url = redirect;
-      continue;
-    }
-    ok = accepted && result.end == TransferEnd::Complete;
-    break;
+    if (!redirected || result.head.location.empty()) break;
+    url = result.head.location;
   }
   {
     std::lock_guard lock(mutex_);
-    if (ok && announced_ && *announced_ != static_cast<int64_t>(data_.size())) ok = false;
     finished_ = true;
-    failed_ = !ok;
     changed_.notify_all();
   }
   if (onBlock) onBlock(nullptr, 0);

@@ -41,8 +41,6 @@ class StreamDownload {
 
   // The rest under the stream's mutex.
   bool Finished() const { return finished_; }
-  // An error status, or a transfer that ended before its body was whole.
-  bool Failed() const { return failed_; }
   std::optional<int64_t> Announced() const { return announced_; }
   const char* Data() const { return data_.data(); }
 
@@ -58,7 +56,6 @@ class StreamDownload {
   std::vector<char> data_;
   std::optional<int64_t> announced_;
   bool finished_ = false;
-  bool failed_ = false;
 };
 
 }  // namespace kalvora

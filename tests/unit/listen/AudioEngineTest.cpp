@@ -197,6 +197,19 @@ TEST_F(AudioEngineTest, LengthMatchesTheFileAndWhatIsDecoded) {
   }
 }
 
+TEST_F(AudioEngineTest, FollowsRedirectsToTheFile) {
+  AudioEngine& engine = ManualEngine();
+  const std::string file = ServeMp3("/file.mp3", MakeMp3({.seconds = 1.0}));
+  Route moved;
+  moved.status = 302;
+  moved.contentType = "text/html";
+  moved.body = "<html>moved</html>";
+  moved.location = file;
+  const HSTREAM stream = engine.StreamCreateURL(Serve("/moved", moved), nullptr);
+  ASSERT_NE(stream, 0u);
+  EXPECT_EQ(engine.ChannelGetLength(stream), kBytesPerSecond);
+}
+
 TEST_F(AudioEngineTest, PlaysAtRealTimeAndEndsWithThePositionAtTheLength) {
   AudioEngine& engine = RealTimeEngine();
   const HSTREAM stream =

@@ -117,6 +117,7 @@ void LoopbackHttpServer::Serve(int fd) {
   std::string head = "HTTP/1.1 " + std::to_string(route.status) +
                      " X\r\nContent-Type: " + route.contentType + "\r\n";
   if (route.announceLength) head += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";
+  if (!route.location.empty()) head += "Location: " + route.location + "\r\n";
   head += "Connection: close\r\n\r\n";
   bool ok = SendAll(fd, head.data(), head.size());
   const size_t total = std::min(route.body.size(), route.sendOnly.value_or(route.body.size()));

@@ -23,6 +23,7 @@ struct Route {
   bool holdAfterSend = false;  // stall instead of closing after sendOnly
   size_t bytesPerSecond = 0;   // 0: as fast as the socket takes it
   bool announceLength = true;  // send Content-Length of the whole body
+  std::string location{};      // sent as the Location header when not empty
 };
 
 class LoopbackHttpServer {
