@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -18,6 +19,30 @@
 #include "upkeep/ui/ErrorForm.h"
 
 namespace kalvora::test {
+namespace {
+
+// Sees every report window that opens, whoever created it.
+class ReportWindowWatcher : public QObject {
+ public:
+  explicit ReportWindowWatcher(std::function<void()>& onOpen) : onOpen_(onOpen) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      if (auto* form = qobject_cast<TErrorForm*>(watched)) {
+        QTimer::singleShot(0, form, [this] {
+          if (onOpen_) onOpen_();
+        });
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()>& onOpen_;
+};
+
+}  // namespace
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -78,11 +103,20 @@ AppHarness::AppHarness(HarnessOptions options) {
     messages.push_back(request);
     return answer(request);
   });
+  onReportWindow = [this] {
+    messages.push_back({QString::fromStdString(MainForm->State.ErrorText), ErrorForm->windowTitle(), MsgIcon::Error,
+                        MsgButtons::Ok});
+    ErrorForm->EndProgram = [this] { programEnded.store(true); };
+    ErrorForm->CloseBtn->click();
+  };
+  reportWatcher_ = std::make_unique<ReportWindowWatcher>(onReportWindow);
+  qApp->installEventFilter(reportWatcher_.get());
   MainForm = new TMainForm(std::make_shared<MemorySecretStore>(options.password));
   QObject::connect(MainForm, &TMainForm::closed, [this] { closed_ = true; });
 }
 
 AppHarness::~AppHarness() {
+  reportWatcher_.reset();
   SetMessageHook(nullptr);
   SetApplicationErrorHandler(nullptr);
   delete AutoUpdateForm;

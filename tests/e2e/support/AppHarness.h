@@ -4,7 +4,9 @@
 // message boxes answered and recorded, and waiting for conditions while the
 // event loop runs.
 #include <QString>
+#include <QObject>
 #include <QStringList>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -59,11 +61,19 @@ class AppHarness {
   std::filesystem::path settingsFile() const { return dataFolder() / "settings"; }
   std::filesystem::path historyFile() const { return dataFolder() / "history"; }
 
-  // Every message box shown so far, in order.
+  // Every message box shown so far, in order. An error report window that
+  // the harness answers counts as one: its caption and the error's text.
   std::vector<MessageRequest> messages;
   // How boxes are answered; by default Yes for questions, Ok otherwise.
   std::function<MsgAnswer(const MessageRequest&)> answer;
   bool sawMessage(const QString& text) const;
+
+  // Runs from the event loop each time an error report window opens. By
+  // default it records the window in `messages` and leaves it through
+  // "Отмена", the program's end being recorded in `programEnded` instead of
+  // happening. Tests that work the window themselves clear or replace it.
+  std::function<void()> onReportWindow;
+  std::atomic<bool> programEnded{false};
 
   // Runs the event loop until `done` is true or `timeoutMs` passes.
   static bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000);
@@ -78,6 +88,7 @@ class AppHarness {
   QByteArray oldXdgDataHome_;
   bool closed_ = false;
   bool started_ = false;
+  std::unique_ptr<QObject> reportWatcher_;
 };
 
 std::string ReadFile(const std::filesystem::path& path);

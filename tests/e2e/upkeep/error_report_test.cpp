@@ -32,6 +32,7 @@ struct ReportScene {
     options.hostPort = service.hostPort();
     options.settings = std::move(settings);
     app = std::make_unique<AppHarness>(options);
+    app->onReportWindow = nullptr;  // each test works the window itself
     app->Start();
     ErrorForm->EndProgram = [this] {
       ended.store(true);
