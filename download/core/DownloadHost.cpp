@@ -4,8 +4,9 @@
 namespace kalvora {
 
 void DownloadHost::Call(const std::function<void(DownloadSink&)>& task) {
+  if (!sink_.load()) return;
   ui_.Send([this, &task] {
-    if (sink_) task(*sink_);
+    if (DownloadSink* sink = sink_.load()) task(*sink);
   });
 }
 

@@ -3,6 +3,7 @@
 // download list's rows, the window layout, the setting `open`, the open
 // question and the shell. The window layer implements it; core tests use a
 // plain fake.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,13 +48,14 @@ class DownloadHost {
   // user-interface thread and waits for it.
   void Call(const std::function<void(DownloadSink&)>& task);
   // User-interface thread only.
-  void Detach() { sink_ = nullptr; }
+  void Detach() { sink_.store(nullptr); }
   CookieStore* cookies() const { return cookies_; }
 
  private:
   UiDispatcher& ui_;
-  // Read and written on the user-interface thread only.
-  DownloadSink* sink_;
+  // Cleared on the user-interface thread; workers look at it only to skip
+  // hand-overs that would find nobody.
+  std::atomic<DownloadSink*> sink_;
   CookieStore* cookies_;
 };
 

@@ -179,8 +179,12 @@ void TDownloadThread::OfferToOpen() {
   // Should the window side be gone, this drops the last holder, and the
   // wait below ends as a No.
   reply = nullptr;
+  // A stop request (the window side going away) ends the wait as a No.
   bool yes = false;
   try {
+    while (answered.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+      if (Terminated()) return;
+    }
     yes = answered.get();
   } catch (const std::future_error&) {
   }
