@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QUrl>
@@ -57,7 +58,9 @@ void DownloadManager::DownloadAdd(int id) {
   TDownloadItem item;
   item.Url = url;
   item.Name = trackName;
-  item.Path = MusicFolder().toStdString() + "/" + filterFileName(trackName) + ".mp3";
+  // The folder text is used as it stands: one that ends in a separator
+  // gives a doubled one, which the platform accepts.
+  item.Path = (MusicFolder() + QDir::separator()).toStdString() + filterFileName(trackName) + ".mp3";
 
   auto* row = new QTreeWidgetItem();
   row->setText(0, name);
