@@ -234,6 +234,7 @@ TEST_F(DownloadWorker, OneTargetIsDownloadedByOneWorkerAtATime) {
   ASSERT_TRUE(ui_.RunUntil([&] { return window_.statuses.size() > 0; }, 10000));
   DownloadHandle second = Start("Same", BlobUrl(1000), target);
   ASSERT_TRUE(RunUntilEnded(second));
+  ASSERT_NE(window_.FindRow("Same"), nullptr);
   EXPECT_EQ(window_.FindRow("Same")->status, "Ошибка: не удалось создать файл");
   EXPECT_TRUE(first.Running());
 
@@ -306,6 +307,7 @@ TEST_F(DownloadWorker, WindowSideGoneMidDownload) {
   const size_t seen = window_.statuses.size();
   ASSERT_TRUE(RunUntilEnded(worker));
   EXPECT_EQ(window_.statuses.size(), seen);
+  ASSERT_NE(window_.FindRow("Track"), nullptr);
   EXPECT_EQ(window_.FindRow("Track")->status, window_.statuses.back().second);
 }
 
