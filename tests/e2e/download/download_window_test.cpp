@@ -6,6 +6,9 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QApplication>
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QTest>
 #include <QUrl>
 #include <filesystem>
@@ -282,6 +285,48 @@ TEST_F(DownloadWindow, OpenQuestionOncePerCompletedDownloadWhileOthersRun) {
   EXPECT_EQ(asked, (std::vector<QString>{Asked("Вы хотите открыть файл ", 1), Asked("Вы хотите открыть файл ", 2)}));
   EXPECT_EQ(shell.paths, QStringList{QString::fromStdString(Target(1).string())});
   EXPECT_TRUE(fs::exists(Target(2)));
+}
+
+TEST_F(DownloadWindow, TrackWhoseOpenQuestionIsOnScreenIsStillBeingDownloaded) {
+  Launch({{"quest", "1"}, {"open", "1"}});
+  // The open question stays on screen as a real box; the others are answered Yes.
+  SetMessageHook([this](const MessageRequest& request) -> std::optional<MsgAnswer> {
+    app_->messages.push_back(request);
+    if (request.text.startsWith(QStringLiteral("Вы хотите открыть файл "))) return std::nullopt;
+    return MsgAnswer::Yes;
+  });
+  auto openBox = [] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(window);
+      if (box && box->isVisible()) return box;
+    }
+    return static_cast<QMessageBox*>(nullptr);
+  };
+  Track(0, BlobUrl(300000));
+  downloads().DownloadAdd(0);
+  ASSERT_TRUE(Wait([&] { return openBox() != nullptr; }));
+  QMessageBox* box = openBox();
+  EXPECT_EQ(box->text(), Asked("Вы хотите открыть файл ", 0));
+  EXPECT_FALSE(box->isModal());
+  EXPECT_EQ(Row(0), nullptr);
+  EXPECT_EQ(test::ReadFile(Target(0)), Served(300000));
+
+  // Still running while the question waits: a new request is refused unasked.
+  EXPECT_TRUE(Running(0));
+  downloads().DownloadAdd(0);
+  EXPECT_EQ(view().topLevelItemCount(), 0);
+  EXPECT_EQ(Questions(), (std::vector<QString>{Asked("Вы хотите загрузить ", 0), Asked("Вы хотите открыть файл ", 0)}));
+
+  box->button(QMessageBox::No)->click();
+  ASSERT_TRUE(Wait([&] { return !Running(0); }));
+  downloads().DownloadAdd(0);
+  EXPECT_EQ(Questions().back(), Asked("Вы хотите загрузить ", 0));
+  EXPECT_NE(Row(0), nullptr);
+  ASSERT_TRUE(Wait([&] { return openBox() != nullptr; }));
+  ShellOpens shell;
+  openBox()->button(QMessageBox::Yes)->click();
+  ASSERT_TRUE(Wait([&] { return !Running(0); }));
+  EXPECT_EQ(shell.paths, QStringList{QString::fromStdString(Target(0).string())});
 }
 
 TEST_F(DownloadWindow, CopyItemPutsThePlayingTrackOnTheClipboard) {
