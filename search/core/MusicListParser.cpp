@@ -1,5 +1,8 @@
 #include "search/core/MusicListParser.h"
 
+#include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "search/core/ConnectionSettings.h"
@@ -12,6 +15,39 @@ namespace {
 constexpr std::string_view kNamePair = "\">";
 constexpr std::string_view kArtistEnd = "</b>";
 constexpr std::string_view kTitleEnd = "</span> <small class=\"fl_l\">";
+
+// Every line of a page is looked through for both markers; the C library's
+// substring search is several times faster at it than std::string::find.
+bool Contains(std::string_view line, std::string_view marker) {
+#ifdef __GLIBC__
+  return memmem(line.data(), line.size(), marker.data(), marker.size()) != nullptr;
+#else
+  return line.find(marker) != std::string_view::npos;
+#endif
+}
+
+// The durations taken so far in the search, for the duplicate check: with up
+// to 1000 tracks taken, scanning the slots for each new track costs more than
+// the rest of the page. A bitmap covers the durations a track can have; the
+// slot scan answers for any other value.
+class TakenLengths {
+ public:
+  explicit TakenLengths(const ProgramState& state) : state_(state) {
+    for (int32_t i = 0; i < state.MusicCount; ++i) Add(state.MusicTable[static_cast<size_t>(i)].Length);
+  }
+  bool Has(int32_t length) const {
+    if (length < 0 || length >= kRange) return isLengthExists(state_, length);
+    return (bits_[static_cast<size_t>(length) / 64] >> (length % 64) & 1) != 0;
+  }
+  void Add(int32_t length) {
+    if (length >= 0 && length < kRange) bits_[static_cast<size_t>(length) / 64] |= uint64_t{1} << (length % 64);
+  }
+
+ private:
+  static constexpr int32_t kRange = 1 << 16;
+  const ProgramState& state_;
+  std::vector<uint64_t> bits_ = std::vector<uint64_t>(kRange / 64);
+};
 
 size_t Utf8CharLength(unsigned char lead) {
   if (lead >= 0xF0) return 4;
@@ -56,21 +92,24 @@ bool isLengthExists(const ProgramState& state, int32_t length) {
 
 void ParsMusicList(const std::vector<std::string>& lines, ProgramState& state, bool killByLength,
                    const std::string& fileHostPattern) {
+  std::optional<TakenLengths> taken;
+  if (killByLength) taken.emplace(state);
   const size_t count = lines.size();
   for (size_t i = 0; i < count; ++i) {
     const std::string& line = lines[i];
-    if (line.find(kTrackMarker) != std::string::npos && state.MusicCount < kMusicTableSlots) {
+    if (Contains(line, kTrackMarker) && state.MusicCount < kMusicTableSlots) {
       const std::string args = ExtractBetween(line, kTrackMarker, kTrackEndMarker);
       const int32_t length = StrToInt(NthField(args, 5, ","));
-      if (killByLength && isLengthExists(state, length)) continue;
+      if (taken && taken->Has(length)) continue;
       TMusic& slot = state.MusicTable[static_cast<size_t>(state.MusicCount)];
       slot.Length = length;
       if (i + 3 >= count) throw ListIndexError(static_cast<int64_t>(i + 3));
       slot.Name = NameOf(lines[i + 3]);
       slot.Url = FileUrlOf(args, fileHostPattern);
       ++state.MusicCount;
+      if (taken) taken->Add(length);
     }
-    if (line.find(kTotalMarker) != std::string::npos) {
+    if (Contains(line, kTotalMarker)) {
       state.TotalMusicCount = StrToInt(ExtractBetween(line, kTotalMarker, ")"));
     }
   }
