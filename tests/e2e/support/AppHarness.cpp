@@ -40,17 +40,32 @@ AppHarness::AppHarness(HarnessOptions options) {
   oldXdgDataHome_ = qgetenv("XDG_DATA_HOME");
   qputenv("XDG_DATA_HOME", QByteArray::fromStdString((root_ / "data").string()));
 
-  if (!options.hostPort.empty()) {
-    const std::string& host = options.hostPort;
+  {
+    // Without a service the hosts point at a closed port, so a log-in fails
+    // at once instead of asking for the connection settings.
+    const std::string host = options.hostPort.empty() ? std::string("127.0.0.1:9") : options.hostPort;
     WriteFile(dataFolder() / "connection",
               "[Connection]\r\nLoginHost=" + host + "\r\nMobileHost=m." + host + "\r\nSearchHost=" + host +
                   "\r\nFileHostPattern=" + host + "/cs{server}\r\nAccountEmail=" + options.email +
                   "\r\nMakerSite=http://" + host + "\r\nReportSender=reports@kalvora.local\r\nUpdateKey=" +
                   options.updateKey + "\r\n");
   }
-  auto settings = options.settings;
-  if (!settings.count("path")) settings["path"] = musicFolder().string();
-  if (!settings.count("update")) settings["update"] = "0";
+  // A complete file in the order the program writes it, so a save that
+  // changes nothing leaves it byte for byte as it was.
+  std::vector<std::pair<std::string, std::string>> settings = {
+      {"path", musicFolder().string()}, {"open", "1"},  {"length", "1"},         {"quest", "1"},
+      {"next", "0"},                    {"hide", "1"},  {"range", "0"},          {"errormessages", "1"},
+      {"invert", "0"},                  {"volume", "100"}, {"update", "0"}};
+  for (const auto& [key, value] : options.settings) {
+    bool known = false;
+    for (auto& entry : settings) {
+      if (entry.first == key) {
+        entry.second = value;
+        known = true;
+      }
+    }
+    if (!known) settings.emplace_back(key, value);
+  }
   std::string ini = "[Settings]\r\n";
   for (const auto& [key, value] : settings) ini += key + "=" + value + "\r\n";
   WriteFile(settingsFile(), ini);
