@@ -59,6 +59,12 @@ TEST_F(Parser, EqualDurationsDroppedOnlyWithLengthOn) {
   }
 }
 
+TEST_F(Parser, UnusualDurationsAreComparedToo) {
+  ParsMusicList(Page({Track(Args(70000)), Track(Args(-1)), Track(Args(70000)), Track(Args(-1)), Track(Args(0))}),
+                *state, true, kPattern);
+  EXPECT_EQ(Lengths(*state), std::vector<int32_t>({70000, -1, 0}));
+}
+
 TEST_F(Parser, DuplicateOnALaterPageOfTheSameSearchIsDropped) {
   ParsMusicList(Page({Track(Args(200), "First")}), *state, true, kPattern);
   ParsMusicList(Page({Track(Args(215), "Second"), Track(Args(200), "Dup")}), *state, true, kPattern);
