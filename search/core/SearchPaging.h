@@ -2,7 +2,6 @@
 // How one search walks the service's result pages.
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace kalvora {
 
@@ -18,9 +17,5 @@ int SearchPercent(int k, int n);
 
 // URL of a result page; offset 0 is the first page, which names no offset.
 std::string SearchPageUrl(std::string_view searchHost, std::string_view encodedQuery, int offset);
-
-// A body split into lines at CR LF, CR or LF; a final line break adds no
-// empty line.
-std::vector<std::string> SplitLines(std::string_view text);
 
 }  // namespace kalvora

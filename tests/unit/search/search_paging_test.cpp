@@ -32,13 +32,5 @@ TEST(SearchPaging, PageUrls) {
   EXPECT_EQ(SearchPageUrl("h", "%61|%62", 300), "http://h/gsearch.php?section=audio&q=%61|%62&offset=300");
 }
 
-TEST(SearchPaging, LinesSplitAtEveryBreakKind) {
-  using L = std::vector<std::string>;
-  EXPECT_EQ(SplitLines("a\r\nb\rc\nd"), L({"a", "b", "c", "d"}));
-  EXPECT_EQ(SplitLines("a\n\nb\r\n"), L({"a", "", "b"}));
-  EXPECT_EQ(SplitLines("a\n\r"), L({"a", ""}));
-  EXPECT_EQ(SplitLines(""), L());
-}
-
 }  // namespace
 }  // namespace kalvora
