@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "app/ui/ErrorHandling.h"
@@ -38,26 +39,49 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// curl with the URLs as its arguments, bodies to /dev/null; no shell.
-double TimeCurl(const std::string& cookie, const std::vector<std::string>& urls) {
-  std::vector<std::string> args = {"curl", "-s", "-f", "-H", "Cookie: " + cookie};
-  args.insert(args.end(), urls.begin(), urls.end());
+struct CurlTimes {
+  double wallMs = 0;      // process start to exit
+  double transferMs = 0;  // the sum of curl's own per-URL totals
+};
+
+// curl with the URLs as its arguments, bodies to /dev/null, each URL's own
+// time on standard output; no shell.
+CurlTimes TimeCurl(const std::string& cookie, const std::vector<std::string>& urls) {
+  std::vector<std::string> args = {"curl", "-s", "-f", "-H", "Cookie: " + cookie, "-w", "%{time_total}\n"};
+  for (const auto& url : urls) args.insert(args.end(), {"-o", "/dev/null", url});
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  int out[2];
+  if (pipe(out) != 0) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
   const auto start = Clock::now();
   pid_t pid = 0;
   const int spawned = posix_spawnp(&pid, "curl", &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("curl could not be started");
+  close(out[1]);
+  if (spawned != 0) {
+    close(out[0]);
+    throw std::runtime_error("curl could not be started");
+  }
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  const auto elapsed = Clock::now() - start;
+  CurlTimes times;
+  times.wallMs = Millis(Clock::now() - start);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("curl failed");
-  return Millis(elapsed);
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    times.transferMs += std::stod(text.substr(at, end - at)) * 1000.0;
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return times;
 }
 
 int Run() {
@@ -73,6 +97,7 @@ int Run() {
 
   std::vector<double> ours;
   std::vector<double> peer;
+  std::vector<double> peerTransfers;
   for (int round = 0; round <= kRounds; ++round) {
     edit->setText(kQuery);
     const size_t before = service.requests("/gsearch.php").size();
@@ -90,18 +115,22 @@ int Run() {
       std::fprintf(stderr, "expected 10 pages, the search fetched %zu\n", urls.size());
       return 1;
     }
-    const double curlMs = TimeCurl(requests.back().cookie, urls);
+    const CurlTimes curl = TimeCurl(requests.back().cookie, urls);
     if (round == 0) continue;  // warm-up: caches, first connection
     ours.push_back(Millis(elapsed));
-    peer.push_back(curlMs);
+    peer.push_back(curl.wallMs);
+    peerTransfers.push_back(curl.transferMs);
     AppHarness::Pump(20);
   }
   const double ourMedian = Median(ours);
   const double peerMedian = Median(peer);
   std::printf("10-page search, Enter to \"Найдено: %d\": %.2f ms (median of %d)\n",
               form.MusicView->topLevelItemCount(), ourMedian, kRounds);
+  const double transferMedian = Median(peerTransfers);
   std::printf("curl, the same 10 URLs and cookie:        %.2f ms (median of %d)\n", peerMedian, kRounds);
-  std::printf("ratio: %.2f (target <= 1.20)\n", ourMedian / peerMedian);
+  std::printf("  of which curl's own transfer times:     %.2f ms\n", transferMedian);
+  std::printf("ratio: %.2f (target <= 1.20); to curl's transfers alone: %.2f\n", ourMedian / peerMedian,
+              ourMedian / transferMedian);
   return 0;
 }
 
