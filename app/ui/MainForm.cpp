@@ -111,7 +111,7 @@ void TMainForm::CreateControls() {
   SearchGroupBox->setGeometry(8, 8, 714, 57);
   SearchBox = new QComboBox(SearchGroupBox);
   SearchBox->setObjectName(QStringLiteral("SearchBox"));
-  SearchBox->setGeometry(16, 23, 656, 22);
+  SearchBox->setGeometry(16, 23, 664, 22);
   SearchBox->setEditable(true);
   SearchBox->setInsertPolicy(QComboBox::NoInsert);
   SearchBox->setMaxVisibleItems(25);

@@ -1,0 +1,1 @@
+// Keeps the listening core a library while its first sources arrive.

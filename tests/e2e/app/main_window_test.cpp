@@ -1,0 +1,133 @@
+// The main window's layout rules: growing and shrinking around the download
+// list, column balancing, fixed column dividers, the about window.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QTest>
+
+#include "app/ui/AboutForm.h"
+#include "app/ui/Forms.h"
+#include "app/ui/MainForm.h"
+#include "tests/e2e/support/AppHarness.h"
+
+namespace kalvora {
+namespace {
+
+using test::AppHarness;
+
+// No service: these tests never get as far as a log-in.
+TMainForm& Form(AppHarness& app) { return app.main(); }
+
+TEST(MainWindow, ShowHideGrowsAndShrinksOnlyBetween480And640) {
+  AppHarness app;
+  TMainForm& form = Form(app);
+  form.SetOuterHeight(480);
+  form.DownloadView->setVisible(false);
+
+  form.ShowHide();
+  EXPECT_EQ(form.OuterHeight(), 640);
+  EXPECT_FALSE(form.DownloadView->isHidden());
+
+  // Rows still listed: stays expanded.
+  form.DownloadView->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("a"), QStringLiteral("b")}));
+  form.ShowHide();
+  EXPECT_EQ(form.OuterHeight(), 640);
+
+  form.DownloadView->clear();
+  form.ShowHide();
+  EXPECT_EQ(form.OuterHeight(), 480);
+  EXPECT_TRUE(form.DownloadView->isHidden());
+
+  form.SetOuterHeight(665);
+  form.DownloadView->setVisible(true);
+  form.ShowHide();
+  EXPECT_EQ(form.OuterHeight(), 665);
+  EXPECT_FALSE(form.DownloadView->isHidden());
+}
+
+TEST(MainWindow, ColumnBalanceLeavesRoomForTheScrollBar) {
+  AppHarness app;
+  TMainForm& form = Form(app);
+  struct Case {
+    QTreeWidget* list;
+    int maxItems, count, size, width;
+  };
+  const Case cases[] = {
+      {form.MusicView, 18, 17, 365, 365}, {form.MusicView, 18, 18, 365, 348}, {form.MusicView, 18, 40, 365, 348},
+      {form.DownloadView, 8, 7, 500, 500}, {form.DownloadView, 8, 8, 500, 483}, {form.DownloadView, 8, 0, 500, 500},
+  };
+  for (const Case& c : cases) {
+    TMainForm::ColumnBalance(c.list, c.maxItems, c.count, c.size);
+    EXPECT_EQ(c.list->columnWidth(0), c.width) << c.list->objectName().toStdString() << " " << c.count;
+  }
+}
+
+TEST(MainWindow, RowsAddedAndRemovedRebalanceTheResultList) {
+  AppHarness app;
+  TMainForm& form = Form(app);
+  for (int i = 0; i < 18; ++i) form.MusicView->addTopLevelItem(new QTreeWidgetItem({QString::number(i)}));
+  EXPECT_EQ(form.MusicView->columnWidth(0), 348);
+  delete form.MusicView->takeTopLevelItem(0);
+  EXPECT_EQ(form.MusicView->columnWidth(0), 365);
+}
+
+TEST(MainWindow, ColumnDividersCannotBeDragged) {
+  AppHarness app;
+  TMainForm& form = Form(app);
+  form.show();
+  AppHarness::Pump(50);
+  QHeaderView* header = form.MusicView->header();
+  const int before = header->sectionSize(0);
+  const QPoint divider(header->sectionViewportPosition(0) + before - 1, header->height() / 2);
+  QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, divider);
+  QTest::mouseMove(header->viewport(), divider + QPoint(-120, 0));
+  QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, divider + QPoint(-120, 0));
+  EXPECT_EQ(header->sectionSize(0), before);
+}
+
+TEST(MainWindow, ClickingTheAboutPictureClosesTheWindow) {
+  AppHarness app;
+  TAboutForm about;
+  about.show();
+  AppHarness::Pump(20);
+  ASSERT_TRUE(about.isVisible());
+  QTest::mouseClick(about.Image, Qt::LeftButton, Qt::NoModifier, QPoint(300, 20));
+  EXPECT_FALSE(about.isVisible());
+}
+
+TEST(MainWindow, ControlsStandWhereTheLayoutPutsThem) {
+  AppHarness app;
+  TMainForm& form = Form(app);
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("Kalvora 2.0.2"));
+  EXPECT_EQ(form.width(), 734);
+  struct Place {
+    const char* name;
+    QRect rect;
+  };
+  const Place places[] = {
+      {"SearchGroupBox", {8, 8, 714, 57}},  {"MusicView", {8, 71, 529, 322}},  {"SettingBtn", {543, 71, 183, 60}},
+      {"AboutBtn", {543, 137, 183, 60}},    {"CloseBtn", {543, 203, 183, 60}}, {"EkvPanel", {543, 269, 183, 63}},
+      {"Playbutton", {543, 336, 48, 54}},   {"VolumeBtn", {600, 338, 23, 25}}, {"VolumeTrackBar", {626, 338, 100, 25}},
+      {"PrevBtn", {594, 369, 24, 24}},      {"NextBtn", {624, 369, 24, 24}},   {"MLengthLabel", {655, 369, 52, 17}},
+      {"MusicProgress", {8, 399, 718, 25}}, {"WebLabel", {434, 421, 292, 13}}, {"OnlineLoadGauge", {10, 422, 718, 11}},
+      {"DownloadView", {8, 439, 718, 148}}, {"PaintBox", {4, 5, 174, 54}},     {"ScanBtn", {675, 23, 23, 22}},      {"SearchBox", {16, 23, 664, 22}},
+  };
+  for (const Place& p : places) {
+    auto* widget = form.findChild<QWidget*>(QString::fromLatin1(p.name));
+    ASSERT_NE(widget, nullptr) << p.name;
+    EXPECT_EQ(widget->geometry(), p.rect) << p.name;
+  }
+  EXPECT_EQ(form.MLengthLabel->text(), QStringLiteral("0:00\\0:00"));
+  EXPECT_EQ(form.StatusPanel0->text(), QStringLiteral("Начните поиск"));
+  EXPECT_EQ(form.MusicView->headerItem()->text(0), QStringLiteral("Название песни"));
+  EXPECT_EQ(form.DownloadView->headerItem()->text(1), QStringLiteral("Статус"));
+  EXPECT_FALSE(form.MusicProgress->isEnabled());
+  EXPECT_EQ(form.MusicProgress->maximum(), 1000);
+  EXPECT_EQ(form.VolumeTrackBar->value(), 100);
+  EXPECT_EQ(form.SearchBox->maxVisibleItems(), 25);
+  EXPECT_EQ(form.State.OldMusic, -1);
+  EXPECT_EQ(form.State.MusicTable.size(), 1001u);
+}
+
+}  // namespace
+}  // namespace kalvora

@@ -1,0 +1,145 @@
+#include "tests/e2e/support/AppHarness.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "app/ui/AboutForm.h"
+#include "app/ui/ErrorHandling.h"
+#include "app/ui/Forms.h"
+#include "app/ui/MainForm.h"
+#include "app/ui/SecretStore.h"
+#include "app/ui/SettingsForm.h"
+#include "upkeep/ui/AutoUpdateForm.h"
+#include "upkeep/ui/ErrorForm.h"
+
+namespace kalvora::test {
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+AppHarness::AppHarness(HarnessOptions options) {
+  std::random_device random;
+  root_ = std::filesystem::temp_directory_path() / ("kalvora-e2e-" + std::to_string(random()) + std::to_string(random()));
+  std::filesystem::create_directories(dataFolder());
+  std::filesystem::create_directories(musicFolder());
+  oldXdgDataHome_ = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString((root_ / "data").string()));
+
+  {
+    // Without a service the hosts point at a closed port, so a log-in fails
+    // at once instead of asking for the connection settings.
+    const std::string host = options.hostPort.empty() ? std::string("127.0.0.1:9") : options.hostPort;
+    WriteFile(dataFolder() / "connection",
+              "[Connection]\r\nLoginHost=" + host + "\r\nMobileHost=m." + host + "\r\nSearchHost=" + host +
+                  "\r\nFileHostPattern=" + host + "/cs{server}\r\nAccountEmail=" + options.email +
+                  "\r\nMakerSite=http://" + host + "\r\nReportSender=reports@kalvora.local\r\nUpdateKey=" +
+                  options.updateKey + "\r\n");
+  }
+  auto settings = options.settings;
+  if (!settings.count("path")) settings["path"] = musicFolder().string();
+  if (!settings.count("update")) settings["update"] = "0";
+  std::string ini = "[Settings]\r\n";
+  for (const auto& [key, value] : settings) ini += key + "=" + value + "\r\n";
+  WriteFile(settingsFile(), ini);
+  if (options.historyBytes) WriteFile(historyFile(), *options.historyBytes);
+
+  answer = [](const MessageRequest& request) {
+    return request.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
+  };
+  SetMessageHook([this](const MessageRequest& request) -> std::optional<MsgAnswer> {
+    messages.push_back(request);
+    return answer(request);
+  });
+  MainForm = new TMainForm(std::make_shared<MemorySecretStore>(options.password));
+  QObject::connect(MainForm, &TMainForm::closed, [this] { closed_ = true; });
+}
+
+AppHarness::~AppHarness() {
+  SetMessageHook(nullptr);
+  SetApplicationErrorHandler(nullptr);
+  delete AutoUpdateForm;
+  delete ErrorForm;
+  delete SettingsForm;
+  delete AboutForm;
+  if (MainForm) {
+    MainForm->hide();
+    delete MainForm;
+  }
+  MainForm = nullptr;
+  AboutForm = nullptr;
+  SettingsForm = nullptr;
+  ErrorForm = nullptr;
+  AutoUpdateForm = nullptr;
+  Pump(10);
+  qputenv("XDG_DATA_HOME", oldXdgDataHome_);
+  std::error_code ec;
+  std::filesystem::remove_all(root_, ec);
+}
+
+void AppHarness::Start() {
+  AboutForm = new TAboutForm();
+  SettingsForm = new TSettingsForm();
+  Guarded([] { SettingsForm->FormCreate(); });
+  ErrorForm = new TErrorForm();
+  AutoUpdateForm = new TAutoUpdateForm();
+  MainForm->show();
+  started_ = true;
+  WaitFor([this] { return closed_ || MainForm->HistoryLoaded; }, 15000);
+  Pump(20);
+}
+
+TMainForm& AppHarness::main() const { return *MainForm; }
+
+bool AppHarness::sawMessage(const QString& text) const {
+  for (const auto& m : messages) {
+    if (m.text == text) return true;
+  }
+  return false;
+}
+
+bool AppHarness::WaitFor(const std::function<bool()>& done, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QTest::qWait(5);
+  }
+  return true;
+}
+
+void AppHarness::Pump(int ms) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QTest::qWait(2);
+  }
+}
+
+void AppHarness::Search(const QString& text) {
+  QLineEdit* edit = MainForm->SearchBox->lineEdit();
+  edit->setFocus();
+  edit->clear();
+  for (const QChar ch : text) {
+    QTest::sendKeyEvent(QTest::KeyAction::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+  }
+  QTest::keyClick(edit, Qt::Key_Return);
+}
+
+}  // namespace kalvora::test

@@ -1,0 +1,83 @@
+#pragma once
+// Runs Kalvora's real windows in the test process: a temporary data folder
+// pointed at a service, the five windows created in the program's order, the
+// message boxes answered and recorded, and waiting for conditions while the
+// event loop runs.
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/ui/MessageBoxes.h"
+
+namespace kalvora {
+
+class TMainForm;
+class SecretStore;
+
+namespace test {
+
+struct HarnessOptions {
+  // "127.0.0.1:PORT" of the demo service; empty points at a closed port.
+  std::string hostPort;
+  std::string email = "demo@kalvora.local";
+  std::string password;
+  std::string updateKey;
+  // Keys of the [Settings] section to write before start-up. `path` defaults
+  // to a music folder inside the temporary folder; `update` to 0.
+  std::map<std::string, std::string> settings;
+  // Written to the history file as given (bytes), when set.
+  std::optional<std::string> historyBytes;
+};
+
+class AppHarness {
+ public:
+  explicit AppHarness(HarnessOptions options = {});
+  ~AppHarness();
+  AppHarness(const AppHarness&) = delete;
+  AppHarness& operator=(const AppHarness&) = delete;
+
+  // Creates the windows in the program's order and shows the main window;
+  // returns once its start-up steps have run (or the window has closed).
+  void Start();
+
+  TMainForm& main() const;
+  bool mainClosed() const { return closed_; }
+
+  std::filesystem::path root() const { return root_; }
+  std::filesystem::path dataFolder() const { return root_ / "data" / "Kalvora"; }
+  std::filesystem::path musicFolder() const { return root_ / "Music"; }
+  std::filesystem::path settingsFile() const { return dataFolder() / "settings"; }
+  std::filesystem::path historyFile() const { return dataFolder() / "history"; }
+
+  // Every message box shown so far, in order.
+  std::vector<MessageRequest> messages;
+  // How boxes are answered; by default Yes for questions, Ok otherwise.
+  std::function<MsgAnswer(const MessageRequest&)> answer;
+  bool sawMessage(const QString& text) const;
+
+  // Runs the event loop until `done` is true or `timeoutMs` passes.
+  static bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000);
+  static void Pump(int ms);
+
+  // Types `text` into the search box one key event per character and
+  // presses Enter.
+  void Search(const QString& text);
+
+ private:
+  std::filesystem::path root_;
+  QByteArray oldXdgDataHome_;
+  bool closed_ = false;
+  bool started_ = false;
+};
+
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace test
+}  // namespace kalvora
