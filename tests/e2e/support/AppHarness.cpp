@@ -50,9 +50,22 @@ AppHarness::AppHarness(HarnessOptions options) {
                   "\r\nMakerSite=http://" + host + "\r\nReportSender=reports@kalvora.local\r\nUpdateKey=" +
                   options.updateKey + "\r\n");
   }
-  auto settings = options.settings;
-  if (!settings.count("path")) settings["path"] = musicFolder().string();
-  if (!settings.count("update")) settings["update"] = "0";
+  // A complete file in the order the program writes it, so a save that
+  // changes nothing leaves it byte for byte as it was.
+  std::vector<std::pair<std::string, std::string>> settings = {
+      {"path", musicFolder().string()}, {"open", "1"},  {"length", "1"},         {"quest", "1"},
+      {"next", "0"},                    {"hide", "1"},  {"range", "0"},          {"errormessages", "1"},
+      {"invert", "0"},                  {"volume", "100"}, {"update", "0"}};
+  for (const auto& [key, value] : options.settings) {
+    bool known = false;
+    for (auto& entry : settings) {
+      if (entry.first == key) {
+        entry.second = value;
+        known = true;
+      }
+    }
+    if (!known) settings.emplace_back(key, value);
+  }
   std::string ini = "[Settings]\r\n";
   for (const auto& [key, value] : settings) ini += key + "=" + value + "\r\n";
   WriteFile(settingsFile(), ini);
@@ -99,7 +112,7 @@ void AppHarness::Start() {
   AutoUpdateForm = new TAutoUpdateForm();
   MainForm->show();
   started_ = true;
-  WaitFor([this] { return closed_ || MainForm->HistoryLoaded; }, 15000);
+  WaitFor([] { return MainForm->StartupDone(); }, 30000);
   Pump(20);
 }
 

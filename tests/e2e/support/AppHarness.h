@@ -28,8 +28,9 @@ struct HarnessOptions {
   std::string email = "demo@kalvora.local";
   std::string password;
   std::string updateKey;
-  // Keys of the [Settings] section to write before start-up. `path` defaults
-  // to a music folder inside the temporary folder; `update` to 0.
+  // Values of the [Settings] section written before start-up over the
+  // defaults; `path` defaults to a music folder inside the temporary folder
+  // and `update` to 0.
   std::map<std::string, std::string> settings;
   // Written to the history file as given (bytes), when set.
   std::optional<std::string> historyBytes;
