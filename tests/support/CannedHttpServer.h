@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,7 +17,10 @@ class CannedHttpServer {
  public:
   // `answers` maps a request path to the raw response sent for it; other
   // paths get a bare 404. The connection is closed after each answer.
-  explicit CannedHttpServer(std::map<std::string, std::string> answers);
+  // Requests for the paths in `held` get no answer at all, their
+  // connections left open, until Release.
+  explicit CannedHttpServer(std::map<std::string, std::string> answers,
+                            std::set<std::string> held = {});
   ~CannedHttpServer();
   CannedHttpServer(const CannedHttpServer&) = delete;
   CannedHttpServer& operator=(const CannedHttpServer&) = delete;
@@ -24,10 +28,17 @@ class CannedHttpServer {
   std::string Url(const std::string& path) const;
   // The request heads received so far, in arrival order.
   std::vector<std::string> Requests() const;
+  // How many held requests wait for their answer now.
+  int Waiting() const;
+  // Sends every held request its answer, and answers later ones at once.
+  void Release();
 
  private:
   void Serve();
-  void Answer(int client);
+  // False when the connection was parked to be answered later.
+  bool Answer(int client);
+  static void Send(int client, const std::string& answer);
+  std::string AnswerFor(const std::string& path) const;
 
   std::map<std::string, std::string> answers_;
   int listener_ = -1;
@@ -35,6 +46,9 @@ class CannedHttpServer {
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
   std::vector<std::string> requests_;
+  std::set<std::string> held_;
+  bool released_ = false;
+  std::vector<std::pair<int, std::string>> parked_;  // connection, its path
   std::thread thread_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // The probers of a search with a queue standing in for the user-interface
 // thread: the cells they write are recorded per row.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "app/core/ProgramState.h"
 #include "app/core/UiDispatcher.h"
 #include "listen/core/SoundInfoThreads.h"
+#include "tests/support/DemoTracks.h"
 
 namespace kalvora::test {
 
@@ -25,17 +27,22 @@ struct SoundInfoFixture {
       });
 
   // Fills the table as a search would: `count` rows with URL and length.
-  template <typename UrlFor>
-  void Fill(int count, UrlFor urlFor, int32_t length = 240) {
+  void Fill(int count, const std::function<std::string(int)>& urlFor,
+            const std::function<int32_t(int)>& lengthFor = [](int) { return 240; }) {
     for (int i = 0; i < kMusicTableSlots; ++i) {
       TMusic& music = state->MusicTable[static_cast<size_t>(i)];
-      music.Url = i < count ? std::string(urlFor(i)) : std::string();
-      music.Length = length;
+      music.Url = i < count ? urlFor(i) : std::string();
+      music.Length = i < count ? lengthFor(i) : 0;
       music.Size = kUntouched;
       music.Bitrate = kUntouched;
     }
     state->MusicCount = count;
     cells.clear();
+  }
+  void Fill(const std::vector<DemoTrack>& tracks, int count) {
+    Fill(
+        count, [&](int i) { return tracks.at(static_cast<size_t>(i)).url; },
+        [&](int i) { return tracks.at(static_cast<size_t>(i)).length; });
   }
 
   // Runs the queue until every prober has counted itself out.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include "tests/support/CannedHttpServer.h"
@@ -74,6 +75,61 @@ TEST(SoundInfoStop, ResultsAlreadyHandedOverDoNotLandAfterTerminate) {
   }
   // Stopping leaves the count alone: the next start sets it.
   EXPECT_EQ(probe.state->SoundInfoRunning, 5);
+}
+
+// Ten rows whose server takes the requests and does not answer.
+struct BlockedProbers {
+  std::map<std::string, std::string> answers;
+  std::set<std::string> paths;
+  std::unique_ptr<test::CannedHttpServer> server;
+  test::SoundInfoFixture probe;
+
+  BlockedProbers() {
+    for (int i = 0; i < 10; ++i) {
+      const std::string path = "/held" + std::to_string(i) + ".mp3";
+      answers[path] = Mp3Answer("3500000");
+      paths.insert(path);
+    }
+    server = std::make_unique<test::CannedHttpServer>(answers, paths);
+    probe.Fill(10, [&](int i) { return server->Url("/held" + std::to_string(i) + ".mp3"); });
+    probe.threads->StartSoundInfo();
+  }
+  // Every prober waits in its first request.
+  bool AllWaiting() { return WaitFor([&] { return server->Waiting() == 5; }, 20000); }
+};
+
+TEST(SoundInfoStop, TerminateCutsProbersBlockedInTheirRequest) {
+  BlockedProbers blocked;
+  ASSERT_TRUE(blocked.AllWaiting());
+  test::SoundInfoFixture& probe = blocked.probe;
+
+  probe.threads->TerminateGetSoundInfo();
+  // Nobody waited for them, yet their threads end: the requests were cut.
+  EXPECT_TRUE(WaitFor([&] { return probe.ThreadsEnded(); }, 5000));
+  // The next search refills the table; the old answers arrive after all.
+  probe.Fill(10, [](int i) { return "http://new.invalid/" + std::to_string(i); });
+  blocked.server->Release();
+  EXPECT_TRUE(WaitFor([&] { return probe.ThreadsEnded(); }, 5000));
+  probe.ui.RunUntil([] { return false; }, 200);
+
+  EXPECT_TRUE(probe.cells.empty());
+  for (int row = 0; row < 10; ++row) {
+    EXPECT_EQ(probe.state->MusicTable[static_cast<size_t>(row)].Size, test::SoundInfoFixture::kUntouched);
+  }
+}
+
+TEST(SoundInfoStop, ShutdownEndsBlockedProbersOfEverySearch) {
+  BlockedProbers blocked;
+  ASSERT_TRUE(blocked.AllWaiting());
+  test::SoundInfoFixture& probe = blocked.probe;
+  // A second search started over the first without stopping it: both sets
+  // wait in their requests when the program ends.
+  probe.threads->StartSoundInfo();
+  ASSERT_TRUE(WaitFor([&] { return blocked.server->Waiting() == 10; }, 20000));
+
+  EXPECT_TRUE(probe.threads->Shutdown(std::chrono::seconds(5)));
+  EXPECT_EQ(blocked.server->Waiting(), 10);  // answered by nobody: the probers gave up
+  EXPECT_TRUE(probe.ThreadsEnded());
 }
 
 }  // namespace
