@@ -9,6 +9,7 @@
 
 #include "app/core/TimeText.h"
 #include "app/ui/MainForm.h"
+#include "listen/core/SoundInfoThreads.h"
 #include "listen/core/TrackDetails.h"
 #include "listen/ui/SoundInfoControl.h"
 #include "tests/e2e/support/AppHarness.h"
@@ -140,6 +141,32 @@ TEST(SoundInfoWindow, NewSearchStopsTheSlowSearchsProbers) {
               AnnouncedSize(fresh[static_cast<size_t>(row)].url))
         << row;
   }
+}
+
+TEST(SoundInfoWindow, ClosingWithProbersWaitingEndsThem) {
+  std::map<std::string, std::string> answers;
+  std::set<std::string> held;
+  for (int i = 0; i < 10; ++i) {
+    const std::string path = "/wait" + std::to_string(i) + ".mp3";
+    answers[path] = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n";
+    held.insert(path);
+  }
+  test::CannedHttpServer server(answers, held);
+  std::vector<DemoTrack> waiting;
+  for (int i = 0; i < 10; ++i) waiting.push_back({server.Url("/wait" + std::to_string(i) + ".mp3"), 200, 0});
+
+  std::vector<std::shared_ptr<ProbeLink>> probers;
+  {
+    AppHarness app;
+    TMainForm& form = app.main();
+    ShowFound(form, waiting);
+    form.SoundInfo->StartSoundInfo();
+    ASSERT_TRUE(AppHarness::WaitFor([&] { return server.Waiting() == 5; }, 20000));
+    for (const auto& slot : form.SoundInfo->Threads().Slots()) probers.push_back(slot.Link);
+    form.close();
+  }
+  // The windows are gone; so are the probers, though no answer ever came.
+  for (const auto& prober : probers) EXPECT_FALSE(prober->Running());
 }
 
 }  // namespace
