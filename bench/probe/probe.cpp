@@ -38,7 +38,8 @@ int main() {
   state->MusicCount = kRows;
   QueueUiDispatcher ui;
   int shown = 0;
-  SoundInfoThreads probers(*state, ui, [&](int, const std::string&, const std::string&) { ++shown; });
+  SoundInfoThreads probers(*state, ui,
+                           [&](int, const std::string&, const std::string&) { ++shown; });
 
   auto start = std::chrono::steady_clock::now();
   probers.StartSoundInfo();
@@ -70,8 +71,9 @@ int main() {
   const double curl = runCurl(1);
   const double curlBatched = runCurl(100);
 
-  std::printf("probe %d rows: probers %.0f ms, xargs -P5 curl %.0f ms, ratio %.2f (target <= 1.20)\n",
-              kRows, ours * 1000, curl * 1000, ours / curl);
+  std::printf(
+      "probe %d rows: probers %.0f ms, xargs -P5 curl %.0f ms, ratio %.2f (target <= 1.20)\n",
+      kRows, ours * 1000, curl * 1000, ours / curl);
   std::printf("  for scale: xargs -P5 -n100 curl %.0f ms, ratio %.2f\n", curlBatched * 1000,
               ours / curlBatched);
   return 0;

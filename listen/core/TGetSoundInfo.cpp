@@ -6,7 +6,8 @@
 
 namespace kalvora {
 
-ProbeLink::ProbeLink(std::shared_ptr<WorkerThread::Control> control) : control_(std::move(control)) {}
+ProbeLink::ProbeLink(std::shared_ptr<WorkerThread::Control> control)
+    : control_(std::move(control)) {}
 
 void ProbeLink::Stop() {
   std::lock_guard lock(mutex_);

@@ -25,7 +25,8 @@ struct SoundInfoSink {
   std::atomic<int32_t>* Running = nullptr;  // SoundInfoRunning
   UiDispatcher* Ui = nullptr;
   // Writes the size and bitrate cells of a row of the result list.
-  std::function<void(int index, const std::string& sizeText, const std::string& bitrateText)> ShowRow;
+  std::function<void(int index, const std::string& sizeText, const std::string& bitrateText)>
+      ShowRow;
 };
 
 // The meeting point of one prober and the user-interface thread; it outlives

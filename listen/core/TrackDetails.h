@@ -8,7 +8,7 @@
 namespace kalvora {
 
 // The bitrates (kbit/s) an estimate is snapped to, ascending.
-inline constexpr std::array<int32_t, 17> kBitrateTable = {18,  20,  24,  32,  40,  48,  56,  64, 80,
+inline constexpr std::array<int32_t, 17> kBitrateTable = {18, 20,  24,  32,  40,  48,  56,  64, 80,
                                                           96, 112, 128, 160, 192, 224, 256, 320};
 
 // The table entry nearest to `value`; a tie goes to the lower entry, values

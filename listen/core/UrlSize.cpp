@@ -16,9 +16,9 @@ constexpr size_t kMaxLengthDigits = 9;
 int32_t ContentLengthSize(const std::string& text) {
   if (text.size() > kMaxLengthDigits) return 0;
   const size_t digitsFrom = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-  const bool decimal =
-      text.size() > digitsFrom && std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digitsFrom),
-                                              text.end(), [](unsigned char c) { return std::isdigit(c); });
+  const bool decimal = text.size() > digitsFrom &&
+                       std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digitsFrom),
+                                   text.end(), [](unsigned char c) { return std::isdigit(c); });
   if (!decimal) throw EConvertError("'" + text + "' is not a valid integer value");
   // Nine characters always fit 32 bits.
   return static_cast<int32_t>(std::stol(text));

@@ -17,7 +17,8 @@ std::vector<DemoTrack> demoTracks(const DemoService& service, const std::string&
   std::vector<DemoTrack> tracks;
   for (int offset = 0; static_cast<int>(tracks.size()) < count; offset += 100) {
     const HttpReply page = httpGet(
-        service.url("/gsearch.php?section=audio&q=" + query + "&offset=" + std::to_string(offset)), cookie);
+        service.url("/gsearch.php?section=audio&q=" + query + "&offset=" + std::to_string(offset)),
+        cookie);
     const size_t before = tracks.size();
     for (std::sregex_iterator it(page.body.begin(), page.body.end(), operate), end;
          it != end && static_cast<int>(tracks.size()) < count; ++it) {
@@ -27,7 +28,8 @@ std::vector<DemoTrack> demoTracks(const DemoService& service, const std::string&
       tracks.push_back({"http://" + host + "/u" + m[3].str() + "/audio/" + m[4].str() + ".mp3",
                         std::stoi(m[6].str()), std::stoi(m[5].str())});
     }
-    if (tracks.size() == before) throw std::runtime_error("the service found fewer tracks for " + query);
+    if (tracks.size() == before)
+      throw std::runtime_error("the service found fewer tracks for " + query);
   }
   return tracks;
 }

@@ -37,9 +37,9 @@ void ShowFound(TMainForm& form, const std::vector<DemoTrack>& tracks) {
     music.Url = tracks[i].url;
     music.Name = "Track " + std::to_string(i);
     music.Length = tracks[i].length;
-    auto* row = new QTreeWidgetItem(
-        {QString::fromStdString(music.Name), QString::fromStdString(SecToTime(music.Length)),
-         QStringLiteral("-.-- MB"), QStringLiteral("--- Kb/s")});
+    auto* row = new QTreeWidgetItem({QString::fromStdString(music.Name),
+                                     QString::fromStdString(SecToTime(music.Length)),
+                                     QStringLiteral("-.-- MB"), QStringLiteral("--- Kb/s")});
     form.MusicView->addTopLevelItem(row);
   }
   form.State.MusicCount = static_cast<int32_t>(tracks.size());
@@ -96,7 +96,8 @@ TEST(SoundInfoWindow, NewSearchStopsTheSlowSearchsProbers) {
     held.insert(path);
   }
   test::CannedHttpServer server(answers, held);
-  for (int i = 0; i < 40; ++i) slow.push_back({server.Url("/slow" + std::to_string(i) + ".mp3"), 200, 0});
+  for (int i = 0; i < 40; ++i)
+    slow.push_back({server.Url("/slow" + std::to_string(i) + ".mp3"), 200, 0});
 
   DemoService service;
   const auto fresh = test::demoTracks(service, "n:30", 30);
@@ -114,8 +115,9 @@ TEST(SoundInfoWindow, NewSearchStopsTheSlowSearchsProbers) {
                    [&](const QModelIndex& from, const QModelIndex& to) {
                      for (int row = from.row(); row <= to.row(); ++row) {
                        for (int column = from.column(); column <= to.column(); ++column) {
-                         written.emplace_back(row, column,
-                                              form.MusicView->topLevelItem(row)->text(column).toStdString());
+                         written.emplace_back(
+                             row, column,
+                             form.MusicView->topLevelItem(row)->text(column).toStdString());
                        }
                      }
                    });
@@ -133,7 +135,8 @@ TEST(SoundInfoWindow, NewSearchStopsTheSlowSearchsProbers) {
   for (const auto& [row, column, text] : written) {
     if (column != kSizeColumn && column != kBitrateColumn) continue;
     const auto& [size, bitrate] = expected[static_cast<size_t>(row)];
-    EXPECT_EQ(text, column == kSizeColumn ? size : bitrate) << "row " << row << " column " << column;
+    EXPECT_EQ(text, column == kSizeColumn ? size : bitrate)
+        << "row " << row << " column " << column;
   }
   for (int row = 0; row < 30; ++row) {
     EXPECT_EQ(Cells(form, row), expected[static_cast<size_t>(row)]) << row;
@@ -153,7 +156,8 @@ TEST(SoundInfoWindow, ClosingWithProbersWaitingEndsThem) {
   }
   test::CannedHttpServer server(answers, held);
   std::vector<DemoTrack> waiting;
-  for (int i = 0; i < 10; ++i) waiting.push_back({server.Url("/wait" + std::to_string(i) + ".mp3"), 200, 0});
+  for (int i = 0; i < 10; ++i)
+    waiting.push_back({server.Url("/wait" + std::to_string(i) + ".mp3"), 200, 0});
 
   std::vector<std::shared_ptr<ProbeLink>> probers;
   {

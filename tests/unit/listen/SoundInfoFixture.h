@@ -27,8 +27,9 @@ struct SoundInfoFixture {
       });
 
   // Fills the table as a search would: `count` rows with URL and length.
-  void Fill(int count, const std::function<std::string(int)>& urlFor,
-            const std::function<int32_t(int)>& lengthFor = [](int) { return 240; }) {
+  void Fill(
+      int count, const std::function<std::string(int)>& urlFor,
+      const std::function<int32_t(int)>& lengthFor = [](int) { return 240; }) {
     for (int i = 0; i < kMusicTableSlots; ++i) {
       TMusic& music = state->MusicTable[static_cast<size_t>(i)];
       music.Url = i < count ? urlFor(i) : std::string();

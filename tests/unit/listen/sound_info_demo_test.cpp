@@ -79,7 +79,8 @@ TEST(SoundInfoDemo, RangesSplitTheRowsAmongFive) {
     std::set<int> expected;
     for (int row = 0; row < count; ++row) expected.insert(row);
     EXPECT_EQ(shown, expected) << count << " rows";
-    EXPECT_EQ(probe.state->MusicTable[static_cast<size_t>(count)].Size, SoundInfoFixture::kUntouched);
+    EXPECT_EQ(probe.state->MusicTable[static_cast<size_t>(count)].Size,
+              SoundInfoFixture::kUntouched);
   }
 }
 

@@ -44,7 +44,8 @@ TEST(SoundInfoStop, LengthThatIsNoNumberEndsOnlyThatProbersRange) {
       EXPECT_FALSE(probe.cells.contains(row)) << row;
       EXPECT_EQ(music.Size, test::SoundInfoFixture::kUntouched) << row;
     } else {
-      EXPECT_EQ(probe.cells[row], std::make_pair(std::string("1.00 MB"), std::string("32 Kb/s"))) << row;
+      EXPECT_EQ(probe.cells[row], std::make_pair(std::string("1.00 MB"), std::string("32 Kb/s")))
+          << row;
       EXPECT_EQ(music.Size, 1048576) << row;
     }
   }
@@ -70,8 +71,10 @@ TEST(SoundInfoStop, ResultsAlreadyHandedOverDoNotLandAfterTerminate) {
 
   EXPECT_TRUE(probe.cells.empty());
   for (int row = 0; row < 12; ++row) {
-    EXPECT_EQ(probe.state->MusicTable[static_cast<size_t>(row)].Size, test::SoundInfoFixture::kUntouched);
-    EXPECT_EQ(probe.state->MusicTable[static_cast<size_t>(row)].Bitrate, test::SoundInfoFixture::kUntouched);
+    EXPECT_EQ(probe.state->MusicTable[static_cast<size_t>(row)].Size,
+              test::SoundInfoFixture::kUntouched);
+    EXPECT_EQ(probe.state->MusicTable[static_cast<size_t>(row)].Bitrate,
+              test::SoundInfoFixture::kUntouched);
   }
   // Stopping leaves the count alone: the next start sets it.
   EXPECT_EQ(probe.state->SoundInfoRunning, 5);
@@ -95,7 +98,9 @@ struct BlockedProbers {
     probe.threads->StartSoundInfo();
   }
   // Every prober waits in its first request.
-  bool AllWaiting() { return WaitFor([&] { return server->Waiting() == 5; }, 20000); }
+  bool AllWaiting() {
+    return WaitFor([&] { return server->Waiting() == 5; }, 20000);
+  }
 };
 
 TEST(SoundInfoStop, TerminateCutsProbersBlockedInTheirRequest) {
@@ -114,7 +119,8 @@ TEST(SoundInfoStop, TerminateCutsProbersBlockedInTheirRequest) {
 
   EXPECT_TRUE(probe.cells.empty());
   for (int row = 0; row < 10; ++row) {
-    EXPECT_EQ(probe.state->MusicTable[static_cast<size_t>(row)].Size, test::SoundInfoFixture::kUntouched);
+    EXPECT_EQ(probe.state->MusicTable[static_cast<size_t>(row)].Size,
+              test::SoundInfoFixture::kUntouched);
   }
 }
 

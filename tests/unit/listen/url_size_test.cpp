@@ -28,8 +28,8 @@ TEST(GetUrlSize, AnnouncedLengthWhateverTheStatus) {
       {"/blanks.mp3", Answer("200 OK", "Content-Length:    42  \r\n")},
   };
   const std::pair<const char*, int32_t> expected[] = {
-      {"/ok.mp3", 5242880}, {"/gone.mp3", 1234}, {"/broken.mp3", 77}, {"/moved.mp3", 12},
-      {"/none.mp3", 0},     {"/nine.mp3", 999999999}, {"/ten.mp3", 0}, {"/blanks.mp3", 42}};
+      {"/ok.mp3", 5242880}, {"/gone.mp3", 1234},      {"/broken.mp3", 77}, {"/moved.mp3", 12},
+      {"/none.mp3", 0},     {"/nine.mp3", 999999999}, {"/ten.mp3", 0},     {"/blanks.mp3", 42}};
   test::CannedHttpServer server(answers);
   for (const auto& [path, size] : expected) EXPECT_EQ(Probe(server.Url(path)), size) << path;
 }
