@@ -19,7 +19,11 @@ SoundInfoThreads::SoundInfoThreads(ProgramState& state, UiDispatcher& ui,
 SoundInfoThreads::~SoundInfoThreads() { Shutdown(std::chrono::seconds(2)); }
 
 void SoundInfoThreads::StartSoundInfo() {
-  std::erase_if(started_, [](const std::shared_ptr<ProbeLink>& link) { return !link->Running(); });
+  // Forget probers that can no longer deliver anything: thread gone, and
+  // either stopped or with its last hand-over run.
+  std::erase_if(started_, [](const std::shared_ptr<ProbeLink>& link) {
+    return !link->Running() && (link->Stopped() || link->Delivered());
+  });
   const int32_t count = std::clamp<int32_t>(state_.MusicCount, 0, kMusicTableSlots);
   const int32_t per = count / kProbers;
   state_.SoundInfoRunning.store(kProbers);

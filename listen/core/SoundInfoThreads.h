@@ -46,7 +46,8 @@ class SoundInfoThreads {
   ProgramState& state_;
   std::shared_ptr<const SoundInfoSink> sink_;
   std::array<Slot, kProbers> slots_;
-  // Probers of earlier searches whose threads may still be winding down.
+  // Every prober that may still run or still have hand-overs queued, so the
+  // program's end can stop them all.
   std::vector<std::shared_ptr<ProbeLink>> started_;
 };
 

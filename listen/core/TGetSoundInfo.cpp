@@ -101,7 +101,10 @@ void TGetSoundInfo::Execute() {
   }
   // Counted out on the user-interface thread, after its rows: a count of 0
   // there means every row of the search has landed.
-  deliver([sink] { sink->Running->fetch_sub(1); });
+  deliver([sink, link] {
+    sink->Running->fetch_sub(1);
+    link->MarkDelivered();
+  });
 }
 
 }  // namespace kalvora

@@ -42,6 +42,9 @@ class ProbeLink {
   bool Stopped() const;
   // Whether the prober's thread is still alive.
   bool Running() const;
+  // Whether its last hand-over has run: nothing of it waits in the queue.
+  bool Delivered() const { return delivered_.load(); }
+  void MarkDelivered() { delivered_.store(true); }
 
   // Prober side: the request about to run, so Stop can cut it. False when
   // already stopped (then the request must not run).
@@ -54,6 +57,7 @@ class ProbeLink {
   mutable std::mutex mutex_;
   std::shared_ptr<WorkerThread::Control> control_;
   std::shared_ptr<HttpTransfer> current_;
+  std::atomic<bool> delivered_{false};
 };
 
 // The prober thread. Configure StartMusic and EndMusic, call TakeRows on the

@@ -80,6 +80,26 @@ TEST(SoundInfoStop, ResultsAlreadyHandedOverDoNotLandAfterTerminate) {
   EXPECT_EQ(probe.state->SoundInfoRunning, 5);
 }
 
+TEST(SoundInfoStop, ShutdownDropsResultsStillQueuedFromEarlierSearches) {
+  std::map<std::string, std::string> answers;
+  for (int i = 0; i < 6; ++i) answers["/" + std::to_string(i) + ".mp3"] = Mp3Answer("4000000");
+  test::CannedHttpServer server(answers);
+  test::SoundInfoFixture probe;
+  probe.Fill(6, [&](int i) { return server.Url("/" + std::to_string(i) + ".mp3"); });
+
+  // Two searches run to their end while the user-interface thread is busy,
+  // the second started over the first; then the program ends.
+  for (int search = 0; search < 2; ++search) {
+    probe.threads->StartSoundInfo();
+    ASSERT_TRUE(WaitFor([&] { return probe.ThreadsEnded(); }, 20000));
+  }
+  ASSERT_TRUE(probe.threads->Shutdown(std::chrono::seconds(5)));
+  probe.ui.RunPending();
+
+  EXPECT_TRUE(probe.cells.empty());
+  EXPECT_EQ(probe.state->MusicTable[0].Size, test::SoundInfoFixture::kUntouched);
+}
+
 // Ten rows whose server takes the requests and does not answer.
 struct BlockedProbers {
   std::map<std::string, std::string> answers;
