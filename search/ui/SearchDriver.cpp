@@ -102,6 +102,7 @@ void SearchDriver::Scan() {
                                                 QString::fromStdString(SecToTime(music.Length)),
                                                 QStringLiteral("-.-- MB"), QStringLiteral("--- Kb/s")});
     TMainForm::SetRowImage(row, 2);
+    for (int column = 1; column <= 3; ++column) row->setTextAlignment(column, Qt::AlignCenter);
     rows.append(row);
   }
   form_.MusicView->addTopLevelItems(rows);
