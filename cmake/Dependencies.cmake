@@ -9,8 +9,10 @@ find_package(GTest REQUIRED)
 if(NOT KALVORA_TSAN)
   find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
   find_package(Qt6Keychain REQUIRED)
-  # Debian's cpp-httplib is a compiled library whose class layout depends on
-  # the defines its .pc file carries: always link it through pkg-config.
-  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-  find_library(MP3LAME_LIBRARY mp3lame REQUIRED)
 endif()
+# The demo service is built in every configuration: the core tests talk to
+# it under ThreadSanitizer too.
+# Debian's cpp-httplib is a compiled library whose class layout depends on
+# the defines its .pc file carries: always link it through pkg-config.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+find_library(MP3LAME_LIBRARY mp3lame REQUIRED)

@@ -1,13 +1,15 @@
 #include "app/core/IniFile.h"
 
-#include <charconv>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 #include <strings.h>
+
+#include <charconv>
+
+#include "app/core/WholeFile.h"
 
 namespace kalvora {
 namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 std::string_view Trim(std::string_view s) {
   const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -46,6 +48,12 @@ std::optional<KeyValue> KeyValueOf(std::string_view line) {
 
 IniFile IniFile::Parse(std::string_view text) {
   IniFile ini;
+  // A file saved by a text editor may start with a UTF-8 byte-order mark;
+  // it is kept for the next write.
+  if (text.starts_with(kUtf8Bom)) {
+    ini.utf8Bom_ = true;
+    text.remove_prefix(kUtf8Bom.size());
+  }
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find_first_of("\r\n", start);
@@ -58,25 +66,28 @@ IniFile IniFile::Parse(std::string_view text) {
 }
 
 IniFile IniFile::Load(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return IniFile{};
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("Cannot open file \"" + path.string() + "\"");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw std::runtime_error("Cannot read file \"" + path.string() + "\"");
-  return Parse(text.str());
+  const auto bytes = ReadWholeFile(path);
+  return bytes ? Parse(*bytes) : IniFile{};
+}
+
+std::optional<IniFile::Range> IniFile::FindSection(std::string_view section) const {
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const auto name = SectionOf(lines_[i]);
+    if (!name || !SameName(*name, section)) continue;
+    size_t end = i + 1;
+    while (end < lines_.size() && !SectionOf(lines_[end])) ++end;
+    return Range{i + 1, end};
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {
-  bool inSection = false;
-  for (const auto& line : lines_) {
-    if (auto name = SectionOf(line)) {
-      inSection = SameName(*name, section);
-      continue;
-    }
-    if (!inSection) continue;
-    if (auto kv = KeyValueOf(line); kv && SameName(kv->key, key)) return std::string(kv->value);
+  // Like the platform's profile functions, only the first section of a name
+  // counts; a repeated one is kept but never read.
+  const auto range = FindSection(section);
+  if (!range) return std::nullopt;
+  for (size_t i = range->begin; i < range->end; ++i) {
+    if (auto kv = KeyValueOf(lines_[i]); kv && SameName(kv->key, key)) return std::string(kv->value);
   }
   return std::nullopt;
 }
@@ -93,7 +104,7 @@ long long IniFile::GetInt(std::string_view section, std::string_view key, long l
   long long result = 0;
   const char* first = value->data();
   const char* last = first + value->size();
-  if (*first == '+') ++first;
+  if (*first == '+' && value->size() > 1 && first[1] != '-') ++first;
   const auto [end, ec] = std::from_chars(first, last, result);
   if (ec != std::errc{} || end != last) return fallback;
   return result;
@@ -105,27 +116,21 @@ bool IniFile::GetBool(std::string_view section, std::string_view key, bool fallb
 
 void IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
   const std::string entry = std::string(key) + "=" + std::string(value);
-  bool inSection = false;
-  std::optional<size_t> sectionEnd;  // index after the last line of the section
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    if (auto name = SectionOf(lines_[i])) {
-      inSection = SameName(*name, section);
-      if (inSection) sectionEnd = i + 1;
-      continue;
-    }
-    if (!inSection) continue;
-    if (!Trim(lines_[i]).empty()) sectionEnd = i + 1;
+  const auto range = FindSection(section);
+  if (!range) {
+    lines_.push_back("[" + std::string(section) + "]");
+    lines_.push_back(entry);
+    return;
+  }
+  size_t insertAt = range->begin;  // after the section's last non-blank line
+  for (size_t i = range->begin; i < range->end; ++i) {
     if (auto kv = KeyValueOf(lines_[i]); kv && SameName(kv->key, key)) {
       lines_[i] = entry;
       return;
     }
+    if (!Trim(lines_[i]).empty()) insertAt = i + 1;
   }
-  if (sectionEnd) {
-    lines_.insert(lines_.begin() + static_cast<long>(*sectionEnd), entry);
-    return;
-  }
-  lines_.push_back("[" + std::string(section) + "]");
-  lines_.push_back(entry);
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
 }
 
 void IniFile::SetInt(std::string_view section, std::string_view key, long long value) {
@@ -137,7 +142,7 @@ void IniFile::SetBool(std::string_view section, std::string_view key, bool value
 }
 
 std::string IniFile::Text() const {
-  std::string text;
+  std::string text = utf8Bom_ ? std::string(kUtf8Bom) : std::string();
   for (const auto& line : lines_) {
     text += line;
     text += "\r\n";
@@ -145,12 +150,6 @@ std::string IniFile::Text() const {
   return text;
 }
 
-void IniFile::Save(const std::filesystem::path& path) const {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw std::runtime_error("Cannot create file \"" + path.string() + "\"");
-  out << Text();
-  out.flush();
-  if (!out) throw std::runtime_error("Cannot write file \"" + path.string() + "\"");
-}
+void IniFile::Save(const std::filesystem::path& path) const { WriteWholeFile(path, Text()); }
 
 }  // namespace kalvora

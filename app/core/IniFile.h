@@ -1,9 +1,10 @@
 #pragma once
 // The private-profile INI format: "[Section]" headers and "key=value" lines,
 // no quoting, no escaping. Reading is case-insensitive in section and key
-// names and trims blanks around names and values; writing updates a key in
-// place, appends a new key at the end of its section and a new section at the
-// end of the file, and leaves every other line as it was.
+// names and trims blanks around names and values; only the first section of
+// a name is read or written. Writing updates a key in place, appends a new
+// key after the last line of its section and a new section at the end of the
+// file, and leaves every other line as it was.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -36,7 +37,14 @@ class IniFile {
   void Save(const std::filesystem::path& path) const;
 
  private:
+  struct Range {
+    size_t begin;  // first line after the section's header
+    size_t end;    // the next header, or the end of the file
+  };
+  std::optional<Range> FindSection(std::string_view section) const;
+
   std::vector<std::string> lines_;
+  bool utf8Bom_ = false;
 };
 
 }  // namespace kalvora

@@ -15,6 +15,7 @@
 #include "app/ui/ConnectionForm.h"
 #include "app/ui/ErrorHandling.h"
 #include "app/ui/Forms.h"
+#include "app/ui/HistoryCompletion.h"
 #include "app/ui/MessageBoxes.h"
 #include "app/ui/PaintBoxWidget.h"
 #include "app/ui/Pictures.h"
@@ -117,6 +118,7 @@ void TMainForm::CreateControls() {
   SearchBox->setMaxVisibleItems(25);
   SearchBox->setFocusPolicy(Qt::ClickFocus);
   SearchBox->setCurrentIndex(-1);
+  new HistoryCompletion(SearchBox);
   ScanBtn = MakeToolButton(SearchGroupBox, "ScanBtn", QRect(675, 23, 23, 22));
   ScanBtn->setIcon(QIcon(ButtonGlyph(Glyph::Search, 16)));
 
@@ -346,7 +348,13 @@ void TMainForm::showEvent(QShowEvent* event) {
   formShowQueued_ = true;
   // The start-up steps run from the message loop right after the first
   // showing, so the window is on screen while they block.
-  QMetaObject::invokeMethod(this, [this] { Guarded([this] { FormShow(); }); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        Guarded([this] { FormShow(); });
+        startupDone_ = true;
+      },
+      Qt::QueuedConnection);
 }
 
 void TMainForm::FormShow() {
@@ -354,10 +362,12 @@ void TMainForm::FormShow() {
   if (!Connection.Complete()) TConnectionForm::Edit(this);
   if (State.UpdateCheckEnabled) Updates->CheckForUpdate();
   LoginIn();
+  if (closing_) return;
   LiteHistLoad();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  closing_ = true;
   Guarded([this] { FormClose(); });
   event->accept();
   emit closed();
@@ -448,15 +458,5 @@ void TMainForm::LoginIn() {
     close();
   }
 }
-
-void TMainForm::LiteHistLoad() { HistoryLoaded = true; }
-
-void TMainForm::LiteHistAdd(const QString& name) {
-  if (SearchBox->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0) return;
-  if (SearchBox->count() >= 1000) SearchBox->removeItem(0);
-  SearchBox->addItem(name);
-}
-
-void TMainForm::LiteHistSave() {}
 
 }  // namespace kalvora

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "app/core/ProgramState.h"
+#include "app/core/TextCodec.h"
 #include "search/core/ConnectionSettings.h"
 #include "search/core/CookieStore.h"
 #include "search/core/HttpClient.h"
@@ -106,11 +107,14 @@ class TMainForm : public QWidget {
   void AboutBtnClick();
   void SettingBtnClick();
 
-  // Search history over SearchBox's items.
+  // Search history over SearchBox's items (SearchHistory.cpp).
   void LiteHistLoad();
   void LiteHistAdd(const QString& name);
   void LiteHistSave();
+  // LiteHistLoad completed in this run: only then is the history saved.
   bool HistoryLoaded = false;
+  // The file's encoding, kept for the next save.
+  TextEncoding HistoryEncoding = TextEncoding::Ansi;
 
   // The window's outer height, as the layout rules count it.
   int OuterHeight() const { return height(); }
@@ -122,6 +126,8 @@ class TMainForm : public QWidget {
 
   // Whether FormShow has run (the window "is showing" for the settings).
   bool Shown() const { return shown_; }
+  // Whether the start-up steps of the first showing have ended, however.
+  bool StartupDone() const { return startupDone_; }
 
  signals:
   void closed();
@@ -137,6 +143,8 @@ class TMainForm : public QWidget {
   void WireEvents();
   bool shown_ = false;
   bool formShowQueued_ = false;
+  bool closing_ = false;
+  bool startupDone_ = false;
   QTreeWidgetItem* pressedItem_ = nullptr;
 };
 

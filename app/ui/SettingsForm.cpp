@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <initializer_list>
+#include <QScreen>
 #include <QStandardPaths>
 
-#include "app/core/IniFile.h"
 #include "app/ui/ConnectionForm.h"
 #include "app/ui/ErrorHandling.h"
 #include "app/ui/Forms.h"
@@ -14,72 +16,111 @@
 
 namespace kalvora {
 namespace {
-constexpr const char* kSection = "Settings";
+
+// Layout of the 394 x 287 client area: the group box with the settings, and
+// the row of buttons under it.
+constexpr int kBoxLeft = 6;
+constexpr int kBoxWidth = 382;
+constexpr int kInnerLeft = 10;
+constexpr int kInnerWidth = kBoxWidth - 2 * kInnerLeft;
+constexpr int kCheckTop = 68;
+constexpr int kCheckStep = 21;
+constexpr int kButtonTop = 254;
+constexpr int kButtonHeight = 25;
+
+QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
+std::string Utf8(const QString& text) { return text.toStdString(); }
+
+template <typename W>
+W* Named(W* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
 }
+
+// Where Tahoma is missing, the font that stands in for it may be wider; a
+// caption that would then be cut is narrowed just enough to fit its control.
+void CondenseToFit(QWidget* widget) {
+  QFont font = widget->font();
+  for (int stretch = 98; stretch >= 80 && widget->sizeHint().width() > widget->width(); stretch -= 2) {
+    font.setStretch(stretch);
+    widget->setFont(font);
+  }
+}
+
+}  // namespace
 
 TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("SettingsForm"));
   setWindowTitle(QStringLiteral("Настройки"));
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPointSize(8);
+  setFont(font);
+  // A fixed single border with a caption and no border icons.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(394, 287);
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
-  GlobalBox = new QGroupBox(QStringLiteral("Общие настройки"), this);
-  GlobalBox->setObjectName(QStringLiteral("GlobalBox"));
-  GlobalBox->setGeometry(8, 4, 378, 244);
-  DirectoryLabel = new QLabel(QStringLiteral("Папка загрузки песен"), GlobalBox);
-  DirectoryLabel->setObjectName(QStringLiteral("DirectoryLabel"));
-  DirectoryLabel->setGeometry(12, 20, 300, 16);
-  DirectoryEdit = new QLineEdit(GlobalBox);
-  DirectoryEdit->setObjectName(QStringLiteral("DirectoryEdit"));
+  GlobalBox = Named(new QGroupBox(QStringLiteral("Общие настройки"), this), "GlobalBox");
+  GlobalBox->setGeometry(kBoxLeft, 6, kBoxWidth, 238);
+
+  DirectoryLabel = Named(new QLabel(QStringLiteral("Папка загрузки песен"), GlobalBox), "DirectoryLabel");
+  DirectoryLabel->setGeometry(kInnerLeft, 20, kInnerWidth, 16);
+  DirectoryEdit = Named(new QLineEdit(GlobalBox), "DirectoryEdit");
   DirectoryEdit->setMaxLength(255);
-  DirectoryEdit->setGeometry(12, 38, 326, 22);
-  DirectoryBrowse = new QToolButton(GlobalBox);
-  DirectoryBrowse->setObjectName(QStringLiteral("DirectoryBrowse"));
+  DirectoryEdit->setGeometry(kInnerLeft, 38, kInnerWidth - 28, 22);
+  DirectoryLabel->setBuddy(DirectoryEdit);
+  DirectoryBrowse = Named(new QToolButton(GlobalBox), "DirectoryBrowse");
   DirectoryBrowse->setText(QStringLiteral("..."));
-  DirectoryBrowse->setGeometry(342, 38, 24, 22);
-  auto makeBox = [this](const char* name, const QString& text, int top) {
-    auto* box = new QCheckBox(text, GlobalBox);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(12, top, 360, 20);
+  DirectoryBrowse->setGeometry(kInnerLeft + kInnerWidth - 24, 38, 24, 22);
+
+  int row = 0;
+  auto check = [this, &row](const char* name, const QString& text) {
+    auto* box = Named(new QCheckBox(text, GlobalBox), name);
+    box->setGeometry(kInnerLeft, kCheckTop + kCheckStep * row++, kInnerWidth, 19);
     return box;
   };
-  KillByLengthBox = makeBox("KillByLengthBox", QStringLiteral("Отсеивать по длительности"), 66);
-  AskBeforeBox = makeBox("AskBeforeBox", QStringLiteral("Запрос перед загрузкой"), 86);
-  OpenAfterBox = makeBox("OpenAfterBox", QStringLiteral("Запрос об открытии файла после загрузки"), 106);
-  NextAtEndBox = makeBox("NextAtEndBox", QStringLiteral("Проигрывать следующую песню по окончании предыдущей"), 126);
-  HideLoadWinBox = makeBox("HideLoadWinBox", QStringLiteral("Скрывать окно загрузки"), 146);
+  KillByLengthBox = check("KillByLengthBox", QStringLiteral("Отсеивать по длительности"));
+  AskBeforeBox = check("AskBeforeBox", QStringLiteral("Запрос перед загрузкой"));
+  OpenAfterBox = check("OpenAfterBox", QStringLiteral("Запрос об открытии файла после загрузки"));
+  NextAtEndBox = check("NextAtEndBox", QStringLiteral("Проигрывать следующую песню по окончании предыдущей"));
+  HideLoadWinBox = check("HideLoadWinBox", QStringLiteral("Скрывать окно загрузки"));
   HideLoadWinBox->setToolTip(QStringLiteral("Несовместимо с классическим стилем Windows"));
-  InvertBox = makeBox("InvertBox", QStringLiteral("Инвертировать кнопки мыши"), 166);
-  WorkMusicCount = new QLabel(QStringLiteral("Количество обрабатываемых песен"), GlobalBox);
-  WorkMusicCount->setObjectName(QStringLiteral("WorkMusicCount"));
-  WorkMusicCount->setGeometry(12, 196, 250, 20);
-  MusicCountBox = new QComboBox(GlobalBox);
-  MusicCountBox->setObjectName(QStringLiteral("MusicCountBox"));
-  MusicCountBox->setGeometry(270, 194, 96, 22);
-  MusicCountBox->setToolTip(QStringLiteral("Чем больше количество, тем дольше загрузка информации."));
-  for (int i = 1; i <= 10; ++i) MusicCountBox->addItem(QString::number(i * 100));
-  MusicCountBox->setCurrentIndex(0);
+  InvertBox = check("InvertBox", QStringLiteral("Инвертировать кнопки мыши"));
 
-  ConnectionBtn = new QPushButton(QStringLiteral("Подключение..."), this);
-  ConnectionBtn->setObjectName(QStringLiteral("ConnectionBtn"));
-  ConnectionBtn->setGeometry(8, 255, 120, 25);
-  SaveBtn = new QPushButton(QStringLiteral("Применить"), this);
-  SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
-  SaveBtn->setGeometry(206, 255, 87, 25);
-  CloseBtn = new QPushButton(QStringLiteral("Отмена"), this);
-  CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
-  CloseBtn->setGeometry(299, 255, 87, 25);
+  const int countTop = kCheckTop + kCheckStep * row + 12;
+  WorkMusicCount = Named(new QLabel(QStringLiteral("Количество обрабатываемых песен"), GlobalBox), "WorkMusicCount");
+  WorkMusicCount->setGeometry(kInnerLeft, countTop, 250, 22);
+  MusicCountBox = Named(new QComboBox(GlobalBox), "MusicCountBox");
+  MusicCountBox->setGeometry(kInnerLeft + kInnerWidth - 80, countTop, 80, 22);
+  MusicCountBox->setEditable(false);
+  MusicCountBox->setToolTip(QStringLiteral("Чем больше количество, тем дольше загрузка информации."));
+  for (int i = 1; i <= kMaxRange + 1; ++i) MusicCountBox->addItem(QString::number(i * 100));
+  MusicCountBox->setCurrentIndex(0);
+  WorkMusicCount->setBuddy(MusicCountBox);
+
+  auto button = [this](const char* name, const QString& text, int left, int width) {
+    auto* b = Named(new QPushButton(text, this), name);
+    b->setGeometry(left, kButtonTop, width, kButtonHeight);
+    // Enter presses no button, as in a window without a default one.
+    b->setAutoDefault(false);
+    return b;
+  };
+  ConnectionBtn = button("ConnectionBtn", QStringLiteral("Подключение..."), kBoxLeft, 120);
+  SaveBtn = button("SaveBtn", QStringLiteral("Применить"), kBoxLeft + kBoxWidth - 180, 87);
+  CloseBtn = button("CloseBtn", QStringLiteral("Отмена"), kBoxLeft + kBoxWidth - 87, 87);
+
+  for (QWidget* texted : std::initializer_list<QWidget*>{DirectoryLabel, KillByLengthBox, AskBeforeBox, OpenAfterBox,
+                                                          NextAtEndBox, HideLoadWinBox, InvertBox, WorkMusicCount,
+                                                          ConnectionBtn, SaveBtn, CloseBtn}) {
+    CondenseToFit(texted);
+  }
 
   connect(SaveBtn, &QPushButton::clicked, this, [this] { Guarded([this] { SaveBtnClick(); }); });
   connect(CloseBtn, &QPushButton::clicked, this, [this] { Guarded([this] { CloseBtnClick(); }); });
   connect(ConnectionBtn, &QPushButton::clicked, this, [this] { Guarded([this] { ConnectionBtnClick(); }); });
-  connect(DirectoryBrowse, &QToolButton::clicked, this, [this] {
-    const QString folder = QFileDialog::getExistingDirectory(this, DirectoryLabel->text(), DirectoryEdit->text());
-    if (!folder.isEmpty()) DirectoryEdit->setText(QDir::toNativeSeparators(folder));
-  });
+  connect(DirectoryBrowse, &QToolButton::clicked, this, [this] { Guarded([this] { DirectoryBrowseClick(); }); });
 }
 
-std::filesystem::path TSettingsForm::SettingsPath() const { return MainForm->State.DataFolder / "settings"; }
+std::filesystem::path TSettingsForm::SettingsPath() const { return SettingsFilePath(MainForm->State.DataFolder); }
 
 QString TSettingsForm::DefaultMusicFolder() {
 #ifdef Q_OS_WIN
@@ -89,59 +130,64 @@ QString TSettingsForm::DefaultMusicFolder() {
 #endif
 }
 
+void TSettingsForm::Apply(const SettingsValues& v) {
+  DirectoryEdit->setText(Text(v.path));
+  KillByLengthBox->setChecked(v.length);
+  AskBeforeBox->setChecked(v.quest);
+  OpenAfterBox->setChecked(v.open);
+  NextAtEndBox->setChecked(v.next);
+  HideLoadWinBox->setChecked(v.hide);
+  MusicCountBox->setCurrentIndex(v.range);
+  InvertBox->setChecked(v.invert);
+  // The volume belongs to the player from the first showing on: a later
+  // reading of the file leaves it as the user set it.
+  if (!MainForm->Shown()) MainForm->VolumeTrackBar->setValue(v.volume);
+  MainForm->State.ErrorReportsEnabled = v.errormessages;
+  MainForm->State.UpdateCheckEnabled = v.update;
+}
+
+SettingsValues TSettingsForm::Collect() const {
+  SettingsValues v;
+  v.path = Utf8(DirectoryEdit->text());
+  v.open = OpenAfterBox->isChecked();
+  v.length = KillByLengthBox->isChecked();
+  v.quest = AskBeforeBox->isChecked();
+  v.next = NextAtEndBox->isChecked();
+  v.hide = HideLoadWinBox->isChecked();
+  v.range = MusicCountBox->currentIndex();
+  v.errormessages = MainForm->State.ErrorReportsEnabled;
+  v.invert = InvertBox->isChecked();
+  v.volume = MainForm->VolumeTrackBar->value();
+  v.update = MainForm->State.UpdateCheckEnabled;
+  return v;
+}
+
 void TSettingsForm::Load() {
-  const IniFile ini = IniFile::Load(SettingsPath());
   const QString fallback = DefaultMusicFolder();
-  DirectoryEdit->setText(QString::fromStdString(ini.GetString(kSection, "path", fallback.toStdString())));
-  if (DirectoryEdit->text() == fallback && !QDir(fallback).exists()) QDir().mkdir(fallback);
-  KillByLengthBox->setChecked(ini.GetBool(kSection, "length", true));
-  AskBeforeBox->setChecked(ini.GetBool(kSection, "quest", true));
-  OpenAfterBox->setChecked(ini.GetBool(kSection, "open", true));
-  NextAtEndBox->setChecked(ini.GetBool(kSection, "next", false));
-  HideLoadWinBox->setChecked(ini.GetBool(kSection, "hide", true));
-  MusicCountBox->setCurrentIndex(static_cast<int>(std::clamp<long long>(ini.GetInt(kSection, "range", 0), 0, 9)));
-  InvertBox->setChecked(ini.GetBool(kSection, "invert", false));
-  if (!MainForm->Shown()) {
-    MainForm->VolumeTrackBar->setValue(static_cast<int>(std::clamp<long long>(ini.GetInt(kSection, "volume", 100), 0, 100)));
+  Apply(LoadSettingsFile(SettingsPath(), Utf8(fallback)));
+  // Only the default folder is made here, one level, and silently.
+  if (!fallback.isEmpty() && DirectoryEdit->text() == fallback && !QFileInfo(fallback).isDir()) {
+    QDir().mkdir(fallback);
   }
-  MainForm->State.ErrorReportsEnabled = ini.GetBool(kSection, "errormessages", true);
-  MainForm->State.UpdateCheckEnabled = ini.GetBool(kSection, "update", true);
   LoadShowHide();
 }
 
-void TSettingsForm::Save() {
-  IniFile ini = IniFile::Load(SettingsPath());
-  ini.Set(kSection, "path", DirectoryEdit->text().toStdString());
-  ini.SetBool(kSection, "open", OpenAfterBox->isChecked());
-  ini.SetBool(kSection, "length", KillByLengthBox->isChecked());
-  ini.SetBool(kSection, "quest", AskBeforeBox->isChecked());
-  ini.SetBool(kSection, "next", NextAtEndBox->isChecked());
-  ini.SetBool(kSection, "hide", HideLoadWinBox->isChecked());
-  ini.SetInt(kSection, "range", MusicCountBox->currentIndex());
-  ini.SetBool(kSection, "errormessages", MainForm->State.ErrorReportsEnabled);
-  ini.SetBool(kSection, "invert", InvertBox->isChecked());
-  ini.SetInt(kSection, "volume", MainForm->VolumeTrackBar->value());
-  ini.SetBool(kSection, "update", MainForm->State.UpdateCheckEnabled);
-  ini.Save(SettingsPath());
-}
+void TSettingsForm::Save() { SaveSettingsFile(SettingsPath(), Collect()); }
 
 void TSettingsForm::LoadShowHide() {
-  if (HideLoadWinBox->isChecked()) {
-    MainForm->SetOuterHeight(480);
-    MainForm->DownloadView->setVisible(false);
-  } else {
-    MainForm->SetOuterHeight(665);
-    MainForm->DownloadView->setVisible(true);
-  }
+  const bool hide = HideLoadWinBox->isChecked();
+  MainForm->SetOuterHeight(hide ? 480 : 665);
+  MainForm->DownloadView->setVisible(!hide);
 }
 
 void TSettingsForm::ClearSettings() {
   std::error_code ec;
-  if (std::filesystem::exists(SettingsPath(), ec)) std::filesystem::remove(SettingsPath(), ec);
+  std::filesystem::remove(SettingsPath(), ec);
 }
 
 void TSettingsForm::FormCreate() {
   Load();
+  // The only place the flag takes effect: a change reaches the next run.
   if (MainForm->State.ErrorReportsEnabled) SetApplicationErrorHandler(&ProgExcept);
 }
 
@@ -149,24 +195,40 @@ void TSettingsForm::FormShow() { Load(); }
 
 void TSettingsForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  if (QScreen* shown = screen()) {
+    QRect place = frameGeometry();
+    place.moveCenter(shown->availableGeometry().center());
+    move(place.topLeft());
+  }
   Guarded([this] { FormShow(); });
 }
 
 void TSettingsForm::SaveBtnClick() {
   const QString folder = DirectoryEdit->text();
-  if (QDir(folder).exists()) {
+  if (QFileInfo(folder).isDir()) {
     Save();
     LoadShowHide();
     close();
     return;
   }
-  const MsgAnswer answer = ShowMessageBox({QStringLiteral("Папка для сохранения музыки не существует, вы хотите создать?"),
-                                           QStringLiteral("Ошибка"), MsgIcon::Warning, MsgButtons::YesNo});
+  const MsgAnswer answer =
+      ShowMessageBox({QStringLiteral("Папка для сохранения музыки не существует, вы хотите создать?"),
+                      QStringLiteral("Ошибка"), MsgIcon::Warning, MsgButtons::YesNo});
+  // Created or not, the window stays open and nothing is saved: the user
+  // applies once more.
   if (answer == MsgAnswer::Yes) QDir().mkdir(folder);
 }
 
 void TSettingsForm::CloseBtnClick() { close(); }
 
 void TSettingsForm::ConnectionBtnClick() { TConnectionForm::Edit(this); }
+
+void TSettingsForm::DirectoryBrowseClick() {
+  QString start = DirectoryEdit->text();
+  if (!QFileInfo(start).isDir()) start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+  const QString folder =
+      QFileDialog::getExistingDirectory(this, DirectoryLabel->text(), start, QFileDialog::ShowDirsOnly);
+  if (!folder.isEmpty()) DirectoryEdit->setText(QDir::toNativeSeparators(folder).left(DirectoryEdit->maxLength()));
+}
 
 }  // namespace kalvora

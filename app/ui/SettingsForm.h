@@ -1,4 +1,7 @@
 #pragma once
+// The settings window. Created once at start-up and kept for the whole run;
+// its controls are the live store of most settings, read by the other parts
+// of the program whenever they need a value.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -9,9 +12,10 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include "app/core/SettingsFile.h"
+
 namespace kalvora {
 
-// The settings window; its controls are the live store of the settings.
 class TSettingsForm : public QDialog {
   Q_OBJECT
  public:
@@ -20,7 +24,7 @@ class TSettingsForm : public QDialog {
   QGroupBox* GlobalBox = nullptr;
   QLabel* DirectoryLabel = nullptr;
   QLineEdit* DirectoryEdit = nullptr;
-  QToolButton* DirectoryBrowse = nullptr;
+  QToolButton* DirectoryBrowse = nullptr;  // the folder picker of DirectoryEdit
   QCheckBox* KillByLengthBox = nullptr;
   QCheckBox* AskBeforeBox = nullptr;
   QCheckBox* OpenAfterBox = nullptr;
@@ -29,26 +33,38 @@ class TSettingsForm : public QDialog {
   QCheckBox* InvertBox = nullptr;
   QLabel* WorkMusicCount = nullptr;
   QComboBox* MusicCountBox = nullptr;
+  QPushButton* ConnectionBtn = nullptr;
   QPushButton* SaveBtn = nullptr;
   QPushButton* CloseBtn = nullptr;
-  QPushButton* ConnectionBtn = nullptr;
 
+  // Reads the file into the controls and flags (the volume only during
+  // start-up), then applies `hide` to the main window.
   void Load();
+  // Writes the controls and flags to the file; a failed write throws.
   void Save();
+  // Sets the main window's height and the download list's visibility.
   void LoadShowHide();
+  // Deletes the file; nothing is written until the next Save.
   void ClearSettings();
+
   void FormCreate();
   void FormShow();
   void SaveBtnClick();
   void CloseBtnClick();
   void ConnectionBtnClick();
+  void DirectoryBrowseClick();
 
   std::filesystem::path SettingsPath() const;
-  // The default music folder: "C:\Music" on Windows, the user's music folder elsewhere.
+  // The music folder when none is set: "C:\Music" on Windows, the user's
+  // music folder elsewhere.
   static QString DefaultMusicFolder();
 
  protected:
   void showEvent(QShowEvent* event) override;
+
+ private:
+  void Apply(const SettingsValues& values);
+  SettingsValues Collect() const;
 };
 
 }  // namespace kalvora

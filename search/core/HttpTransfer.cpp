@@ -181,6 +181,13 @@ TransferResult HttpTransfer::Perform(const HttpRequest& request, const TransferC
   }
 
   const CURLcode code = curl_easy_perform(easy);
+  // libcurl settles the redirect target only once the answer is complete.
+  if (result.headReceived && result.head.location.empty()) {
+    const char* location = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
+      result.head.location = location;
+    }
+  }
   if (code == CURLE_OK) {
     result.end = TransferEnd::Complete;
   } else if (impl.stoppedByCallback) {

@@ -112,7 +112,7 @@ void AppHarness::Start() {
   AutoUpdateForm = new TAutoUpdateForm();
   MainForm->show();
   started_ = true;
-  WaitFor([this] { return closed_ || MainForm->HistoryLoaded; }, 15000);
+  WaitFor([] { return MainForm->StartupDone(); }, 30000);
   Pump(20);
 }
 

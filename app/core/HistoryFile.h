@@ -1,0 +1,52 @@
+#pragma once
+// The search history file ("history" in the data folder) and the rule by
+// which a search text joins the history. Texts are UTF-8 here.
+//
+// On disk every entry is followed by CR LF. The file is in the ANSI code
+// page without a byte-order mark, unless it starts with a UTF-8 or UTF-16
+// (LE or BE) mark: then that encoding is used, and kept, mark and all, for
+// the next write. Reading splits at CR LF, a lone CR and a lone LF; a break
+// at the very end adds no entry, and a NUL ends the text.
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/core/TextCodec.h"
+
+namespace kalvora {
+
+struct HistoryText {
+  std::vector<std::string> entries;  // oldest first
+  TextEncoding encoding = TextEncoding::Ansi;
+};
+
+HistoryText DecodeHistory(std::string_view bytes);
+std::string EncodeHistory(const std::vector<std::string>& entries, TextEncoding encoding);
+
+// Splits text into lines as the history file is read.
+std::vector<std::string> SplitLines(std::string_view text);
+
+// Beyond this many entries, each new one pushes the oldest out. A longer
+// history read from a file stays as long.
+inline constexpr std::size_t kHistoryCap = 1000;
+
+struct HistoryChange {
+  bool added = false;          // `name` was appended
+  bool droppedOldest = false;  // the first entry was removed to make room
+};
+
+// Appends `name` unless an entry equals it exactly (case and blanks count);
+// an existing entry does not move.
+HistoryChange AddToHistory(std::vector<std::string>& entries, const std::string& name);
+
+std::filesystem::path HistoryFilePath(const std::filesystem::path& dataFolder);
+// Nothing when there is no file; throws std::runtime_error when one exists
+// but cannot be read.
+std::optional<HistoryText> LoadHistoryFile(const std::filesystem::path& file);
+// Creates or replaces the file; throws std::runtime_error on failure.
+void SaveHistoryFile(const std::filesystem::path& file, const HistoryText& history);
+
+}  // namespace kalvora

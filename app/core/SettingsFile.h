@@ -1,0 +1,50 @@
+#pragma once
+// The settings file: section [Settings] of an INI file named "settings" in
+// the data folder. Booleans are stored as "1"/"0" and read as integers, any
+// non-zero number being true; a missing file, section or key, or a value
+// that is not a 32-bit decimal number, gives the default.
+#include <filesystem>
+#include <string>
+
+#include "app/core/IniFile.h"
+
+namespace kalvora {
+
+struct SettingsValues {
+  std::string path;  // the music folder; the default depends on the platform
+  bool open = true;
+  bool length = true;
+  bool quest = true;
+  bool next = false;
+  bool hide = true;
+  int range = 0;  // item index of the song-count list, 0..9
+  bool errormessages = true;
+  bool invert = false;
+  int volume = 100;  // percent, 0..100
+  bool update = true;
+
+  bool operator==(const SettingsValues&) const = default;
+};
+
+inline constexpr const char* kSettingsSection = "Settings";
+inline constexpr int kMaxRange = 9;
+inline constexpr int kMaxVolume = 100;
+
+// Values read from `ini`; `range` and `volume` outside their ranges are
+// brought to the nearest end, since the controls that hold them take
+// nothing else.
+SettingsValues ReadSettings(const IniFile& ini, const std::string& defaultPath);
+// Writes every key into `ini` in this order: path, open, length, quest,
+// next, hide, range, errormessages, invert, volume, update. Keys already
+// present are updated where they stand; other keys and sections stay.
+void WriteSettings(IniFile& ini, const SettingsValues& values);
+
+// The file in the data folder.
+std::filesystem::path SettingsFilePath(const std::filesystem::path& dataFolder);
+// Reads the file; a file that is missing or cannot be read gives the defaults.
+SettingsValues LoadSettingsFile(const std::filesystem::path& file, const std::string& defaultPath);
+// Updates (or creates) the file; throws std::runtime_error when it cannot be
+// written.
+void SaveSettingsFile(const std::filesystem::path& file, const SettingsValues& values);
+
+}  // namespace kalvora

@@ -1,0 +1,91 @@
+#include <charconv>
+#include <httplib.h>
+#include <memory>
+
+#include "demo/FileServing.h"
+#include "demo/Routes.h"
+#include "demo/SearchPage.h"
+#include "demo/ServiceContext.h"
+#include "demo/TrackFile.h"
+#include "demo/VirtualMp3.h"
+
+namespace kalvora::demo {
+namespace {
+
+constexpr std::uint64_t kMaxBlob = 64ull << 30;
+
+template <typename T>
+bool parseNumber(const std::string& text, T& out) {
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+void notFound(httplib::Response& res) {
+  res.status = 404;
+  res.set_content(renderErrorPage(404, "Файл не найден"), kHtml1251);
+}
+
+void serveMp3(httplib::Response& res, ServiceContext& ctx, const TrackAudio& audio) {
+  auto mp3 = std::make_shared<VirtualMp3>(
+      ctx.synth.cycle(audio.kbps, 0),
+      [&ctx, audio] { return ctx.synth.cycle(audio.kbps, audio.tone); }, audio.seconds);
+  ServedFile file;
+  file.size = mp3->size();
+  file.contentType = "audio/mpeg";
+  file.read = [mp3](std::uint64_t offset, char* out, std::size_t length) {
+    mp3->read(offset, out, length);
+  };
+  serveFile(res, std::move(file), ctx.faults.snapshot(), ctx.stopping);
+}
+
+void trackFile(const httplib::Request& req, httplib::Response& res, ServiceContext& ctx) {
+  ctx.log.record(req);
+  long server = 0;
+  long user = 0;
+  if (!parseNumber(req.matches[1].str(), server) || !parseNumber(req.matches[2].str(), user)) {
+    return notFound(res);
+  }
+  const auto audio = parseTrackFile(server, user, req.matches[3].str());
+  if (!audio) return notFound(res);
+  serveMp3(res, ctx, *audio);
+}
+
+void longMp3(const httplib::Request& req, httplib::Response& res, ServiceContext& ctx) {
+  ctx.log.record(req);
+  TrackAudio audio;
+  audio.kbps = 320;
+  if (!parseNumber(req.matches[1].str(), audio.seconds) || audio.seconds > kMaxSeconds) {
+    return notFound(res);
+  }
+  serveMp3(res, ctx, audio);
+}
+
+void blob(const httplib::Request& req, httplib::Response& res, ServiceContext& ctx) {
+  ctx.log.record(req);
+  std::uint64_t size = 0;
+  if (!parseNumber(req.matches[1].str(), size) || size > kMaxBlob) return notFound(res);
+  ServedFile file;
+  file.size = size;
+  file.contentType = "application/octet-stream";
+  file.read = [&ctx](std::uint64_t offset, char* out, std::size_t length) {
+    ctx.readBlob(offset, out, length);
+  };
+  serveFile(res, std::move(file), ctx.faults.snapshot(), ctx.stopping);
+}
+
+}  // namespace
+
+void addFileRoutes(httplib::Server& server, ServiceContext& ctx) {
+  server.Get(R"(/cs(\d{1,9})/u(\d{1,12})/audio/([^/]+)\.mp3)",
+             [&ctx](const httplib::Request& req, httplib::Response& res) {
+               trackFile(req, res, ctx);
+             });
+  server.Get(R"(/long/(\d{1,6})\.mp3)", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    longMp3(req, res, ctx);
+  });
+  server.Get(R"(/blob/(\d{1,20}))", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    blob(req, res, ctx);
+  });
+}
+
+}  // namespace kalvora::demo

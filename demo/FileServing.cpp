@@ -1,0 +1,104 @@
+#include "demo/FileServing.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <httplib.h>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "demo/SearchPage.h"
+
+namespace kalvora::demo {
+namespace {
+
+constexpr std::size_t kChunk = 256 * 1024;
+constexpr std::size_t kSlowChunk = 16 * 1024;
+constexpr auto kTick = std::chrono::milliseconds(20);
+
+struct Transfer {
+  ServedFile file;
+  std::uint64_t stopAt = 0;  // the body ends (or breaks off) here
+  bool stall = false;
+  bool slow = false;
+  const std::atomic<bool>* stopping = nullptr;
+  std::vector<char> buffer;
+  std::chrono::steady_clock::time_point started;
+
+  // Waits until `until`, or less when the service stops or the peer leaves.
+  bool waitUntil(std::chrono::steady_clock::time_point until, httplib::DataSink& sink) const {
+    while (std::chrono::steady_clock::now() < until) {
+      if (stopping->load() || !sink.is_writable()) return false;
+      std::this_thread::sleep_for(kTick);
+    }
+    return true;
+  }
+
+  // One piece of the body from `offset`; false ends the connection.
+  bool sendFrom(std::uint64_t offset, httplib::DataSink& sink) {
+    if (offset == 0) started = std::chrono::steady_clock::now();
+    if (stall) {
+      waitUntil(std::chrono::steady_clock::now() + std::chrono::seconds(kStallSeconds), sink);
+      return false;
+    }
+    if (offset >= stopAt) return false;
+    std::size_t length = static_cast<std::size_t>(
+        std::min<std::uint64_t>(slow ? kSlowChunk : kChunk, stopAt - offset));
+    if (slow) {
+      const auto due = started + std::chrono::microseconds(offset * 1000000 / kSlowBytesPerSecond);
+      if (!waitUntil(due, sink)) return false;
+    }
+    buffer.resize(length);
+    try {
+      file.read(offset, buffer.data(), length);
+    } catch (const std::exception& e) {
+      // The headers are out; all that is left is to break the body off.
+      std::fprintf(stderr, "kalvora-demo-service: body read failed: %s\n", e.what());
+      return false;
+    }
+    return sink.write(buffer.data(), length);
+  }
+};
+
+}  // namespace
+
+void serveFile(httplib::Response& res, ServedFile file, const Faults& faults,
+               const std::atomic<bool>& stopping) {
+  if (faults.has(Fault::ErrorStatus)) {
+    res.status = 404;
+    res.set_content(renderErrorPage(404, "Файл не найден"), "text/html; charset=windows-1251");
+    return;
+  }
+  if (file.size == 0 && !faults.has(Fault::Stall) && !faults.has(Fault::NoContentLength)) {
+    res.set_content(std::string(), file.contentType);
+    return;
+  }
+  auto transfer = std::make_shared<Transfer>();
+  transfer->stopAt = faults.has(Fault::DropMidBody) ? file.size / 2 : file.size;
+  transfer->stall = faults.has(Fault::Stall);
+  transfer->slow = faults.has(Fault::Slow);
+  transfer->stopping = &stopping;
+  const std::uint64_t size = file.size;
+  const std::string contentType = file.contentType;
+  transfer->file = std::move(file);
+
+  if (faults.has(Fault::NoContentLength)) {
+    res.set_chunked_content_provider(
+        contentType, [transfer, size](std::size_t offset, httplib::DataSink& sink) {
+          if (offset >= size && !transfer->stall) {
+            sink.done();
+            return true;
+          }
+          return transfer->sendFrom(offset, sink);
+        });
+    return;
+  }
+  res.set_content_provider(static_cast<std::size_t>(size), contentType,
+                           [transfer](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                             return transfer->sendFrom(offset, sink);
+                           });
+}
+
+}  // namespace kalvora::demo

@@ -1,0 +1,33 @@
+#pragma once
+// Sends a file body in pieces and applies the file faults: an error page
+// instead of the file, a stall after the headers, a body cut off halfway,
+// no Content-Length, a slow trickle.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "demo/FaultSet.h"
+
+namespace httplib {
+struct Response;
+}
+
+namespace kalvora::demo {
+
+inline constexpr int kStallSeconds = 60;
+inline constexpr std::uint64_t kSlowBytesPerSecond = 256 * 1024;
+
+struct ServedFile {
+  std::uint64_t size = 0;
+  std::string contentType;
+  // Fills `length` bytes from `offset`; never asked for bytes past `size`.
+  std::function<void(std::uint64_t offset, char* out, std::size_t length)> read;
+};
+
+// `stopping` turns true when the service shuts down; a stalled or slow
+// answer then gives up at once.
+void serveFile(httplib::Response& res, ServedFile file, const Faults& faults,
+               const std::atomic<bool>& stopping);
+
+}  // namespace kalvora::demo

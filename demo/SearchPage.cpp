@@ -1,0 +1,189 @@
+#include "demo/SearchPage.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "demo/Cp1251.h"
+
+namespace kalvora::demo {
+namespace {
+
+constexpr const char* kQueryMark = "\x01query\x01";
+
+constexpr const char* kHead =
+    "<!DOCTYPE html>\n"
+    "<html>\n"
+    "<head>\n"
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">";
+
+std::string minutesText(int seconds) {
+  const int rest = seconds % 60;
+  return std::to_string(seconds / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
+}
+
+std::string totalText(const std::string& total, const Faults& faults) {
+  // A thousands separator is what a careless page would write; the total
+  // is then no whole number.
+  const std::string shown = faults.has(Fault::BadTotal) ? "1 " + total : total;
+  return "Аудиозаписи (" + shown + ")";
+}
+
+std::string markerLine(const Track& track, const std::string& duration) {
+  const TrackAudio& audio = track.audio;
+  return "<img class=\"playimg\" onclick=\"return operate(" + std::to_string(audio.id) + "," +
+         std::to_string(trackServer(audio)) + "," + std::to_string(trackUser(audio)) + ",'" +
+         trackFileName(audio) + "'," + duration +
+         ");\" id=\"imgbutton\" src=\"/images/play.gif\" alt=\"\" width=\"16\" height=\"16\">";
+}
+
+std::string nameLine(const Track& track) {
+  std::string artist = track.artistHtml;
+  if (track.artistLink) {
+    // Single quotes: the page reader takes the first two double-quote-and-">"
+    // pairs as the starts of artist and title.
+    artist = "<a href='/search?section=audio&amp;id=" + std::to_string(track.audio.id) + "'>" +
+             artist + "</a>";
+  }
+  return "<div class=\"title_wrap\"><b>" + artist + "</b> &ndash; <span class=\"title\">" +
+         track.titleHtml + "</span> <small class=\"fl_l\">" +
+         minutesText(track.audio.seconds) + "</small></div>";
+}
+
+// A track takes six lines; the name line is the third after the marker.
+void appendTrack(std::vector<std::string>& lines, const Track& track, const std::string& duration,
+                 const std::string& inlineTotal) {
+  lines.push_back("<div class=\"audio\" id=\"audio" + std::to_string(track.audio.id) + "\">");
+  lines.push_back(markerLine(track, duration) + inlineTotal);
+  lines.push_back("<div class=\"duration fl_r\">" + minutesText(track.audio.seconds) + "</div>");
+  lines.push_back("<div class=\"info fl_l\">");
+  lines.push_back(nameLine(track));
+  lines.push_back("</div>");
+  lines.push_back("</div>");
+}
+
+// The query as a search box shows it. Parentheses and control characters are
+// written as references too, so that no query can pose as a total line or
+// break the page's line layout.
+std::string escapeQuery(const std::string& cp1251) {
+  std::string out;
+  for (const char ch : cp1251) {
+    const auto byte = static_cast<unsigned char>(ch);
+    switch (ch) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        if (byte < 0x20 || ch == '(' || ch == ')' || byte == 0x7F) {
+          out += "&#" + std::to_string(byte) + ";";
+        } else {
+          out.push_back(ch);
+        }
+    }
+  }
+  return out;
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& line : lines) {
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string renderSearchPage(const SearchResult& result, size_t offset, const Faults& faults) {
+  std::vector<std::string> lines;
+  lines.emplace_back(kHead);
+  lines.emplace_back("<title>Поиск аудиозаписей</title>");
+  lines.emplace_back("</head>");
+  lines.emplace_back("<body>");
+  lines.emplace_back("<div id=\"audio_search\">");
+  // Already Windows-1251: marked so that the conversion of the page leaves
+  // it alone.
+  lines.push_back(kQueryMark);
+
+  const bool firstPage = offset == 0;
+  const bool announce = firstPage && result.placement != TotalPlacement::None &&
+                        !faults.has(Fault::PageNoTotal);
+  const size_t pageSize = faults.has(Fault::PageOver100) ? kOversizedPageSize : kPageSize;
+  const size_t begin = std::min(offset, result.tracks.size());
+  const size_t end = std::min(begin + pageSize, result.tracks.size());
+  const bool inlineTotal =
+      announce && result.placement == TotalPlacement::OnMarkerLine && begin < end;
+
+  if (announce && !inlineTotal) {
+    lines.push_back("<div class=\"summary\">" + totalText(result.total, faults) + "</div>");
+  }
+  lines.emplace_back("<div id=\"audio_list\">");
+  for (size_t i = begin; i < end; ++i) {
+    const Track& track = result.tracks[i];
+    const std::string duration = faults.has(Fault::BadDuration) && i == begin
+                                     ? minutesText(track.audio.seconds)
+                                     : std::to_string(track.audio.seconds);
+    const std::string total = inlineTotal && i == begin
+                                  ? " <span class=\"summary\">" + totalText(result.total, faults) +
+                                        "</span>"
+                                  : std::string();
+    appendTrack(lines, track, duration, total);
+  }
+  lines.emplace_back("</div>");
+  lines.emplace_back("</div>");
+
+  std::string page;
+  if (faults.has(Fault::MarkerAtEnd)) {
+    // A track marker on the page's last line but one, with no line after it
+    // to hold its name.
+    const Track extra = end < result.tracks.size() ? result.tracks[end] : shortTrack(0);
+    lines.push_back(markerLine(extra, std::to_string(extra.audio.seconds)));
+    page = joinLines(lines) + "</body></html>";
+  } else {
+    lines.emplace_back("</body>");
+    lines.emplace_back("</html>");
+    page = joinLines(lines);
+  }
+  std::string converted = utf8ToCp1251(page);
+  const size_t mark = converted.find(kQueryMark);
+  converted.replace(mark, std::string_view(kQueryMark).size(),
+                    "<input type=\"text\" id=\"search_query\" value=\"" +
+                        escapeQuery(result.query) + "\">");
+  return converted;
+}
+
+std::string renderSignInNotice() {
+  return utf8ToCp1251(std::string(kHead) +
+                      "\n<title>Поиск аудиозаписей</title>\n"
+                      "</head>\n"
+                      "<body>\n"
+                      "<div class=\"notice\">Чтобы слушать музыку, войдите на сайт.</div>\n"
+                      "</body>\n"
+                      "</html>\n");
+}
+
+std::string renderLoginPage() {
+  return utf8ToCp1251(std::string(kHead) +
+                      "\n<title>Вход</title>\n"
+                      "</head>\n"
+                      "<body>\n"
+                      "<div class=\"error\">Неверный логин или пароль.</div>\n"
+                      "<form method=\"get\" action=\"/\">\n"
+                      "<input type=\"hidden\" name=\"act\" value=\"login\">\n"
+                      "<input type=\"text\" name=\"email\">\n"
+                      "<input type=\"password\" name=\"pass\">\n"
+                      "<input type=\"submit\" value=\"Войти\">\n"
+                      "</form>\n"
+                      "</body>\n"
+                      "</html>\n");
+}
+
+std::string renderErrorPage(int status, const std::string& utf8Message) {
+  return utf8ToCp1251(std::string(kHead) + "\n<title>" + std::to_string(status) +
+                      "</title>\n</head>\n<body>\n<h1>" + std::to_string(status) + " " +
+                      utf8Message + "</h1>\n</body>\n</html>\n");
+}
+
+}  // namespace kalvora::demo

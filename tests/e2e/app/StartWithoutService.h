@@ -1,0 +1,66 @@
+#pragma once
+// Helpers of the settings and history window tests, which run without a
+// music service: the log-in at start-up fails at once, so the start is
+// over as soon as the main window's first showing has run.
+#include <QByteArray>
+#include <QLineEdit>
+#include <QTest>
+
+#include "app/ui/AboutForm.h"
+#include "app/ui/ErrorHandling.h"
+#include "app/ui/Forms.h"
+#include "app/ui/MainForm.h"
+#include "app/ui/SettingsForm.h"
+#include "tests/e2e/support/AppHarness.h"
+#include "upkeep/ui/AutoUpdateForm.h"
+#include "upkeep/ui/ErrorForm.h"
+
+namespace kalvora::test {
+
+// Creates the windows in the program's order, shows the main window and
+// waits until its first showing has ended (with the failed log-in).
+inline void StartUntilShown(AppHarness& app) {
+  AboutForm = new TAboutForm();
+  SettingsForm = new TSettingsForm();
+  Guarded([] { SettingsForm->FormCreate(); });
+  ErrorForm = new TErrorForm();
+  AutoUpdateForm = new TAutoUpdateForm();
+  MainForm->show();
+  AppHarness::WaitFor([&app] {
+    return app.mainClosed() || app.main().HistoryLoaded || (app.main().Shown() && !app.messages.empty());
+  });
+  AppHarness::Pump(20);
+}
+
+// Sets an environment variable for the scope of a test.
+class EnvOverride {
+ public:
+  EnvOverride(const char* name, const QByteArray& value)
+      : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+    qputenv(name, value);
+  }
+  ~EnvOverride() {
+    if (had_) {
+      qputenv(name_, old_);
+    } else {
+      qunsetenv(name_);
+    }
+  }
+  EnvOverride(const EnvOverride&) = delete;
+  EnvOverride& operator=(const EnvOverride&) = delete;
+
+ private:
+  const char* name_;
+  bool had_;
+  QByteArray old_;
+};
+
+// Types into the search box one key event per character, as a person does.
+inline void TypeIntoSearchBox(const QString& text) {
+  QLineEdit* edit = MainForm->SearchBox->lineEdit();
+  for (const QChar ch : text) {
+    QTest::sendKeyEvent(QTest::KeyAction::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+  }
+}
+
+}  // namespace kalvora::test

@@ -1,0 +1,214 @@
+// The search history on the main window's search box: loading, adding,
+// saving at close, and the suggestions while typing.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QKeyEvent>
+
+#include "tests/e2e/app/StartWithoutService.h"
+
+namespace kalvora {
+namespace {
+
+using test::AppHarness;
+using test::HarnessOptions;
+using test::ReadFile;
+using test::StartUntilShown;
+
+QStringList Items(const QComboBox* box) {
+  QStringList items;
+  for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+  return items;
+}
+
+std::string Lines(int from, int to) {
+  std::string text;
+  for (int i = from; i < to; ++i) text += "song " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+const QString kKino = QStringLiteral("Кино");
+const QString kNihon = QStringLiteral("日本");
+
+TEST(SearchHistory, FailedLogInLeavesTheFileByteForByte) {
+  // Not as the program would write it (lone LFs, no final break, ANSI
+  // Cyrillic): any rewrite would show.
+  const std::string bytes = "b\nA\n\xCA\xE8\xED\xEE\nb";
+  HarnessOptions options;
+  options.historyBytes = bytes;
+  AppHarness app(options);
+  StartUntilShown(app);
+  EXPECT_FALSE(app.main().HistoryLoaded);
+  EXPECT_FALSE(app.messages.empty());
+  app.main().LiteHistAdd(QStringLiteral("new"));
+  app.main().close();
+  ASSERT_TRUE(app.mainClosed());
+  EXPECT_EQ(ReadFile(app.historyFile()), bytes);
+}
+
+TEST(SearchHistory, LongHistoryKeepsItsLengthThroughNewSearches) {
+  HarnessOptions options;
+  options.historyBytes = Lines(0, 1200);
+  AppHarness app(options);
+  StartUntilShown(app);
+  TMainForm& form = app.main();
+  form.LiteHistLoad();
+  ASSERT_EQ(form.SearchBox->count(), 1200);
+  for (const char* text : {"new 1", "new 2", "song 700", "new 3", "new 1"}) form.LiteHistAdd(QString::fromLatin1(text));
+  EXPECT_EQ(form.SearchBox->count(), 1200);
+  EXPECT_EQ(form.SearchBox->itemText(0), QStringLiteral("song 3"));
+  EXPECT_EQ(form.SearchBox->itemText(1196), QStringLiteral("song 1199"));
+  EXPECT_EQ(form.SearchBox->itemText(1199), QStringLiteral("new 3"));
+  form.close();
+  EXPECT_EQ(ReadFile(app.historyFile()), Lines(3, 1200) + "new 1\r\nnew 2\r\nnew 3\r\n");
+}
+
+TEST(SearchHistory, AddingKeepsOrderAndTheEditFieldAlone) {
+  AppHarness app;
+  StartUntilShown(app);
+  TMainForm& form = app.main();
+  form.LiteHistLoad();  // no file: an empty history
+  ASSERT_EQ(form.SearchBox->count(), 0);
+  form.SearchBox->lineEdit()->setText(QStringLiteral("typed"));
+  for (const char* text : {"Kino", "kino", " Kino", "Kino"}) form.LiteHistAdd(QString::fromLatin1(text));
+  EXPECT_EQ(Items(form.SearchBox), (QStringList{QStringLiteral("Kino"), QStringLiteral("kino"), QStringLiteral(" Kino")}));
+  EXPECT_EQ(form.SearchBox->currentIndex(), -1);
+  EXPECT_EQ(form.SearchBox->currentText(), QStringLiteral("typed"));
+
+  // Loading replaces the items and leaves the edit field as it is too.
+  test::WriteFile(app.historyFile(), "one\r\ntwo\r\n");
+  form.LiteHistLoad();
+  EXPECT_EQ(Items(form.SearchBox), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+  EXPECT_EQ(form.SearchBox->currentIndex(), -1);
+  EXPECT_EQ(form.SearchBox->currentText(), QStringLiteral("typed"));
+}
+
+TEST(SearchHistory, AnsiFileLosesWhatTheCodePageLacks) {
+  HarnessOptions options;
+  options.historyBytes = "\r\n\xCA\xE8\xED\xEE\r\n";  // a blank entry and "Кино"
+  AppHarness app(options);
+  StartUntilShown(app);
+  TMainForm& form = app.main();
+  form.LiteHistLoad();
+  EXPECT_EQ(Items(form.SearchBox), (QStringList{QString(), kKino}));
+  form.LiteHistAdd(kNihon);
+  EXPECT_EQ(form.SearchBox->itemText(2), kNihon);  // exact during the run
+  form.LiteHistSave();
+  EXPECT_EQ(ReadFile(app.historyFile()), "\r\n\xCA\xE8\xED\xEE\r\n??\r\n");
+
+  // Read back, the Japanese entry is "??", so the same search is new again.
+  form.LiteHistLoad();
+  EXPECT_EQ(Items(form.SearchBox), (QStringList{QString(), kKino, QStringLiteral("??")}));
+  form.LiteHistAdd(kNihon);
+  EXPECT_EQ(form.SearchBox->count(), 4);
+}
+
+TEST(SearchHistory, FileWithAByteOrderMarkKeepsItsEncoding) {
+  struct Case {
+    const char* name;
+    std::string bytes;  // "Кино" CR LF in the file's encoding, mark first
+    std::string added;  // "日本" CR LF in the same encoding
+  };
+  const Case cases[] = {
+      {"UTF-16LE", std::string("\xFF\xFE\x1A\x04\x38\x04\x3D\x04\x3E\x04\r\0\n\0", 14),
+       std::string("\xE5\x65\x2C\x67\r\0\n\0", 8)},
+      {"UTF-16BE", std::string("\xFE\xFF\x04\x1A\x04\x38\x04\x3D\x04\x3E\0\r\0\n", 14),
+       std::string("\x65\xE5\x67\x2C\0\r\0\n", 8)},
+      {"UTF-8", "\xEF\xBB\xBF\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE\r\n", "\xE6\x97\xA5\xE6\x9C\xAC\r\n"},
+  };
+  for (const Case& c : cases) {
+    HarnessOptions options;
+    options.historyBytes = c.bytes;
+    AppHarness app(options);
+    StartUntilShown(app);
+    TMainForm& form = app.main();
+    form.LiteHistLoad();
+    EXPECT_EQ(Items(form.SearchBox), QStringList{kKino}) << c.name;
+    form.LiteHistAdd(kNihon);
+    form.close();
+    EXPECT_EQ(ReadFile(app.historyFile()), c.bytes + c.added) << c.name;
+  }
+}
+
+TEST(SearchHistory, UnreadableFileReachesTheHandlerAndIsNotSaved) {
+  AppHarness app;
+  StartUntilShown(app);
+  TMainForm& form = app.main();
+  std::vector<std::string> errors;
+  SetApplicationErrorHandler([&errors](std::exception_ptr error) { errors.push_back(ExceptionMessage(error)); });
+  std::filesystem::create_directory(app.historyFile());
+  Guarded([&form] { form.LiteHistLoad(); });
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(app.historyFile().string()), std::string::npos) << errors[0];
+  EXPECT_FALSE(form.HistoryLoaded);
+  form.close();
+  EXPECT_EQ(errors.size(), 1u);  // no attempt to write it at close
+  EXPECT_TRUE(std::filesystem::is_directory(app.historyFile()));
+}
+
+TEST(SearchHistory, TypingSuggestsEntriesAndCompletesInPlace) {
+  HarnessOptions options;
+  options.historyBytes =
+      "\xCA\xE8\xED\xEE\r\n"                                  // Кино
+      "\xCA\xEE\xF0\xEE\xEB\xFC \xE8 \xD8\xF3\xF2\r\n"        // Король и Шут
+      "\xCA\xE8\xEF\xE5\xEB\xEE\xE2\r\n"                      // Кипелов
+      "\xEA\xE8\xED\xEE\xF4\xE8\xEB\xFC\xEC\r\n";             // кинофильм
+  AppHarness app(options);
+  StartUntilShown(app);
+  TMainForm& form = app.main();
+  form.LiteHistLoad();
+  form.activateWindow();
+  QLineEdit* edit = form.SearchBox->lineEdit();
+  edit->setFocus();
+  auto* completer = form.SearchBox->findChild<QCompleter*>(QStringLiteral("SearchCompleter"));
+  ASSERT_NE(completer, nullptr);
+
+  test::TypeIntoSearchBox(QStringLiteral("ки"));
+  // The first entry that begins with the typed text, letter case aside,
+  // completes it; the added part is selected.
+  EXPECT_EQ(edit->text(), QStringLiteral("кино"));
+  EXPECT_EQ(edit->selectedText(), QStringLiteral("но"));
+  EXPECT_TRUE(completer->popup()->isVisible());
+  QStringList offered;
+  for (int row = 0; row < completer->completionModel()->rowCount(); ++row) {
+    offered << completer->completionModel()->index(row, 0).data().toString();
+  }
+  EXPECT_EQ(offered, (QStringList{kKino, QStringLiteral("Кипелов"), QStringLiteral("кинофильм")}));
+
+  // Typing on replaces the added part.
+  test::TypeIntoSearchBox(QStringLiteral("п"));
+  EXPECT_EQ(edit->text(), QStringLiteral("кипелов"));
+  EXPECT_EQ(edit->selectedText(), QStringLiteral("елов"));
+  // Erasing removes it and adds nothing back.
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  EXPECT_EQ(edit->text(), QStringLiteral("кип"));
+  EXPECT_FALSE(edit->hasSelectedText());
+  // Moving down the list puts the entry into the box; Enter there reaches
+  // the box's own key handling, where a search starts.
+  struct EnterRecorder : QObject {
+    int enters = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return) ++enters;
+      return false;
+    }
+  } recorder;
+  edit->installEventFilter(&recorder);
+  ASSERT_TRUE(completer->popup()->isVisible());
+  QTest::keyClick(completer->popup(), Qt::Key_Down);
+  EXPECT_EQ(edit->text(), QStringLiteral("Кипелов"));
+  QTest::keyClick(completer->popup(), Qt::Key_Return);
+  EXPECT_EQ(recorder.enters, 1);
+  EXPECT_FALSE(completer->popup()->isVisible());
+  edit->removeEventFilter(&recorder);
+
+  // Nothing begins with this: no list, no completion.
+  edit->setText(QStringLiteral("кип"));
+  test::TypeIntoSearchBox(QStringLiteral("z"));
+  EXPECT_EQ(edit->text(), QStringLiteral("кипz"));
+  EXPECT_FALSE(completer->popup()->isVisible());
+  EXPECT_EQ(form.SearchBox->maxVisibleItems(), 25);
+}
+
+}  // namespace
+}  // namespace kalvora

@@ -1,0 +1,294 @@
+// The settings window against the real main window: reading and writing the
+// file, "Применить" and "Отмена", the height rule, the error handler.
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QTest>
+
+#include "tests/e2e/app/StartWithoutService.h"
+
+namespace kalvora {
+namespace {
+
+using test::AppHarness;
+using test::HarnessOptions;
+using test::ReadFile;
+using test::StartUntilShown;
+
+QString Native(const std::filesystem::path& path) {
+  return QDir::toNativeSeparators(QString::fromStdString(path.string()));
+}
+
+// The file the harness writes, in the order the program writes it, with
+// `changes` applied.
+std::string SettingsText(const AppHarness& app, const std::map<std::string, std::string>& changes) {
+  std::vector<std::pair<std::string, std::string>> keys = {
+      {"path", app.musicFolder().string()}, {"open", "1"},           {"length", "1"}, {"quest", "1"},
+      {"next", "0"},                        {"hide", "1"},           {"range", "0"},  {"errormessages", "1"},
+      {"invert", "0"},                      {"volume", "100"},       {"update", "0"}};
+  std::string text = "[Settings]\r\n";
+  for (auto& [key, value] : keys) {
+    if (auto change = changes.find(key); change != changes.end()) value = change->second;
+    text += key + "=" + value + "\r\n";
+  }
+  return text;
+}
+
+void ShowSettings() {
+  SettingsForm->show();
+  AppHarness::Pump(20);
+  ASSERT_TRUE(SettingsForm->isVisible());
+}
+
+TEST(SettingsWindow, FirstStartWithoutAFileTakesEveryDefault) {
+  AppHarness app;
+  // The default music folder is the user's; keep it inside the test's folder.
+  const auto home = app.root() / "home";
+  std::filesystem::create_directories(home);
+  test::EnvOverride homeVar("HOME", QByteArray::fromStdString(home.string()));
+  test::EnvOverride configVar("XDG_CONFIG_HOME", QByteArray::fromStdString((home / ".config").string()));
+  std::filesystem::remove(app.settingsFile());
+
+  StartUntilShown(app);
+  TMainForm& form = app.main();
+  EXPECT_EQ(SettingsForm->DirectoryEdit->text(), Native(home / "Music"));
+  EXPECT_TRUE(std::filesystem::is_directory(home / "Music"));
+  EXPECT_TRUE(SettingsForm->KillByLengthBox->isChecked());
+  EXPECT_TRUE(SettingsForm->AskBeforeBox->isChecked());
+  EXPECT_TRUE(SettingsForm->OpenAfterBox->isChecked());
+  EXPECT_FALSE(SettingsForm->NextAtEndBox->isChecked());
+  EXPECT_TRUE(SettingsForm->HideLoadWinBox->isChecked());
+  EXPECT_FALSE(SettingsForm->InvertBox->isChecked());
+  EXPECT_EQ(SettingsForm->MusicCountBox->currentText(), QStringLiteral("100"));
+  EXPECT_EQ(form.VolumeTrackBar->value(), 100);
+  EXPECT_TRUE(form.State.ErrorReportsEnabled);
+  EXPECT_TRUE(form.State.UpdateCheckEnabled);
+  EXPECT_EQ(form.OuterHeight(), 480);
+  EXPECT_TRUE(form.DownloadView->isHidden());
+  EXPECT_TRUE(HasApplicationErrorHandler());
+  EXPECT_FALSE(std::filesystem::exists(app.settingsFile()));
+
+  // Closing writes the complete file.
+  form.close();
+  EXPECT_EQ(ReadFile(app.settingsFile()),
+            "[Settings]\r\npath=" + (home / "Music").string() +
+                "\r\nopen=1\r\nlength=1\r\nquest=1\r\nnext=0\r\nhide=1\r\nrange=0\r\nerrormessages=1\r\n"
+                "invert=0\r\nvolume=100\r\nupdate=1\r\n");
+}
+
+TEST(SettingsWindow, StartUpReadsTheFileAndTheVolumeOnlyThen) {
+  HarnessOptions options;
+  options.settings = {{"length", "0"}, {"quest", "0"}, {"open", "0"}, {"next", "1"}, {"hide", "0"},
+                      {"range", "4"},  {"invert", "1"}, {"volume", "37"}, {"errormessages", "0"}};
+  AppHarness app(options);
+  StartUntilShown(app);
+  TMainForm& form = app.main();
+  EXPECT_FALSE(SettingsForm->KillByLengthBox->isChecked());
+  EXPECT_FALSE(SettingsForm->AskBeforeBox->isChecked());
+  EXPECT_FALSE(SettingsForm->OpenAfterBox->isChecked());
+  EXPECT_TRUE(SettingsForm->NextAtEndBox->isChecked());
+  EXPECT_TRUE(SettingsForm->InvertBox->isChecked());
+  EXPECT_EQ(SettingsForm->MusicCountBox->currentText(), QStringLiteral("500"));
+  EXPECT_EQ(form.VolumeTrackBar->value(), 37);
+  EXPECT_FALSE(form.State.ErrorReportsEnabled);
+  EXPECT_FALSE(form.State.UpdateCheckEnabled);
+  EXPECT_EQ(form.OuterHeight(), 665);
+  EXPECT_FALSE(form.DownloadView->isHidden());
+
+  // Once the main window is showing, the file's volume is not read again.
+  test::WriteFile(app.settingsFile(), SettingsText(app, {{"volume", "5"}}));
+  ShowSettings();
+  EXPECT_EQ(form.VolumeTrackBar->value(), 37);
+  EXPECT_TRUE(SettingsForm->HideLoadWinBox->isChecked());
+  EXPECT_EQ(form.OuterHeight(), 480);
+}
+
+TEST(SettingsWindow, ErrorHandlerIsInstalledOnlyAtCreationWhenReportsAreOn) {
+  for (const char* value : {"1", "0"}) {
+    HarnessOptions options;
+    options.settings = {{"errormessages", value}};
+    AppHarness app(options);
+    StartUntilShown(app);
+    EXPECT_EQ(HasApplicationErrorHandler(), std::string(value) == "1") << value;
+    // Switching the flag on later takes effect at the next start only.
+    app.main().State.ErrorReportsEnabled = true;
+    ShowSettings();
+    SettingsForm->SaveBtn->click();
+    EXPECT_EQ(HasApplicationErrorHandler(), std::string(value) == "1") << value;
+  }
+}
+
+TEST(SettingsWindow, ApplyWritesTheFileAndAppliesHide) {
+  AppHarness app;
+  StartUntilShown(app);
+  TMainForm& form = app.main();
+  ASSERT_EQ(form.OuterHeight(), 480);
+  ShowSettings();
+  SettingsForm->HideLoadWinBox->click();
+  SettingsForm->NextAtEndBox->click();
+  SettingsForm->MusicCountBox->setCurrentIndex(9);
+  form.VolumeTrackBar->setValue(64);
+  QTest::mouseClick(SettingsForm->SaveBtn, Qt::LeftButton);
+  AppHarness::Pump(20);
+  EXPECT_FALSE(SettingsForm->isVisible());
+  EXPECT_EQ(form.OuterHeight(), 665);
+  EXPECT_FALSE(form.DownloadView->isHidden());
+  EXPECT_EQ(ReadFile(app.settingsFile()),
+            SettingsText(app, {{"hide", "0"}, {"next", "1"}, {"range", "9"}, {"volume", "64"}}));
+}
+
+TEST(SettingsWindow, CancelLeavesTheFileButTheChangeStaysInForceAndIsSavedAtClose) {
+  AppHarness app;
+  StartUntilShown(app);
+  const std::string before = ReadFile(app.settingsFile());
+  ShowSettings();
+  SettingsForm->NextAtEndBox->click();
+  QTest::mouseClick(SettingsForm->CloseBtn, Qt::LeftButton);
+  AppHarness::Pump(20);
+  EXPECT_FALSE(SettingsForm->isVisible());
+  EXPECT_EQ(ReadFile(app.settingsFile()), before);
+  EXPECT_TRUE(SettingsForm->NextAtEndBox->isChecked());
+
+  app.main().close();
+  EXPECT_EQ(ReadFile(app.settingsFile()), SettingsText(app, {{"next", "1"}}));
+}
+
+TEST(SettingsWindow, NextShowingRereadsTheFile) {
+  AppHarness app;
+  StartUntilShown(app);
+  ShowSettings();
+  SettingsForm->NextAtEndBox->click();
+  SettingsForm->DirectoryEdit->setText(QStringLiteral("/elsewhere"));
+  SettingsForm->CloseBtn->click();
+  ShowSettings();
+  EXPECT_FALSE(SettingsForm->NextAtEndBox->isChecked());
+  EXPECT_EQ(SettingsForm->DirectoryEdit->text(), Native(app.musicFolder()));
+}
+
+TEST(SettingsWindow, ApplyWithAMissingFolderAsksAndNeitherSavesNorCloses) {
+  for (const MsgAnswer answer : {MsgAnswer::No, MsgAnswer::Yes}) {
+    AppHarness app;
+    StartUntilShown(app);
+    const std::string before = ReadFile(app.settingsFile());
+    const auto folder = app.root() / "new music";
+    app.answer = [answer](const MessageRequest&) { return answer; };
+    app.messages.clear();
+    ShowSettings();
+    SettingsForm->DirectoryEdit->setText(Native(folder));
+    SettingsForm->SaveBtn->click();
+    ASSERT_EQ(app.messages.size(), 1u);
+    EXPECT_EQ(app.messages[0].text, QStringLiteral("Папка для сохранения музыки не существует, вы хотите создать?"));
+    EXPECT_EQ(app.messages[0].caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(app.messages[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(app.messages[0].buttons, MsgButtons::YesNo);
+    EXPECT_TRUE(SettingsForm->isVisible());
+    EXPECT_EQ(ReadFile(app.settingsFile()), before);
+    EXPECT_EQ(std::filesystem::is_directory(folder), answer == MsgAnswer::Yes);
+
+    if (answer == MsgAnswer::Yes) {
+      // Applying once more saves and closes.
+      SettingsForm->SaveBtn->click();
+      EXPECT_FALSE(SettingsForm->isVisible());
+      EXPECT_EQ(ReadFile(app.settingsFile()), SettingsText(app, {{"path", folder.string()}}));
+    }
+  }
+}
+
+TEST(SettingsWindow, FailedWriteReachesTheErrorHandler) {
+  AppHarness app;
+  StartUntilShown(app);
+  std::vector<std::string> errors;
+  SetApplicationErrorHandler([&errors](std::exception_ptr error) { errors.push_back(ExceptionMessage(error)); });
+  ShowSettings();
+  // A folder where the file should be cannot be written, even by root.
+  std::filesystem::remove(app.settingsFile());
+  std::filesystem::create_directory(app.settingsFile());
+  SettingsForm->SaveBtn->click();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(app.settingsFile().string()), std::string::npos) << errors[0];
+
+  // At close the same failure goes the same way, and the window still closes.
+  app.main().close();
+  EXPECT_EQ(errors.size(), 2u);
+  EXPECT_TRUE(app.mainClosed());
+}
+
+TEST(SettingsWindow, ResetRestoresTheDefaultsButNotTheVolume) {
+  HarnessOptions options;
+  options.settings = {{"next", "1"}, {"hide", "0"}, {"range", "3"}, {"update", "1"}, {"errormessages", "0"}};
+  AppHarness app(options);
+  StartUntilShown(app);
+  TMainForm& form = app.main();
+  form.VolumeTrackBar->setValue(30);
+  SettingsForm->ClearSettings();
+  EXPECT_FALSE(std::filesystem::exists(app.settingsFile()));
+  SettingsForm->Load();
+  EXPECT_FALSE(SettingsForm->NextAtEndBox->isChecked());
+  EXPECT_TRUE(SettingsForm->HideLoadWinBox->isChecked());
+  EXPECT_EQ(SettingsForm->MusicCountBox->currentIndex(), 0);
+  EXPECT_TRUE(form.State.ErrorReportsEnabled);
+  EXPECT_TRUE(form.State.UpdateCheckEnabled);
+  EXPECT_EQ(form.OuterHeight(), 480);
+  EXPECT_EQ(form.VolumeTrackBar->value(), 30);
+  EXPECT_FALSE(std::filesystem::exists(app.settingsFile()));
+}
+
+TEST(SettingsWindow, EveryControlWithItsTextsFitsInTheWindow) {
+  AppHarness app;
+  StartUntilShown(app);
+  ShowSettings();
+  EXPECT_EQ(SettingsForm->windowTitle(), QStringLiteral("Настройки"));
+  EXPECT_EQ(SettingsForm->size(), QSize(394, 287));
+  EXPECT_FALSE(SettingsForm->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_EQ(SettingsForm->GlobalBox->title(), QStringLiteral("Общие настройки"));
+  struct Texted {
+    const char* name;
+    QString text;
+  };
+  const Texted texts[] = {
+      {"DirectoryLabel", QStringLiteral("Папка загрузки песен")},
+      {"KillByLengthBox", QStringLiteral("Отсеивать по длительности")},
+      {"AskBeforeBox", QStringLiteral("Запрос перед загрузкой")},
+      {"OpenAfterBox", QStringLiteral("Запрос об открытии файла после загрузки")},
+      {"NextAtEndBox", QStringLiteral("Проигрывать следующую песню по окончании предыдущей")},
+      {"HideLoadWinBox", QStringLiteral("Скрывать окно загрузки")},
+      {"InvertBox", QStringLiteral("Инвертировать кнопки мыши")},
+      {"WorkMusicCount", QStringLiteral("Количество обрабатываемых песен")},
+      {"ConnectionBtn", QStringLiteral("Подключение...")},
+      {"SaveBtn", QStringLiteral("Применить")},
+      {"CloseBtn", QStringLiteral("Отмена")},
+  };
+  const QRect client = SettingsForm->rect();
+  for (const Texted& t : texts) {
+    auto* widget = SettingsForm->findChild<QWidget*>(QString::fromLatin1(t.name));
+    ASSERT_NE(widget, nullptr) << t.name;
+    EXPECT_EQ(widget->property("text").toString(), t.text) << t.name;
+    EXPECT_LE(widget->sizeHint().width(), widget->width()) << t.name;
+    EXPECT_LE(widget->sizeHint().height(), widget->height() + 2) << t.name;
+    const QRect place(widget->mapTo(SettingsForm, QPoint(0, 0)), widget->size());
+    EXPECT_TRUE(client.contains(place)) << t.name;
+  }
+  // Nothing overlaps: the children of the group box stand apart, and so do
+  // the box and the buttons.
+  for (QWidget* parent : {static_cast<QWidget*>(SettingsForm), static_cast<QWidget*>(SettingsForm->GlobalBox)}) {
+    const auto children = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (qsizetype i = 0; i < children.size(); ++i) {
+      for (qsizetype k = i + 1; k < children.size(); ++k) {
+        if (!children[i]->isVisible() || !children[k]->isVisible()) continue;
+        EXPECT_FALSE(children[i]->geometry().intersects(children[k]->geometry()))
+            << children[i]->objectName().toStdString() << " / " << children[k]->objectName().toStdString();
+      }
+    }
+  }
+  EXPECT_EQ(SettingsForm->HideLoadWinBox->toolTip(), QStringLiteral("Несовместимо с классическим стилем Windows"));
+  EXPECT_EQ(SettingsForm->MusicCountBox->toolTip(),
+            QStringLiteral("Чем больше количество, тем дольше загрузка информации."));
+  EXPECT_FALSE(SettingsForm->MusicCountBox->isEditable());
+  QStringList items;
+  for (int i = 0; i < SettingsForm->MusicCountBox->count(); ++i) items << SettingsForm->MusicCountBox->itemText(i);
+  EXPECT_EQ(items.join(QLatin1Char(',')), QStringLiteral("100,200,300,400,500,600,700,800,900,1000"));
+  EXPECT_EQ(SettingsForm->DirectoryEdit->maxLength(), 255);
+}
+
+}  // namespace
+}  // namespace kalvora

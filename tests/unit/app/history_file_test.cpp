@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "app/core/HistoryFile.h"
+#include "app/core/WholeFile.h"
+
+namespace kalvora {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::string kKino = "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE";        // "Кино" in UTF-8
+const std::string kKinoAnsi = "\xCA\xE8\xED\xEE";                     // the same in Windows-1251
+const std::string kNihon = "\xE6\x97\xA5\xE6\x9C\xAC";                // "日本"
+
+TEST(HistoryFile, ReadingSplitsAtEveryKindOfBreak) {
+  struct Case {
+    std::string bytes;
+    Lines entries;
+  };
+  const Case cases[] = {
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\rb\nc", {"a", "b", "c"}},
+      {"a\n\rb", {"a", "", "b"}},  // LF then CR is two breaks
+      {"a\r\n\r\n b \r\n", {"a", "", " b "}},
+      {"\r\n", {""}},
+      {"", {}},
+      {"a\r", {"a"}},
+      {std::string("a\r\nb\0c\r\nd", 10), {"a", "b"}},
+      {kKinoAnsi + "\r\n", {kKino}},
+  };
+  for (const Case& c : cases) {
+    const HistoryText history = DecodeHistory(c.bytes);
+    EXPECT_EQ(history.entries, c.entries) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(history.encoding, TextEncoding::Ansi);
+  }
+}
+
+TEST(HistoryFile, WritingEndsEveryEntryWithCrLfInTheAnsiCodePage) {
+  EXPECT_EQ(EncodeHistory({}, TextEncoding::Ansi), "");
+  EXPECT_EQ(EncodeHistory({"", "a b"}, TextEncoding::Ansi), "\r\na b\r\n");
+  EXPECT_EQ(EncodeHistory({kKino}, TextEncoding::Ansi), kKinoAnsi + "\r\n");
+  // What the code page lacks comes back as "?", one per character.
+  const std::string bytes = EncodeHistory({kNihon + " x", kKino}, TextEncoding::Ansi);
+  EXPECT_EQ(bytes, "?? x\r\n" + kKinoAnsi + "\r\n");
+  EXPECT_EQ(DecodeHistory(bytes).entries, (Lines{"?? x", kKino}));
+}
+
+TEST(HistoryFile, AByteOrderMarkSelectsTheEncodingAndIsWrittenBack) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    TextEncoding encoding;
+  };
+  const Case cases[] = {
+      {"UTF-8", "\xEF\xBB\xBF" + kKino + "\r\n" + kNihon + "\r\n", TextEncoding::Utf8},
+      {"UTF-16LE", std::string("\xFF\xFE\x1A\x04\x38\x04\x3D\x04\x3E\x04\r\0\n\0\xE5\x65\x2C\x67\r\0\n\0", 22),
+       TextEncoding::Utf16LE},
+      {"UTF-16BE", std::string("\xFE\xFF\x04\x1A\x04\x38\x04\x3D\x04\x3E\0\r\0\n\x65\xE5\x67\x2C\0\r\0\n", 22),
+       TextEncoding::Utf16BE},
+  };
+  for (const Case& c : cases) {
+    const HistoryText history = DecodeHistory(c.bytes);
+    EXPECT_EQ(history.encoding, c.encoding) << c.name;
+    EXPECT_EQ(history.entries, (Lines{kKino, kNihon})) << c.name;
+    EXPECT_EQ(EncodeHistory(history.entries, history.encoding), c.bytes) << c.name;
+  }
+  // A UTF-16 NUL ends the text too.
+  EXPECT_EQ(DecodeHistory(std::string("\xFF\xFE" "a\0\0\0b\0", 8)).entries, Lines{"a"});
+}
+
+TEST(HistoryFile, AddingIgnoresExactDuplicatesOnly) {
+  Lines entries{"Kino", "kino", " Kino"};
+  EXPECT_FALSE(AddToHistory(entries, "kino").added);
+  EXPECT_TRUE(AddToHistory(entries, "KINO").added);
+  EXPECT_TRUE(AddToHistory(entries, "Kino ").added);
+  EXPECT_FALSE(AddToHistory(entries, "Kino").added);
+  EXPECT_EQ(entries, (Lines{"Kino", "kino", " Kino", "KINO", "Kino "}));
+}
+
+TEST(HistoryFile, FullHistoryDropsTheOldestAndALongerOneStaysAsLong) {
+  for (const size_t size : {size_t{999}, size_t{1000}, size_t{1200}}) {
+    Lines entries;
+    for (size_t i = 0; i < size; ++i) entries.push_back("song " + std::to_string(i));
+    const HistoryChange change = AddToHistory(entries, "new");
+    EXPECT_TRUE(change.added);
+    EXPECT_EQ(change.droppedOldest, size >= 1000) << size;
+    EXPECT_EQ(entries.size(), size < 1000 ? size + 1 : size) << size;
+    EXPECT_EQ(entries.front(), size >= 1000 ? "song 1" : "song 0");
+    EXPECT_EQ(entries.back(), "new");
+    // A duplicate leaves even a long history alone.
+    EXPECT_FALSE(AddToHistory(entries, "song 500").added);
+    EXPECT_EQ(entries.back(), "new");
+  }
+}
+
+TEST(HistoryFile, MissingFileIsNoHistoryButAnUnreadableOneThrows) {
+  std::random_device random;
+  const auto folder = std::filesystem::temp_directory_path() / ("kalvora-history-" + std::to_string(random()));
+  std::filesystem::create_directories(folder);
+  const auto file = HistoryFilePath(folder);
+  EXPECT_FALSE(LoadHistoryFile(file));
+
+  SaveHistoryFile(file, {{kKino, kNihon}, TextEncoding::Utf16LE});
+  const auto loaded = LoadHistoryFile(file);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->entries, (Lines{kKino, kNihon}));
+  EXPECT_EQ(loaded->encoding, TextEncoding::Utf16LE);
+
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
+  EXPECT_THROW(LoadHistoryFile(file), std::runtime_error);
+  EXPECT_THROW(SaveHistoryFile(file, {}), std::runtime_error);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace kalvora

@@ -1,0 +1,639 @@
+// The demo music service, driven over plain HTTP the way the program and
+// the window tests will drive it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/core/TextCodec.h"
+#include "tests/support/DemoService.h"
+#include "tests/support/Mp3Decode.h"
+#include "tests/support/PlainHttp.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestKeys.h"
+
+namespace kalvora::test {
+namespace {
+
+constexpr std::string_view kMarker = "<img class=\"playimg\" onclick=\"return operate(";
+constexpr std::string_view kMarkerEnd = ");\" id=\"imgbutton";
+constexpr std::string_view kTitleEnd = "</span> <small class=\"fl_l\">";
+constexpr std::string_view kPageType = "text/html; charset=windows-1251";
+
+// The program's query encoding: every byte but "|" as "%" and its hex
+// value, one digit for bytes below 16.
+std::string encodeQuery(std::string_view utf8) {
+  std::string out;
+  for (const char ch : Utf8ToAnsi(utf8)) {
+    if (ch == '|') {
+      out += '|';
+      continue;
+    }
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%%%X", static_cast<unsigned>(static_cast<unsigned char>(ch)));
+    out += hex;
+  }
+  return out;
+}
+
+std::string loginPath(std::string_view email, std::string_view pass) {
+  return "/?act=login&to=&from_host=m.example&from_protocol=http&pda=1&email=" +
+         std::string(email) + "&pass=" + std::string(pass);
+}
+
+std::vector<std::string> splitLines(const std::string& body) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < body.size()) {
+    size_t end = body.find('\n', start);
+    if (end == std::string::npos) end = body.size();
+    lines.push_back(body.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool allDigits(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string between(const std::string& text, std::string_view start, std::string_view end) {
+  const size_t from = text.find(start);
+  if (from == std::string::npos) return {};
+  const size_t begin = from + start.size();
+  const size_t to = text.find(end, begin);
+  return text.substr(begin, to == std::string::npos ? std::string::npos : to - begin);
+}
+
+struct Marker {
+  size_t line = 0;
+  std::vector<std::string> fields;  // id, server, user, 'file', duration
+  int seconds() const { return std::stoi(fields.at(4)); }
+};
+
+std::vector<Marker> findMarkers(const std::vector<std::string>& lines) {
+  std::vector<Marker> markers;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find(kMarker) == std::string::npos) continue;
+    Marker marker;
+    marker.line = i;
+    const std::string args = between(lines[i], kMarker, kMarkerEnd);
+    size_t start = 0;
+    while (true) {
+      const size_t comma = args.find(',', start);
+      marker.fields.push_back(args.substr(start, comma - start));
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+    markers.push_back(marker);
+  }
+  return markers;
+}
+
+// Every total the page announces, as text.
+std::vector<std::string> totals(const std::vector<std::string>& lines) {
+  const std::string start = Utf8ToAnsi("Аудиозаписи (");
+  std::vector<std::string> found;
+  for (const auto& line : lines) {
+    if (line.find(start) != std::string::npos) found.push_back(between(line, start, ")"));
+  }
+  return found;
+}
+
+std::string stripTags(const std::string& text) {
+  std::string out;
+  bool inTag = false;
+  for (const char ch : text) {
+    if (ch == '<') inTag = true;
+    if (!inTag) out.push_back(ch);
+    if (ch == '>') inTag = false;
+  }
+  return out;
+}
+
+// Artist and title as the page reader cuts them from a name line, tags
+// removed (entities kept).
+std::pair<std::string, std::string> readNameLine(const std::string& line) {
+  const size_t first = line.find("\">");
+  const size_t second = first == std::string::npos ? first : line.find("\">", first + 1);
+  if (second == std::string::npos) return {};
+  const std::string artist = between(line, "\">", "</b>");
+  const size_t titleEnd = line.find(kTitleEnd, second + 2);
+  if (titleEnd == std::string::npos) return {};
+  return {stripTags(artist), stripTags(line.substr(second + 2, titleEnd - second - 2))};
+}
+
+std::string lowerCp1251(std::string text) {
+  for (char& ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    if ((b >= 'A' && b <= 'Z') || b >= 0xC0) ch = static_cast<char>(b | 0x20);
+  }
+  return text;
+}
+
+class DemoServiceTest : public ::testing::Test {
+ protected:
+  HttpReply search(const std::string& encodedQuery, int offset = -1,
+                   const std::string& withCookie = "\x01") const {
+    std::string url = service.url("/gsearch.php?section=audio&q=" + encodedQuery);
+    if (offset >= 0) url += "&offset=" + std::to_string(offset);
+    return httpGet(url, withCookie == "\x01" ? cookie : withCookie);
+  }
+
+  std::vector<std::string> pageLines(const std::string& encodedQuery, int offset = -1) const {
+    const HttpReply page = search(encodedQuery, offset);
+    EXPECT_EQ(page.status, 200) << encodedQuery;
+    return splitLines(page.body);
+  }
+
+  // Markers of every page of a search, in order.
+  std::vector<Marker> allMarkers(const std::string& encodedQuery) const {
+    std::vector<Marker> markers;
+    for (int page = 0; page < 20; ++page) {
+      const auto found = findMarkers(pageLines(encodedQuery, page == 0 ? -1 : page * 100));
+      if (found.empty()) break;
+      markers.insert(markers.end(), found.begin(), found.end());
+    }
+    return markers;
+  }
+
+  // The file URL as the program builds it from FileHostPattern.
+  std::string trackUrl(const Marker& marker) const {
+    std::string host = service.fileHostPattern();
+    host.replace(host.find("{server}"), 8, marker.fields.at(1));
+    std::string file = marker.fields.at(3);
+    file.erase(std::remove(file.begin(), file.end(), '\''), file.end());
+    return "http://" + host + "/u" + marker.fields.at(2) + "/audio/" + file + ".mp3";
+  }
+
+  DemoService service;
+  std::string cookie = service.logInCookie();
+};
+
+TEST_F(DemoServiceTest, LogInRedirectsOnlyTheAccountAndTheRedirectSetsTheCookie) {
+  struct Case {
+    const char* email;
+    const char* pass;
+    bool accepted;
+  };
+  const Case cases[] = {{"demo%40kalvora.local", "", true},
+                        {"demo@kalvora.local", "", true},
+                        {"demo%40kalvora.local", "secret", false},
+                        {"other%40kalvora.local", "", false},
+                        {"", "", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.email) + " / " + c.pass);
+    const HttpReply login = httpGet(service.url(loginPath(c.email, c.pass)));
+    if (!c.accepted) {
+      EXPECT_EQ(login.status, 200);
+      EXPECT_FALSE(login.header("location"));
+      EXPECT_FALSE(login.header("set-cookie"));
+      EXPECT_NE(login.body.find("<form"), std::string::npos);
+      continue;
+    }
+    ASSERT_EQ(login.status, 302);
+    const std::string location = login.header("location").value_or("");
+    EXPECT_EQ(location.rfind(service.url("/login_done?"), 0), 0u) << location;
+    EXPECT_FALSE(login.header("set-cookie"));
+
+    const HttpReply done = httpGet(location);
+    EXPECT_EQ(done.status, 200);
+    const std::string setCookie = done.header("set-cookie").value_or("");
+    EXPECT_TRUE(std::regex_match(setCookie, std::regex("remixsid=[0-9a-f]{32}; path=/"))) << setCookie;
+    // The redirect's ticket is good for one log-in only.
+    EXPECT_EQ(httpGet(location).status, 403);
+    const std::string fresh = setCookie.substr(0, setCookie.find(';'));
+    EXPECT_EQ(findMarkers(splitLines(search(encodeQuery("n:3"), -1, fresh).body)).size(), 3u);
+  }
+
+  // Another account by option; the password is compared after decoding.
+  DemoService other({"--email", "me@example.org", "--password", "p w&"});
+  EXPECT_EQ(httpGet(other.url(loginPath("me%40example.org", "p%20w%26"))).status, 302);
+  EXPECT_EQ(httpGet(other.url(loginPath("me%40example.org", "p%20w"))).status, 200);
+  EXPECT_EQ(httpGet(other.url(loginPath("demo%40kalvora.local", ""))).status, 200);
+}
+
+TEST_F(DemoServiceTest, SearchWithoutTheLogInCookieShowsNoTracksAndNoTotal) {
+  const std::string token = cookie.substr(cookie.find('=') + 1);
+  for (const std::string& without :
+       {std::string(), "remixsid=" + std::string(32, '0'), "othersid=" + token}) {
+    SCOPED_TRACE(without);
+    const HttpReply page = search(encodeQuery("n:5"), -1, without);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.header("content-type").value_or(""), kPageType);
+    EXPECT_TRUE(findMarkers(splitLines(page.body)).empty());
+    EXPECT_TRUE(totals(splitLines(page.body)).empty());
+  }
+}
+
+TEST_F(DemoServiceTest, PagesFollowTheLayoutThePageReaderExpects) {
+  const std::string query = encodeQuery("n:150");
+  const HttpReply first = search(query);
+  ASSERT_EQ(first.status, 200);
+  EXPECT_EQ(first.header("content-type").value_or(""), kPageType);
+  const auto lines = splitLines(first.body);
+  const auto markers = findMarkers(lines);
+  ASSERT_EQ(markers.size(), 100u);
+  EXPECT_EQ(totals(lines), std::vector<std::string>{"150"});
+
+  std::set<std::string> ids;
+  for (const Marker& m : markers) {
+    SCOPED_TRACE(lines[m.line]);
+    ASSERT_EQ(m.fields.size(), 5u);
+    EXPECT_TRUE(allDigits(m.fields[0]) && allDigits(m.fields[1]) && allDigits(m.fields[2]));
+    EXPECT_TRUE(allDigits(m.fields[4]));
+    EXPECT_GE(m.seconds(), 60);
+    EXPECT_LE(m.seconds(), 400);
+    EXPECT_TRUE(m.fields[3].size() > 2 && m.fields[3].front() == '\'' && m.fields[3].back() == '\'');
+    ASSERT_LT(m.line + 3, lines.size());
+    const auto [artist, title] = readNameLine(lines[m.line + 3]);
+    EXPECT_FALSE(artist.empty());
+    EXPECT_FALSE(title.empty());
+    ids.insert(m.fields[0]);
+  }
+
+  const auto second = findMarkers(pageLines(query, 100));
+  EXPECT_EQ(second.size(), 50u);
+  EXPECT_TRUE(totals(pageLines(query, 100)).empty());
+  for (const Marker& m : second) ids.insert(m.fields[0]);
+  EXPECT_EQ(ids.size(), 150u);
+  EXPECT_TRUE(findMarkers(pageLines(query, 200)).empty());
+
+  // The catalogue exercises the reader's clean-up: links inside the bold
+  // tag, tags in titles, entities.
+  std::string nameLines;
+  for (int offset = 0; offset < 400; offset += 100) {
+    const auto page = pageLines(encodeQuery("n:400"), offset);
+    for (const Marker& m : findMarkers(page)) nameLines += page.at(m.line + 3) + "\n";
+  }
+  EXPECT_NE(nameLines.find("<b><a href='"), std::string::npos);
+  EXPECT_NE(nameLines.find("&amp;"), std::string::npos);
+  EXPECT_NE(nameLines.find("&#39;"), std::string::npos);
+  EXPECT_NE(nameLines.find("<i>"), std::string::npos);
+}
+
+TEST_F(DemoServiceTest, CyrillicQueryIsReadAsWindows1251AndMatchedWithoutCase) {
+  std::optional<size_t> count;
+  for (const std::string& query :
+       {std::string("%CA%E8%ED%EE"), std::string("%EA%E8%ED%EE"), encodeQuery("КИНО")}) {
+    SCOPED_TRACE(query);
+    const HttpReply first = search(query);
+    // Page text is Windows-1251, not UTF-8.
+    EXPECT_NE(first.body.find("\xCA\xE8\xED\xEE"), std::string::npos);
+    EXPECT_EQ(first.body.find("\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE"), std::string::npos);
+
+    std::vector<Marker> markers;
+    std::vector<std::string> names;
+    for (int offset = 0; offset < 1000; offset += 100) {
+      const auto page = pageLines(query, offset);
+      const auto found = findMarkers(page);
+      if (found.empty()) break;
+      for (const Marker& m : found) {
+        const auto [artist, title] = readNameLine(page.at(m.line + 3));
+        names.push_back(artist + " - " + title);
+      }
+      markers.insert(markers.end(), found.begin(), found.end());
+    }
+    EXPECT_GT(markers.size(), 100u);
+    EXPECT_EQ(totals(splitLines(first.body)), std::vector<std::string>{std::to_string(markers.size())});
+    for (const auto& name : names) {
+      EXPECT_NE(lowerCp1251(name).find("\xEA\xE8\xED\xEE"), std::string::npos) << AnsiToUtf8(name);
+    }
+    if (count) {
+      EXPECT_EQ(markers.size(), *count);
+    }
+    count = markers.size();
+  }
+}
+
+TEST_F(DemoServiceTest, QueryDecodingTakesOneDigitEscapesAndRawBars) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"%CA%E8%ED%EE", "\xCA\xE8\xED\xEE"},
+      {"%61%A%62|%63", "a&#10;b|c"},
+      {"%|%61", "|a"},
+      {"%61%20%62", "a b"},
+      // Parentheses are written as references so no query can pose as a total.
+      {encodeQuery("Аудиозаписи (5)"), Utf8ToAnsi("Аудиозаписи &#40;5&#41;")},
+  };
+  for (const auto& [encoded, shown] : cases) {
+    SCOPED_TRACE(encoded);
+    const auto lines = pageLines(encoded);
+    EXPECT_TRUE(totals(lines).size() <= 1);
+    std::string echoed;
+    for (const auto& line : lines) {
+      if (line.find("id=\"search_query\"") != std::string::npos) echoed = between(line, "value=\"", "\">");
+    }
+    EXPECT_EQ(echoed, shown);
+  }
+}
+
+TEST_F(DemoServiceTest, SpecialQueryFormsShapeTheResultList) {
+  struct Case {
+    const char* query;
+    size_t count;
+    std::vector<int> durations;  // of the first tracks
+    std::optional<std::string> total;
+    bool totalOnMarkerLine;
+  };
+  const Case cases[] = {
+      {"n:3/dur:200,215,200", 3, {200, 215, 200}, "3", false},
+      {"short:5", 5, {2, 3, 4, 5, 6}, "5", false},
+      {"n:30/total:250", 30, {}, "250", false},
+      {"n:5/nototal", 5, {}, std::nullopt, false},
+      {"n:5/total-inline", 5, {}, "5", true},
+      {"short:2/n:4", 4, {}, "4", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    const auto lines = pageLines(encodeQuery(c.query));
+    const auto markers = findMarkers(lines);
+    ASSERT_EQ(markers.size(), c.count);
+    for (size_t i = 0; i < c.durations.size(); ++i) EXPECT_EQ(markers[i].seconds(), c.durations[i]);
+    const auto announced = totals(lines);
+    if (c.total) {
+      EXPECT_EQ(announced, std::vector<std::string>{*c.total});
+    } else {
+      EXPECT_TRUE(announced.empty());
+    }
+    const bool inlineTotal =
+        lines[markers[0].line].find(Utf8ToAnsi("Аудиозаписи (")) != std::string::npos;
+    EXPECT_EQ(inlineTotal, c.totalOnMarkerLine);
+  }
+
+  // A track on the second page with the duration of the first page's first.
+  const auto markers = allMarkers(encodeQuery("n:150/distinct/dup:100=0"));
+  ASSERT_EQ(markers.size(), 150u);
+  std::set<int> durations;
+  for (const Marker& m : markers) durations.insert(m.seconds());
+  EXPECT_EQ(durations.size(), 149u);
+  EXPECT_EQ(markers[100].seconds(), markers[0].seconds());
+}
+
+TEST_F(DemoServiceTest, TrackFilesAreRealMp3sOfTheirDurationAndBitrate) {
+  const TempDir dir;
+  struct Case {
+    const char* query;
+    int kbps;  // 0: the catalogue's own
+  };
+  for (const Case& c : {Case{"n:2/dur:61,75", 0}, Case{"short:5/kbps:320", 320},
+                        Case{"n:1/dur:131/kbps:64", 64}}) {
+    for (const Marker& m : findMarkers(pageLines(encodeQuery(c.query)))) {
+      const std::string url = trackUrl(m);
+      SCOPED_TRACE(url);
+      const HttpReply file = httpGet(url);
+      ASSERT_EQ(file.status, 200);
+      EXPECT_EQ(file.header("content-type").value_or(""), "audio/mpeg");
+      EXPECT_EQ(file.header("content-length").value_or(""), std::to_string(file.body.size()));
+
+      const auto path = dir / "track.mp3";
+      writeFile(path, file.body);
+      const Mp3Decode decoded = decodeMp3(path);
+      EXPECT_TRUE(decoded.clean) << decoded.complaints;
+      EXPECT_EQ(decoded.sampleRate, 44100);
+      EXPECT_EQ(decoded.channels, 2);
+      EXPECT_GE(decoded.seconds, m.seconds());
+      EXPECT_LT(decoded.seconds, m.seconds() + 0.1);
+      if (c.kbps > 0) {
+        // The size probe's estimate: whole KiB per second, times 8.
+        const double estimate = static_cast<double>(file.body.size() / 1024) / m.seconds() * 8;
+        EXPECT_NEAR(estimate, c.kbps * 1000.0 / 1024, c.kbps * 0.03);
+      }
+    }
+  }
+
+  const Marker m = findMarkers(pageLines(encodeQuery("n:1"))).at(0);
+  Marker wrongServer = m;
+  wrongServer.fields[1] = std::to_string(std::stoi(m.fields[1]) % 9 + 1);
+  EXPECT_EQ(httpGet(trackUrl(wrongServer)).status, 404);
+  Marker madeUp = m;
+  madeUp.fields[3] = "'no-such-file'";
+  EXPECT_EQ(httpGet(trackUrl(madeUp)).status, 404);
+
+  const HttpReply longFile = httpGet(service.url("/long/5.mp3"));
+  writeFile(dir / "long.mp3", longFile.body);
+  EXPECT_NEAR(decodeMp3(dir / "long.mp3").seconds, 5.0, 0.1);
+  EXPECT_NEAR(static_cast<double>(longFile.body.size()), 5 * 40000.0, 5 * 40000.0 * 0.02);
+
+  const HttpReply blob = httpGet(service.url("/blob/1000003"));
+  EXPECT_EQ(blob.body.size(), 1000003u);
+  EXPECT_EQ(blob.header("content-length").value_or(""), "1000003");
+  EXPECT_EQ(httpGet(service.url("/blob/1000003")).body, blob.body);
+}
+
+TEST_F(DemoServiceTest, FileFaultsBreakTheTransferAsNamed) {
+  const std::string url = trackUrl(findMarkers(pageLines(encodeQuery("n:1/dur:20/kbps:128"))).at(0));
+  const HttpReply normal = httpGet(url);
+  ASSERT_TRUE(normal.complete);
+  const std::string fullLength = std::to_string(normal.body.size());
+
+  service.setFaults({"error-status"});
+  const HttpReply error = httpGet(url);
+  EXPECT_EQ(error.status, 404);
+  EXPECT_EQ(error.header("content-length").value_or(""), std::to_string(error.body.size()));
+  EXPECT_NE(error.body.find("<html>"), std::string::npos);
+
+  service.setFaults({"drop-mid-body"});
+  const HttpReply dropped = httpGet(url);
+  EXPECT_EQ(dropped.status, 200);
+  EXPECT_EQ(dropped.header("content-length").value_or(""), fullLength);
+  EXPECT_FALSE(dropped.complete);
+  EXPECT_EQ(dropped.body, normal.body.substr(0, normal.body.size() / 2));
+  EXPECT_EQ(httpGet(service.url("/blob/100000")).body.size(), 50000u);
+
+  service.setFaults({"no-content-length"});
+  const HttpReply chunked = httpGet(url);
+  EXPECT_TRUE(chunked.complete);
+  EXPECT_FALSE(chunked.header("content-length"));
+  EXPECT_EQ(chunked.header("transfer-encoding").value_or(""), "chunked");
+  EXPECT_EQ(chunked.body, normal.body);
+
+  const HttpReply blob = httpGet(service.url("/blob/70000"));
+  service.setFaults({"slow"});
+  EXPECT_EQ(httpGet(service.url("/blob/70000")).body, blob.body);
+
+  service.setFaults({"stall"});
+  HttpRequest headersOnly;
+  headersOnly.url = url;
+  headersOnly.headersOnly = true;
+  const HttpReply head = httpRequest(headersOnly);
+  EXPECT_EQ(head.status, 200);
+  EXPECT_EQ(head.header("content-length").value_or(""), fullLength);
+  // Stalled bodies hold their connections while pages still answer.
+  std::vector<HttpReply> stalled(4);
+  std::vector<std::thread> clients;
+  for (auto& reply : stalled) {
+    clients.emplace_back([&reply, &url] {
+      HttpRequest request;
+      request.url = url;
+      request.timeoutMs = 1500;
+      reply = httpRequest(request);
+    });
+  }
+  EXPECT_EQ(findMarkers(pageLines(encodeQuery("n:3"))).size(), 3u);
+  for (auto& client : clients) client.join();
+  for (const auto& reply : stalled) {
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_FALSE(reply.complete);
+    EXPECT_TRUE(reply.body.empty());
+  }
+
+  service.setFaults({});
+  EXPECT_EQ(httpGet(url).body, normal.body);
+  EXPECT_THROW(service.setFaults({"no-such-fault"}), std::runtime_error);
+
+  DemoService faulty({"--fault", "error-status", "--fault", "search-500"});
+  EXPECT_EQ(httpGet(faulty.url("/_demo/faults")).body, "search-500,error-status\n");
+  EXPECT_EQ(httpGet(faulty.url(url.substr(url.find("/cs")))).status, 404);
+}
+
+TEST_F(DemoServiceTest, PageAndLogInFaultsBreakTheRuleTheyName) {
+  const std::string query = encodeQuery("n:300");
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"search-500", [&] { EXPECT_EQ(search(query).status, 500); }},
+      {"bad-duration",
+       [&] {
+         const auto markers = findMarkers(pageLines(query));
+         EXPECT_FALSE(allDigits(markers.at(0).fields.at(4)));
+         EXPECT_TRUE(allDigits(markers.at(1).fields.at(4)));
+       }},
+      {"marker-at-end",
+       [&] {
+         const auto lines = pageLines(query);
+         EXPECT_GE(findMarkers(lines).back().line + 3, lines.size());
+       }},
+      {"page-over-100", [&] { EXPECT_EQ(findMarkers(pageLines(query)).size(), 150u); }},
+      {"page-no-total", [&] { EXPECT_TRUE(totals(pageLines(query)).empty()); }},
+      {"bad-total",
+       [&] {
+         const auto announced = totals(pageLines(query));
+         ASSERT_EQ(announced.size(), 1u);
+         EXPECT_FALSE(allDigits(announced[0]));
+       }},
+      {"login-no-redirect",
+       [&] {
+         const HttpReply login = httpGet(service.url(loginPath("demo%40kalvora.local", "")));
+         EXPECT_EQ(login.status, 200);
+         EXPECT_FALSE(login.header("location"));
+       }},
+      {"login-redirect-error",
+       [&] {
+         const HttpReply login = httpGet(service.url(loginPath("demo%40kalvora.local", "")));
+         ASSERT_EQ(login.status, 302);
+         const HttpReply target = httpGet(login.header("location").value_or(""));
+         EXPECT_EQ(target.status, 500);
+         EXPECT_FALSE(target.header("set-cookie"));
+       }},
+  };
+  for (const auto& [fault, check] : cases) {
+    SCOPED_TRACE(fault);
+    service.setFaults({fault});
+    check();
+  }
+  service.setFaults({});
+  const auto lines = pageLines(query);
+  EXPECT_EQ(findMarkers(lines).size(), 100u);
+  EXPECT_EQ(totals(lines), std::vector<std::string>{"300"});
+}
+
+TEST_F(DemoServiceTest, MakerSiteServesVersionFileProgramAndReportForm) {
+  const TempDir dir;
+  std::string program(300000, '\0');
+  for (size_t i = 0; i < program.size(); ++i) program[i] = static_cast<char>((i * 7919) >> 3);
+  writeFile(dir / "kalvora", program);
+  const Ed25519KeyPair keys = makeEd25519KeyPair();
+  writeFile(dir / "key.pem", keys.privatePem);
+  DemoService maker({"--program", (dir / "kalvora").string(), "--sign-key",
+                     (dir / "key.pem").string(), "--version-name", "2.5 beta"});
+
+  const HttpReply version = httpGet(maker.url("/version_2"));
+  ASSERT_EQ(version.status, 200);
+  ASSERT_EQ(version.body.size() - version.body.rfind("\r\n"), 2u);
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < version.body.size();) {
+    const size_t end = version.body.find("\r\n", start);
+    lines.push_back(version.body.substr(start, end - start));
+    start = end + 2;
+  }
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], md5HexUpper(program));
+  EXPECT_EQ(lines[1], "2.5 beta");
+  EXPECT_EQ(lines[2], maker.url("/files/kalvora-new"));
+  const std::string signature = base64Decode(lines[3]);
+  EXPECT_TRUE(verifyEd25519(keys.publicPem, program, signature));
+  std::string tampered = program;
+  tampered[1000] ^= 1;
+  EXPECT_FALSE(verifyEd25519(keys.publicPem, tampered, signature));
+
+  const HttpReply file = httpGet(lines[2]);
+  EXPECT_EQ(file.status, 200);
+  EXPECT_EQ(file.header("content-length").value_or(""), std::to_string(program.size()));
+  EXPECT_EQ(file.body, program);
+  maker.setFaults({"drop-mid-body"});
+  EXPECT_EQ(httpGet(lines[2]).body.size(), program.size() / 2);
+  maker.setFaults({"version-500"});
+  EXPECT_EQ(httpGet(maker.url("/version_2")).status, 500);
+
+  writeFile(dir / "version", "0123\nno digest here\n");
+  DemoService verbatim({"--version-file", (dir / "version").string()});
+  EXPECT_EQ(httpGet(verbatim.url("/version_2")).body, "0123\nno digest here\n");
+  EXPECT_EQ(httpGet(service.url("/version_2")).status, 404);
+
+  const std::string form =
+      "jkd498=1&f1=a%40b.c&f2=std%3A%3Aruntime_error&f3=%D0%98%D0%BC%D1%8F+x%0D%0Ay&_wi=1";
+  const HttpReply posted = httpPost(service.url("/mail/"), form);
+  EXPECT_EQ(posted.status, 200);
+  EXPECT_EQ(posted.body, "OK");
+  const auto mails = service.requests("/mail/");
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_EQ(mails[0].method, "POST");
+  EXPECT_EQ(mails[0].body, form);
+  EXPECT_EQ(mails[0].header("content-type").value_or(""), "application/x-www-form-urlencoded");
+  EXPECT_EQ(mails[0].field("f1").value_or(""), "a@b.c");
+  EXPECT_EQ(mails[0].field("f2").value_or(""), "std::runtime_error");
+  EXPECT_EQ(mails[0].field("f3").value_or(""), "Имя x\r\ny");
+  service.setFaults({"mail-500"});
+  EXPECT_EQ(httpPost(service.url("/mail/"), form).status, 500);
+}
+
+TEST_F(DemoServiceTest, RequestLogRecordsEachRequestAsItArrives) {
+  search("%CA%E8%ED%EE|%A");
+  search("%61", -1, "");
+  const auto searches = service.requests("/gsearch.php");
+  ASSERT_EQ(searches.size(), 2u);
+  EXPECT_EQ(searches[0].method, "GET");
+  EXPECT_EQ(searches[0].path, "/gsearch.php?section=audio&q=%CA%E8%ED%EE|%A");
+  EXPECT_EQ(searches[0].pathOnly(), "/gsearch.php");
+  EXPECT_EQ(searches[0].cookie, cookie);
+  EXPECT_EQ(searches[1].cookie, "");
+  EXPECT_LT(searches[0].seq, searches[1].seq);
+
+  // Bodies come back byte for byte, also where they are not UTF-8.
+  const std::string body = "a\"b\\c\n\x01\xCA\xD0\x98 end";
+  HttpRequest post;
+  post.url = service.url("/anything?x=1");
+  post.method = "POST";
+  post.body = body;
+  EXPECT_EQ(httpRequest(post).status, 404);
+  const auto posts = service.requests("/anything");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].body, body);
+  EXPECT_TRUE(posts[0].fields.empty());
+
+  // A stalled request is on record while it still hangs.
+  service.setFaults({"stall"});
+  HttpRequest headersOnly;
+  headersOnly.url = service.url("/long/3.mp3");
+  headersOnly.headersOnly = true;
+  EXPECT_EQ(httpRequest(headersOnly).status, 200);
+  EXPECT_EQ(service.requests("/long/3.mp3").size(), 1u);
+}
+
+}  // namespace
+}  // namespace kalvora::test
