@@ -32,7 +32,7 @@ const Register playing("main-playing", [](ShotContext& context) {
   test::AppHarness app(options);
   app.Start();
   TMainForm& form = app.main();
-  app.Search(QStringLiteral("n:24"));
+  app.Search(QStringLiteral("n:24/distinct"));
   if (!test::AppHarness::WaitFor([&] { return !form.State.Scanning && form.MusicView->topLevelItemCount() == 24; }, 20000))
     throw std::runtime_error("the search gave no rows");
   form.MusicView->setCurrentItem(form.MusicView->topLevelItem(3));
@@ -41,6 +41,8 @@ const Register playing("main-playing", [](ShotContext& context) {
   test::AppHarness::WaitFor([&] { return false; }, 3500);
   if (!test::AppHarness::WaitFor([&] { return BarPixels(form.Spectrum->Picture()) > 600; }, 5000))
     throw std::runtime_error("the spectrum shows no bars");
+  form.activateWindow();
+  test::AppHarness::Pump(200);
   context.Save(&form, QStringLiteral("main-playing"));
 });
 

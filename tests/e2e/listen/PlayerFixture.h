@@ -22,9 +22,11 @@ namespace kalvora::test {
 // 44100 Hz, two channels, two bytes a sample.
 inline constexpr int64_t kBytesPerSecond = 176400;
 
+using Settings = std::map<std::string, std::string>;
+
 class PlayerApp {
  public:
-  explicit PlayerApp(std::map<std::string, std::string> settings = {}) {
+  explicit PlayerApp(Settings settings = {}) {
     SetAudioOutputFactory([] { return MakeNullOutput(); });
     HarnessOptions options;
     options.hostPort = service.hostPort();
@@ -32,6 +34,8 @@ class PlayerApp {
     harness = std::make_unique<AppHarness>(options);
     harness->Start();
   }
+  PlayerApp(const PlayerApp&) = delete;
+  PlayerApp& operator=(const PlayerApp&) = delete;
   ~PlayerApp() {
     harness.reset();
     SetAudioOutputFactory(nullptr);

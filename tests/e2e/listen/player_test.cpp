@@ -34,7 +34,7 @@ TEST(Player, RightClickPlaysAndDoubleClickDownloadsUnlessInverted) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("invert=") + c.invert + (c.action == Action::RightClick ? " right click" : " double click"));
-    PlayerApp app({{"invert", c.invert}, {"quest", "0"}});
+    PlayerApp app(test::Settings{{"invert", c.invert}, {"quest", "0"}});
     app.Search(QStringLiteral("short:5"), 5);
     const size_t before = app.FileRequests(1);
     QWidget* viewport = app.form().MusicView->viewport();
@@ -42,7 +42,10 @@ TEST(Player, RightClickPlaysAndDoubleClickDownloadsUnlessInverted) {
       QTest::mousePress(viewport, Qt::RightButton, {}, app.rowCentre(1));
       QTest::mouseRelease(viewport, Qt::RightButton, {}, app.rowCentre(1));
     } else {
+      // As the window system delivers one: a click, then the double click.
+      QTest::mouseClick(viewport, Qt::LeftButton, {}, app.rowCentre(1));
       QTest::mouseDClick(viewport, Qt::LeftButton, {}, app.rowCentre(1));
+      QTest::mouseRelease(viewport, Qt::LeftButton, {}, app.rowCentre(1));
     }
 
     if (c.plays) {
@@ -65,7 +68,7 @@ TEST(Player, RightClickPlaysAndDoubleClickDownloadsUnlessInverted) {
 
 TEST(Player, PlayButtonPausesAndResumesWithoutANewRequest) {
   PlayerApp app;
-  app.Search(QStringLiteral("n:2/dur:40,40"), 2);
+  app.Search(QStringLiteral("n:2/dur:40,41"), 2);
   app.Select(0);
   QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);
   ASSERT_TRUE(app.WaitPlaying(0));
@@ -91,7 +94,7 @@ TEST(Player, PlayButtonPausesAndResumesWithoutANewRequest) {
 }
 
 TEST(Player, NextAtEndAdvancesAndStopsAtTheLastRow) {
-  PlayerApp app({{"next", "1"}});
+  PlayerApp app(test::Settings{{"next", "1"}});
   app.Search(QStringLiteral("short:2"), 2);  // 2 s and 3 s
   const size_t second = app.FileRequests(1);
   // With no row selected, "next" starts the first.
@@ -111,7 +114,7 @@ TEST(Player, NextAtEndAdvancesAndStopsAtTheLastRow) {
 }
 
 TEST(Player, DeadLinksAreSkippedOneRowPerTick) {
-  PlayerApp app({{"next", "1"}});
+  PlayerApp app(test::Settings{{"next", "1"}});
   app.Search(QStringLiteral("short:5"), 5);
   std::vector<size_t> before;
   for (int i = 0; i < 5; ++i) before.push_back(app.FileRequests(i));
@@ -198,7 +201,7 @@ TEST(Player, TimeLabelRoundsHalvesToEvenAndTheSeekBarCoversTheTrack) {
 
 TEST(Player, ReplacedStreamIsFreedAndTheGaugeFollowsTheDownload) {
   PlayerApp app;
-  app.Search(QStringLiteral("n:2/dur:20,20/kbps:320"), 2);
+  app.Search(QStringLiteral("n:2/dur:20,21/kbps:320"), 2);
   app.service.setFaults({"slow"});  // 800 kB at 256 KiB/s: about three seconds
   app.player().Play(0);
   const HSTREAM first = app.stream();
