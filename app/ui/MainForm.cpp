@@ -197,6 +197,7 @@ void TMainForm::CreateControls() {
   StatusBar = new QStatusBar(this);
   StatusBar->setObjectName(QStringLiteral("StatusBar"));
   StatusBar->setSizeGripEnabled(false);
+  StatusBar->setStyleSheet(QStringLiteral("QStatusBar::item { border: 1px solid #a8a8a8; border-radius: 0; }"));
   StatusPanel0 = new QLabel(QStringLiteral("Начните поиск"), StatusBar);
   StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
   StatusPanel0->setAlignment(Qt::AlignCenter);

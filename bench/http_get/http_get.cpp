@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <curl/curl.h>
+
 #include "search/core/CookieStore.h"
 #include "search/core/HttpClient.h"
 #include "tests/support/DemoService.h"
@@ -22,6 +24,25 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// The same body fetched with bare libcurl into a string: the floor for any
+// client that keeps the body in memory, since on these machines the first
+// touch of fresh memory costs far more than the transfer itself.
+bool BareLibcurlIntoMemory(const std::string& url) {
+  CURL* curl = curl_easy_init();
+  std::string body;
+  body.reserve(52428800);
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024L);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* out) {
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+  });
+  const bool ok = curl_easy_perform(curl) == CURLE_OK && body.size() == 52428800u;
+  curl_easy_cleanup(curl);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -29,7 +50,7 @@ int main(int argc, char** argv) {
   kalvora::test::DemoService service;
   const std::string url = service.baseUrl() + "/blob/52428800";
   kalvora::CookieStore cookies;
-  std::vector<double> ours, curl;
+  std::vector<double> ours, curl, bare;
   const std::string curlCommand = "curl -s -o /dev/null '" + url + "'";
   for (int i = 0; i < rounds; ++i) {
     auto start = std::chrono::steady_clock::now();
@@ -45,9 +66,13 @@ int main(int argc, char** argv) {
     start = std::chrono::steady_clock::now();
     if (std::system(curlCommand.c_str()) != 0) return 1;
     curl.push_back(Seconds(start));
+    start = std::chrono::steady_clock::now();
+    if (!BareLibcurlIntoMemory(url)) return 1;
+    bare.push_back(Seconds(start));
   }
-  const double a = Median(ours), b = Median(curl);
-  std::printf("http_get 50 MB: HttpClient %.1f ms, curl %.1f ms (median of %d), ratio %.2f (target <= 1.10)\n",
-              a * 1000, b * 1000, rounds, a / b);
+  const double a = Median(ours), b = Median(curl), c = Median(bare);
+  std::printf("http_get 50 MB (median of %d): HttpClient %.1f ms, curl -o /dev/null %.1f ms, bare libcurl into memory %.1f ms\n",
+              rounds, a * 1000, b * 1000, c * 1000);
+  std::printf("ratio to curl %.2f (target <= 1.10); ratio to bare libcurl into memory %.2f\n", a / b, a / c);
   return 0;
 }

@@ -3,6 +3,7 @@
 // that download the whole file into memory while they decode and play,
 // positions and lengths in bytes of decoded 16-bit PCM, volume and FFT data.
 // All calls are thread-safe; the user-interface thread polls them from timers.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,11 @@ enum class ChannelActive { Stopped = 0, Playing = 1, Stalled = 2, Paused = 3 };
 enum class FilePosition {
   End,     // the file's size in bytes (as announced, else what has arrived)
   Buffer,  // how much of the file has been downloaded so far
+};
+
+enum class StreamMode {
+  Play,        // mixed into the output once played
+  DecodeOnly,  // never played: the caller pulls its PCM with ChannelGetData
 };
 
 // Called on the engine's download thread for each block received, and once
@@ -43,12 +49,17 @@ class AudioEngine {
   // downloading in the background; 0 on any failure (no output, no
   // connection, an error status, a body that is not MP3).
   HSTREAM StreamCreateURL(const std::string& url, DownloadProc proc);
+  HSTREAM StreamCreateURL(const std::string& url, DownloadProc proc, StreamMode mode);
   // Stops the stream, ends its download and releases it.
   bool StreamFree(HSTREAM stream);
   // -1 for an unknown stream.
   int64_t StreamGetFilePosition(HSTREAM stream, FilePosition mode);
 
+  // Starts, or resumes where paused or stopped; with `restart`, or once the
+  // stream has played to its end, from the beginning. False for a
+  // decode-only stream.
   bool ChannelPlay(HSTREAM stream, bool restart);
+  // False when the stream is not playing.
   bool ChannelPause(HSTREAM stream);
   bool ChannelStop(HSTREAM stream);
   ChannelActive ChannelIsActive(HSTREAM stream);
@@ -65,8 +76,18 @@ class AudioEngine {
   bool ChannelSetVolume(HSTREAM stream, float volume);
 
   // 1024 magnitudes (about 0 to 1) of a 2048-sample Hann-windowed FFT of what
-  // the output plays now; writes nothing and returns false on failure.
+  // the output plays now; writes nothing and returns false on failure. The
+  // samples are taken before the stream's volume, so muting does not empty it.
   bool ChannelGetFFT2048(HSTREAM stream, float* magnitudes1024);
+
+  // Decode-only streams: up to `bytes` bytes of PCM into `buffer`, decoding
+  // as fast as it can and waiting only for the download; the count written,
+  // 0 at the end, -1 on error.
+  int64_t ChannelGetData(HSTREAM stream, void* buffer, int64_t bytes);
+
+  // How long stream creation waits for the server without any progress
+  // before it fails (10 s unless set).
+  void SetNetTimeout(std::chrono::milliseconds timeout);
 
  private:
   struct Impl;

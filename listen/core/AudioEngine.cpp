@@ -1,0 +1,189 @@
+#include "listen/core/AudioEngine.h"
+
+#include <map>
+#include <mutex>
+
+#include "listen/core/AudioOutput.h"
+#include "listen/core/AudioStream.h"
+#include "listen/core/Mixer.h"
+#include "listen/core/SpectrumAnalyser.h"
+
+namespace kalvora {
+
+struct AudioEngine::Impl {
+  CookieStore* cookies = nullptr;
+  std::unique_ptr<AudioOutput> output;
+  Mixer mixer;
+
+  // Guards the handle table and the settings; never held while a stream is
+  // created or freed, nor by the output thread.
+  std::mutex mutex;
+  std::map<HSTREAM, std::shared_ptr<AudioStream>> streams;
+  HSTREAM nextHandle = 1;
+  bool initialised = false;
+  int sampleRate = kEngineRate;
+  std::chrono::milliseconds timeout{10000};
+
+  std::mutex fftMutex;
+  Fft2048 fft;
+
+  std::shared_ptr<AudioStream> Find(HSTREAM handle) {
+    std::lock_guard lock(mutex);
+    const auto found = streams.find(handle);
+    return found == streams.end() ? nullptr : found->second;
+  }
+};
+
+AudioEngine::AudioEngine(CookieStore* cookies, std::unique_ptr<AudioOutput> output)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->cookies = cookies;
+  impl_->output = std::move(output);
+}
+
+AudioEngine::~AudioEngine() {
+  if (impl_->output) impl_->output->Close();
+  std::map<HSTREAM, std::shared_ptr<AudioStream>> streams;
+  {
+    std::lock_guard lock(impl_->mutex);
+    streams.swap(impl_->streams);
+  }
+  for (auto& [handle, stream] : streams) impl_->mixer.Remove(stream.get());
+}
+
+bool AudioEngine::Init(int frequency) {
+  std::lock_guard lock(impl_->mutex);
+  if (impl_->initialised || !impl_->output || frequency <= 0) return false;
+  Mixer* mixer = &impl_->mixer;
+  if (!impl_->output->Open(frequency, kEngineChannels, [mixer](int16_t* samples, size_t frames) {
+        mixer->Render(samples, frames);
+      })) {
+    return false;
+  }
+  if (!impl_->output->Start()) {
+    impl_->output->Close();
+    return false;
+  }
+  impl_->sampleRate = frequency;
+  impl_->initialised = true;
+  return true;
+}
+
+HSTREAM AudioEngine::StreamCreateURL(const std::string& url, DownloadProc proc) {
+  return StreamCreateURL(url, std::move(proc), StreamMode::Play);
+}
+
+HSTREAM AudioEngine::StreamCreateURL(const std::string& url, DownloadProc proc, StreamMode mode) {
+  AudioStream::Options options;
+  {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->initialised) return 0;
+    options.sampleRate = impl_->sampleRate;
+    options.timeout = impl_->timeout;
+  }
+  options.decodeOnly = mode == StreamMode::DecodeOnly;
+  std::shared_ptr<AudioStream> stream =
+      AudioStream::Open(impl_->cookies, url, std::move(proc), options);
+  if (!stream) return 0;
+  if (!stream->decodeOnly()) impl_->mixer.Add(stream.get());
+  std::lock_guard lock(impl_->mutex);
+  HSTREAM handle = impl_->nextHandle;
+  while (handle == 0 || impl_->streams.contains(handle)) ++handle;
+  impl_->nextHandle = handle + 1;
+  impl_->streams.emplace(handle, std::move(stream));
+  return handle;
+}
+
+bool AudioEngine::StreamFree(HSTREAM handle) {
+  std::shared_ptr<AudioStream> stream;
+  {
+    std::lock_guard lock(impl_->mutex);
+    const auto found = impl_->streams.find(handle);
+    if (found == impl_->streams.end()) return false;
+    stream = std::move(found->second);
+    impl_->streams.erase(found);
+  }
+  impl_->mixer.Remove(stream.get());
+  stream->Stop();
+  return true;  // the last owner ends the download and the decoder
+}
+
+int64_t AudioEngine::StreamGetFilePosition(HSTREAM handle, FilePosition mode) {
+  const auto stream = impl_->Find(handle);
+  return stream ? stream->FilePosition(mode) : -1;
+}
+
+bool AudioEngine::ChannelPlay(HSTREAM handle, bool restart) {
+  const auto stream = impl_->Find(handle);
+  return stream && stream->Play(restart);
+}
+
+bool AudioEngine::ChannelPause(HSTREAM handle) {
+  const auto stream = impl_->Find(handle);
+  return stream && stream->Pause();
+}
+
+bool AudioEngine::ChannelStop(HSTREAM handle) {
+  const auto stream = impl_->Find(handle);
+  return stream && stream->Stop();
+}
+
+ChannelActive AudioEngine::ChannelIsActive(HSTREAM handle) {
+  const auto stream = impl_->Find(handle);
+  return stream ? stream->Active() : ChannelActive::Stopped;
+}
+
+int64_t AudioEngine::ChannelGetLength(HSTREAM handle) {
+  const auto stream = impl_->Find(handle);
+  return stream ? stream->Length() : -1;
+}
+
+int64_t AudioEngine::ChannelGetPosition(HSTREAM handle) {
+  const auto stream = impl_->Find(handle);
+  return stream ? stream->Position() : -1;
+}
+
+bool AudioEngine::ChannelSetPosition(HSTREAM handle, int64_t bytes) {
+  const auto stream = impl_->Find(handle);
+  return stream && stream->SetPosition(bytes);
+}
+
+double AudioEngine::ChannelBytes2Seconds(HSTREAM handle, int64_t bytes) {
+  const auto stream = impl_->Find(handle);
+  if (!stream || bytes < 0) return -1;
+  int rate = 0;
+  {
+    std::lock_guard lock(impl_->mutex);
+    rate = impl_->sampleRate;
+  }
+  return static_cast<double>(bytes) / static_cast<double>(rate * kBytesPerFrame);
+}
+
+bool AudioEngine::ChannelSetVolume(HSTREAM handle, float volume) {
+  const auto stream = impl_->Find(handle);
+  if (!stream || !(volume >= 0.0f)) return false;
+  stream->SetVolume(volume > 1.0f ? 1.0f : volume);
+  return true;
+}
+
+bool AudioEngine::ChannelGetFFT2048(HSTREAM handle, float* magnitudes1024) {
+  const auto stream = impl_->Find(handle);
+  if (!stream || !magnitudes1024) return false;
+  std::array<float, kFftSize> samples{};
+  stream->Snapshot(samples.data());
+  std::lock_guard lock(impl_->fftMutex);
+  impl_->fft.Magnitudes(samples.data(), magnitudes1024);
+  return true;
+}
+
+int64_t AudioEngine::ChannelGetData(HSTREAM handle, void* buffer, int64_t bytes) {
+  const auto stream = impl_->Find(handle);
+  if (!stream || !buffer) return -1;
+  return stream->GetData(buffer, bytes);
+}
+
+void AudioEngine::SetNetTimeout(std::chrono::milliseconds timeout) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->timeout = timeout;
+}
+
+}  // namespace kalvora

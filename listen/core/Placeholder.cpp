@@ -1,1 +1,0 @@
-// Keeps the listening core a library while its first sources arrive.

@@ -1,0 +1,23 @@
+// The settings window as it opens from the main window.
+#include "app/ui/Forms.h"
+#include "app/ui/MainForm.h"
+#include "app/ui/SettingsForm.h"
+#include "tests/e2e/support/AppHarness.h"
+#include "tests/screenshots/Scenario.h"
+
+namespace kalvora::shots {
+namespace {
+
+const Register settings("settings", [](ShotContext& context) {
+  test::HarnessOptions options;
+  options.hostPort = context.demoHostPort;
+  test::AppHarness app(options);
+  app.Start();
+  SettingsForm->show();
+  test::AppHarness::Pump(300);
+  context.Save(SettingsForm, QStringLiteral("settings"));
+  SettingsForm->hide();
+});
+
+}  // namespace
+}  // namespace kalvora::shots

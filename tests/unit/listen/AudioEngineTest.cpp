@@ -1,0 +1,508 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "listen/core/AudioEngine.h"
+#include "listen/core/AudioOutput.h"
+#include "tests/unit/listen/LoopbackHttpServer.h"
+#include "tests/unit/listen/Mp3Fixtures.h"
+
+namespace kalvora {
+namespace {
+
+using namespace std::chrono_literals;
+using test::LoopbackHttpServer;
+using test::MakeMp3;
+using test::Route;
+using test::ToneFile;
+
+constexpr int64_t kBytesPerSecond = 44100 * 4;
+constexpr double kBinHz = 44100.0 / 2048.0;
+
+// An output the test drives itself: each Pull renders frames right away, so
+// positions and samples are exact and nothing depends on timing.
+class ManualOutput final : public AudioOutput {
+ public:
+  bool Open(int, int, RenderFn render) override {
+    render_ = std::move(render);
+    return true;
+  }
+  bool Start() override { return true; }
+  void Stop() override {}
+  void Close() override {}
+  std::vector<int16_t> Pull(size_t frames) {
+    std::vector<int16_t> samples(frames * 2);
+    render_(samples.data(), frames);
+    return samples;
+  }
+
+ private:
+  RenderFn render_;
+};
+
+// An output that is not there, as on a machine without a sound device.
+class MissingOutput final : public AudioOutput {
+ public:
+  bool Open(int, int, RenderFn) override { return false; }
+  bool Start() override { return false; }
+  void Stop() override {}
+  void Close() override {}
+};
+
+// Records the download callback's calls.
+struct DownloadLog {
+  std::mutex mutex;
+  std::vector<int64_t> blocks;  // -1 for the null buffer
+  DownloadProc Proc() {
+    return [this](const void* buffer, uint32_t length) {
+      std::lock_guard lock(mutex);
+      blocks.push_back(buffer ? static_cast<int64_t>(length) : -1);
+    };
+  }
+  std::vector<int64_t> Calls() {
+    std::lock_guard lock(mutex);
+    return blocks;
+  }
+  bool Ended() {
+    const auto calls = Calls();
+    return !calls.empty() && calls.back() == -1;
+  }
+};
+
+template <typename Pred>
+bool WaitFor(Pred pred, std::chrono::milliseconds limit = 10s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+std::string RandomBytes(size_t size) {
+  std::mt19937 generator(7);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(generator());
+  return bytes;
+}
+
+// An ID3v2.3 tag of `size` bytes in all (header and padding); none for 0.
+std::string Id3v2Tag(size_t size) {
+  if (size == 0) return {};
+  const size_t body = size - 10;
+  std::string tag = "ID3";
+  tag += {'\x03', '\x00', '\x00'};
+  for (const int shift : {21, 14, 7, 0}) tag += static_cast<char>((body >> shift) & 0x7F);
+  return tag + std::string(body, '\0');
+}
+
+class AudioEngineTest : public ::testing::Test {
+ protected:
+  // An engine on the output the test pulls by hand.
+  AudioEngine& ManualEngine() {
+    auto output = std::make_unique<ManualOutput>();
+    manual_ = output.get();
+    engine_ = std::make_unique<AudioEngine>(nullptr, std::move(output));
+    EXPECT_TRUE(engine_->Init(44100));
+    return *engine_;
+  }
+  // An engine on the null output, which plays at real time.
+  AudioEngine& RealTimeEngine() {
+    engine_ = std::make_unique<AudioEngine>(nullptr, MakeNullOutput());
+    EXPECT_TRUE(engine_->Init(44100));
+    return *engine_;
+  }
+  std::string Serve(const std::string& path, Route route) {
+    server_.Set(path, std::move(route));
+    return server_.Url(path);
+  }
+  std::string ServeMp3(const std::string& path, const std::string& body) {
+    Route route;
+    route.body = body;
+    return Serve(path, route);
+  }
+  // Pulls a decode-only stream to its end; the bytes it gave.
+  int64_t DecodeToEnd(HSTREAM stream) {
+    std::vector<char> buffer(64 * 1024);
+    int64_t total = 0;
+    for (;;) {
+      const int64_t got =
+          engine_->ChannelGetData(stream, buffer.data(), static_cast<int64_t>(buffer.size()));
+      EXPECT_GE(got, 0);
+      if (got <= 0) return total;
+      total += got;
+    }
+  }
+  // Pulls the output until the stream stops; false if it never does.
+  bool PullUntilStopped(HSTREAM stream, size_t maxFrames = 44100 * 30) {
+    for (size_t pulled = 0; pulled < maxFrames; pulled += 1024) {
+      if (engine_->ChannelIsActive(stream) == ChannelActive::Stopped) return true;
+      manual_->Pull(1024);
+      if (engine_->ChannelIsActive(stream) == ChannelActive::Stalled)
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
+  }
+
+  LoopbackHttpServer server_;
+  ManualOutput* manual_ = nullptr;
+  std::unique_ptr<AudioEngine> engine_;
+};
+
+TEST_F(AudioEngineTest, LengthMatchesTheFileAndWhatIsDecoded) {
+  struct Case {
+    const char* name;
+    ToneFile tone;
+    bool exact;
+    size_t id3Bytes = 0;  // an ID3v2 tag of this size in front, as a cover picture makes
+  };
+  const Case cases[] = {
+      {"44100 Hz stereo with a LAME tag", {.seconds = 2.0}, true},
+      {"22050 Hz mono, resampled",
+       {.seconds = 2.0, .sampleRate = 22050, .channels = 1, .kbps = 64},
+       true},
+      {"320 kbit/s", {.seconds = 1.5, .kbps = 320}, true},
+      {"no tag: the length is estimated", {.seconds = 2.0, .lameTag = false}, false},
+      {"behind a 200 KiB ID3v2 tag", {.seconds = 2.0}, true, 200 * 1024},
+  };
+  AudioEngine& engine = ManualEngine();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string body = Id3v2Tag(c.id3Bytes) + MakeMp3(c.tone);
+    const HSTREAM stream =
+        engine.StreamCreateURL(ServeMp3("/t.mp3", body), nullptr, StreamMode::DecodeOnly);
+    ASSERT_NE(stream, 0u);
+    const int64_t expected = std::llround(c.tone.seconds * 44100) * 4;
+    const int64_t announced = engine.ChannelGetLength(stream);
+    EXPECT_NEAR(engine.ChannelBytes2Seconds(stream, announced), c.tone.seconds, 0.06);
+    if (c.exact) {
+      EXPECT_EQ(announced, expected);
+    }
+    EXPECT_EQ(engine.StreamGetFilePosition(stream, FilePosition::End),
+              static_cast<int64_t>(body.size()));
+    const int64_t decoded = DecodeToEnd(stream);
+    if (c.exact) {
+      EXPECT_EQ(decoded, expected);
+    }
+    EXPECT_EQ(engine.ChannelGetLength(stream), decoded);
+    EXPECT_EQ(engine.ChannelGetPosition(stream), decoded);
+    EXPECT_TRUE(engine.StreamFree(stream));
+  }
+}
+
+TEST_F(AudioEngineTest, FollowsRedirectsToTheFile) {
+  AudioEngine& engine = ManualEngine();
+  const std::string file = ServeMp3("/file.mp3", MakeMp3({.seconds = 1.0}));
+  Route moved;
+  moved.status = 302;
+  moved.contentType = "text/html";
+  moved.body = "<html>moved</html>";
+  moved.location = file;
+  const HSTREAM stream = engine.StreamCreateURL(Serve("/moved", moved), nullptr);
+  ASSERT_NE(stream, 0u);
+  EXPECT_EQ(engine.ChannelGetLength(stream), kBytesPerSecond);
+}
+
+TEST_F(AudioEngineTest, PlaysAtRealTimeAndEndsWithThePositionAtTheLength) {
+  AudioEngine& engine = RealTimeEngine();
+  const HSTREAM stream =
+      engine.StreamCreateURL(ServeMp3("/t.mp3", MakeMp3({.seconds = 2.0})), nullptr);
+  ASSERT_NE(stream, 0u);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(engine.ChannelPlay(stream, false));
+  std::this_thread::sleep_for(1s);
+  const double heard = engine.ChannelBytes2Seconds(stream, engine.ChannelGetPosition(stream));
+  EXPECT_GT(heard, 0.5);
+  EXPECT_LT(heard, 1.5);
+  ASSERT_TRUE(WaitFor([&] { return engine.ChannelIsActive(stream) == ChannelActive::Stopped; }));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 1800ms);
+  EXPECT_EQ(engine.ChannelGetLength(stream), 2 * kBytesPerSecond);
+  EXPECT_EQ(engine.ChannelGetPosition(stream), engine.ChannelGetLength(stream));
+}
+
+TEST_F(AudioEngineTest, PauseKeepsThePositionAndPlayResumesFromIt) {
+  AudioEngine& engine = RealTimeEngine();
+  const HSTREAM stream =
+      engine.StreamCreateURL(ServeMp3("/t.mp3", MakeMp3({.seconds = 3.0})), nullptr);
+  ASSERT_NE(stream, 0u);
+  EXPECT_FALSE(engine.ChannelPause(stream));  // not playing yet
+  ASSERT_TRUE(engine.ChannelPlay(stream, false));
+  ASSERT_TRUE(WaitFor([&] { return engine.ChannelGetPosition(stream) > kBytesPerSecond / 4; }));
+  ASSERT_TRUE(engine.ChannelPause(stream));
+  const int64_t paused = engine.ChannelGetPosition(stream);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(engine.ChannelGetPosition(stream), paused);
+  EXPECT_EQ(engine.ChannelIsActive(stream), ChannelActive::Paused);
+  ASSERT_TRUE(engine.ChannelPlay(stream, false));
+  ASSERT_TRUE(WaitFor([&] { return engine.ChannelGetPosition(stream) > paused; }));
+  EXPECT_LT(engine.ChannelGetPosition(stream), paused + kBytesPerSecond);
+  EXPECT_EQ(engine.ChannelIsActive(stream), ChannelActive::Playing);
+}
+
+TEST_F(AudioEngineTest, SeekLandsOnTheByteAskedFor) {
+  AudioEngine& engine = ManualEngine();
+  const std::string body = MakeMp3({.seconds = 3.0});
+  Route slow;
+  slow.body = body;
+  slow.bytesPerSecond = body.size() / 2;  // the end arrives about 2 s after the start
+  struct Case {
+    const char* name;
+    double fraction;
+    bool whileDownloading;
+  };
+  const Case cases[] = {
+      {"half, in 10000-byte steps", 0.5, false},
+      {"start", 0.0, false},
+      {"last step", 1.0, false},
+      {"past what has arrived", 0.9, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string url =
+        c.whileDownloading ? Serve("/slow.mp3", slow) : ServeMp3("/t.mp3", body);
+    const HSTREAM stream = engine.StreamCreateURL(url, nullptr, StreamMode::DecodeOnly);
+    ASSERT_NE(stream, 0u);
+    const int64_t length = engine.ChannelGetLength(stream);
+    const int64_t target =
+        static_cast<int64_t>(c.fraction * static_cast<double>(length / 10000)) * 10000;
+    if (c.whileDownloading) {
+      EXPECT_LT(engine.StreamGetFilePosition(stream, FilePosition::Buffer),
+                static_cast<int64_t>(body.size()) / 2);
+    }
+    ASSERT_TRUE(engine.ChannelSetPosition(stream, target));
+    EXPECT_EQ(engine.ChannelGetPosition(stream), target);
+    EXPECT_EQ(DecodeToEnd(stream), length - target);
+    EXPECT_EQ(engine.ChannelGetPosition(stream), length);
+    engine.StreamFree(stream);
+  }
+}
+
+TEST_F(AudioEngineTest, PlaybackGoesOnFromASeekAndEndsAtTheLength) {
+  AudioEngine& engine = ManualEngine();
+  const HSTREAM stream =
+      engine.StreamCreateURL(ServeMp3("/t.mp3", MakeMp3({.seconds = 3.0})), nullptr);
+  ASSERT_NE(stream, 0u);
+  const int64_t length = engine.ChannelGetLength(stream);
+  ASSERT_TRUE(engine.ChannelPlay(stream, false));
+  manual_->Pull(4096);
+  const int64_t half = length / 10000 / 2 * 10000;
+  ASSERT_TRUE(engine.ChannelSetPosition(stream, half));
+  EXPECT_EQ(engine.ChannelGetPosition(stream), half);
+  EXPECT_FALSE(engine.ChannelSetPosition(stream, length + 4));
+  ASSERT_TRUE(WaitFor([&] {
+    manual_->Pull(256);
+    return engine.ChannelGetPosition(stream) > half;
+  }));
+  EXPECT_LE(engine.ChannelGetPosition(stream), half + 256 * 4);
+  ASSERT_TRUE(PullUntilStopped(stream));
+  EXPECT_EQ(engine.ChannelGetPosition(stream), length);
+  // Played to the end, it starts again from the beginning.
+  ASSERT_TRUE(engine.ChannelPlay(stream, false));
+  ASSERT_TRUE(WaitFor([&] {
+    manual_->Pull(256);
+    return engine.ChannelGetPosition(stream) > 0 && engine.ChannelGetPosition(stream) < length;
+  }));
+}
+
+TEST_F(AudioEngineTest, SpectrumOfAToneHasItsPeakAtTheTonesBin) {
+  struct Case {
+    size_t bin;
+    double amplitude;
+  };
+  const Case cases[] = {{93, 0.5}, {300, 0.9}, {20, 0.25}};
+  AudioEngine& engine = ManualEngine();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bin);
+    const std::string body = MakeMp3({.frequency = static_cast<double>(c.bin) * kBinHz,
+                                      .amplitude = c.amplitude,
+                                      .seconds = 1.0,
+                                      .kbps = 192});
+    const HSTREAM stream = engine.StreamCreateURL(ServeMp3("/tone.mp3", body), nullptr);
+    ASSERT_NE(stream, 0u);
+    ASSERT_TRUE(engine.ChannelPlay(stream, false));
+    // The volume applies to what is heard, not to what is analysed.
+    engine.ChannelSetVolume(stream, 0.1f);
+    ASSERT_TRUE(WaitFor([&] {
+      manual_->Pull(512);
+      return engine.ChannelGetPosition(stream) >= 8192 * 4;
+    }));
+    std::vector<float> magnitudes(1024, -1.0f);
+    ASSERT_TRUE(engine.ChannelGetFFT2048(stream, magnitudes.data()));
+    const auto peak = std::max_element(magnitudes.begin(), magnitudes.end());
+    EXPECT_EQ(static_cast<size_t>(peak - magnitudes.begin()), c.bin);
+    EXPECT_NEAR(*peak, c.amplitude, c.amplitude * 0.2);
+    EXPECT_LT(magnitudes[c.bin + 10], 0.01);
+    engine.StreamFree(stream);
+  }
+  float untouched = -1.0f;
+  EXPECT_FALSE(engine.ChannelGetFFT2048(12345, &untouched));
+  EXPECT_EQ(untouched, -1.0f);
+}
+
+TEST_F(AudioEngineTest, VolumeScalesWhatTheOutputGets) {
+  const double amplitude = 0.5;
+  const std::string body =
+      MakeMp3({.frequency = 93 * kBinHz, .amplitude = amplitude, .seconds = 1.0});
+  AudioEngine& engine = ManualEngine();
+  for (const float volume : {1.0f, 0.5f, 0.0f}) {
+    SCOPED_TRACE(volume);
+    const HSTREAM stream = engine.StreamCreateURL(ServeMp3("/t.mp3", body), nullptr);
+    ASSERT_NE(stream, 0u);
+    ASSERT_TRUE(engine.ChannelSetVolume(stream, volume));
+    ASSERT_TRUE(engine.ChannelPlay(stream, false));
+    int peak = 0;
+    ASSERT_TRUE(WaitFor([&] {
+      for (const int16_t sample : manual_->Pull(512)) peak = std::max(peak, std::abs(int{sample}));
+      return engine.ChannelGetPosition(stream) >= kBytesPerSecond / 4;
+    }));
+    EXPECT_NEAR(peak, volume * amplitude * 32767, 0.1 * amplitude * 32767);
+    engine.StreamFree(stream);
+  }
+}
+
+TEST_F(AudioEngineTest, DownloadCallbackSeesEveryBlockThenANullBuffer) {
+  AudioEngine& engine = ManualEngine();
+  const std::string body = MakeMp3({.seconds = 2.0});
+  DownloadLog log;
+  const HSTREAM stream = engine.StreamCreateURL(ServeMp3("/t.mp3", body), log.Proc());
+  ASSERT_NE(stream, 0u);
+  ASSERT_TRUE(WaitFor([&] { return log.Ended(); }));
+  const auto calls = log.Calls();
+  int64_t received = 0;
+  for (size_t i = 0; i + 1 < calls.size(); ++i) {
+    EXPECT_GT(calls[i], 0) << "call " << i;
+    received += calls[i];
+  }
+  EXPECT_EQ(received, static_cast<int64_t>(body.size()));
+  EXPECT_EQ(engine.StreamGetFilePosition(stream, FilePosition::Buffer),
+            static_cast<int64_t>(body.size()));
+}
+
+TEST_F(AudioEngineTest, FreeingAStreamEndsItsDownloadAtOnce) {
+  AudioEngine& engine = ManualEngine();
+  Route slow;
+  slow.body = MakeMp3({.seconds = 3.0});
+  slow.bytesPerSecond = 4000;
+  DownloadLog log;
+  const HSTREAM stream = engine.StreamCreateURL(Serve("/slow.mp3", slow), log.Proc());
+  ASSERT_NE(stream, 0u);
+  ASSERT_TRUE(engine.ChannelPlay(stream, false));
+  const auto freeing = std::chrono::steady_clock::now();
+  ASSERT_TRUE(engine.StreamFree(stream));
+  EXPECT_LT(std::chrono::steady_clock::now() - freeing, 2s);
+  EXPECT_TRUE(log.Ended());
+  const size_t calls = log.Calls().size();
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(log.Calls().size(), calls);
+  EXPECT_EQ(engine.ChannelGetPosition(stream), -1);
+  EXPECT_EQ(engine.ChannelGetLength(stream), -1);
+  EXPECT_FALSE(engine.StreamFree(stream));
+}
+
+TEST_F(AudioEngineTest, StallsWhileTheDataIsShort) {
+  AudioEngine& engine = ManualEngine();
+  Route slow;
+  slow.body = MakeMp3({.seconds = 3.0});
+  slow.bytesPerSecond = 8000;  // half of what 128 kbit/s needs
+  const HSTREAM stream = engine.StreamCreateURL(Serve("/slow.mp3", slow), nullptr);
+  ASSERT_NE(stream, 0u);
+  ASSERT_TRUE(engine.ChannelPlay(stream, false));
+  ASSERT_TRUE(WaitFor([&] {
+    manual_->Pull(4096);
+    return engine.ChannelIsActive(stream) == ChannelActive::Stalled;
+  }));
+  const int64_t stalledAt = engine.ChannelGetPosition(stream);
+  EXPECT_LT(stalledAt, engine.ChannelGetLength(stream));
+  ASSERT_TRUE(WaitFor([&] {
+    manual_->Pull(1024);
+    return engine.ChannelGetPosition(stream) > stalledAt;
+  }));
+}
+
+TEST_F(AudioEngineTest, BodiesThatAreNotPlayableFailCleanly) {
+  AudioEngine& engine = ManualEngine();
+  engine.SetNetTimeout(500ms);
+  const std::string mp3 = MakeMp3({.seconds = 1.0});
+  struct Case {
+    const char* name;
+    Route route;
+  };
+  Route stalled;
+  stalled.body = mp3;
+  stalled.sendOnly = 0;
+  stalled.holdAfterSend = true;
+  const Case cases[] = {
+      {"an error status with an MP3 body", {.status = 404, .body = mp3}},
+      {"a server error", {.status = 500, .contentType = "text/html", .body = "<html>error</html>"}},
+      {"an HTML page",
+       {.contentType = "text/html",
+        .body = "<html><body>" + std::string(100000, 'x') + "</body></html>"}},
+      {"random bytes", {.contentType = "application/octet-stream", .body = RandomBytes(200000)}},
+      {"an empty body", {.body = ""}},
+      {"a head and then nothing", stalled},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DownloadLog log;
+    EXPECT_EQ(engine.StreamCreateURL(Serve("/bad", c.route), log.Proc()), 0u);
+    const auto calls = log.Calls();
+    if (!calls.empty()) {
+      EXPECT_EQ(calls.back(), -1);
+    }
+  }
+  EXPECT_EQ(engine.StreamCreateURL(LoopbackHttpServer::ClosedPortUrl(), nullptr), 0u);
+  EXPECT_EQ(engine.StreamCreateURL("not a url", nullptr), 0u);
+}
+
+TEST_F(AudioEngineTest, CutShortBodiesEndWhereTheDataEnds) {
+  AudioEngine& engine = ManualEngine();
+  const std::string mp3 = MakeMp3({.seconds = 2.0});
+  struct Case {
+    const char* name;
+    Route route;
+    bool complete;
+  };
+  const Case cases[] = {
+      {"dropped mid-body", {.body = mp3, .sendOnly = mp3.size() / 2}, false},
+      {"no Content-Length", {.body = mp3, .announceLength = false}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DownloadLog log;
+    const HSTREAM stream = engine.StreamCreateURL(Serve("/cut.mp3", c.route), log.Proc());
+    ASSERT_NE(stream, 0u);
+    ASSERT_TRUE(engine.ChannelPlay(stream, false));
+    ASSERT_TRUE(PullUntilStopped(stream));
+    const int64_t length = engine.ChannelGetLength(stream);
+    EXPECT_EQ(engine.ChannelGetPosition(stream), length);
+    if (c.complete) {
+      EXPECT_EQ(length, 2 * kBytesPerSecond);
+    } else {
+      EXPECT_GT(length, kBytesPerSecond / 2);
+      EXPECT_LT(length, 3 * kBytesPerSecond / 2);
+    }
+    EXPECT_TRUE(WaitFor([&] { return log.Ended(); }));
+    engine.StreamFree(stream);
+  }
+}
+
+TEST_F(AudioEngineTest, WithoutAnOutputEveryStreamFails) {
+  const std::string url = ServeMp3("/t.mp3", MakeMp3({.seconds = 1.0}));
+  AudioEngine missing(nullptr, std::make_unique<MissingOutput>());
+  EXPECT_FALSE(missing.Init(44100));
+  EXPECT_EQ(missing.StreamCreateURL(url, nullptr), 0u);
+  AudioEngine unopened(nullptr, MakeNullOutput());
+  EXPECT_EQ(unopened.StreamCreateURL(url, nullptr), 0u);
+  EXPECT_EQ(unopened.ChannelIsActive(0), ChannelActive::Stopped);
+  EXPECT_EQ(unopened.ChannelBytes2Seconds(0, 176400), -1);
+}
+
+}  // namespace
+}  // namespace kalvora

@@ -1,0 +1,152 @@
+// The engine against the track files of the demo music service, with its
+// fault switches.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <regex>
+#include <thread>
+#include <vector>
+
+#include "listen/core/AudioEngine.h"
+#include "listen/core/AudioOutput.h"
+#include "tests/support/DemoService.h"
+#include "tests/support/PlainHttp.h"
+
+namespace kalvora {
+namespace {
+
+using namespace std::chrono_literals;
+using test::DemoService;
+
+template <typename Pred>
+bool WaitFor(Pred pred, std::chrono::milliseconds limit = 15s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+struct DownloadLog {
+  std::mutex mutex;
+  std::vector<int64_t> blocks;  // -1 for the null buffer
+  DownloadProc Proc() {
+    return [this](const void* buffer, uint32_t length) {
+      std::lock_guard lock(mutex);
+      blocks.push_back(buffer ? static_cast<int64_t>(length) : -1);
+    };
+  }
+  bool Ended() {
+    std::lock_guard lock(mutex);
+    return !blocks.empty() && blocks.back() == -1;
+  }
+};
+
+// The file URL of the first track a search for `query` shows.
+std::string FirstTrackUrl(const DemoService& service, const std::string& query) {
+  const test::HttpReply page =
+      test::httpGet(service.url("/gsearch.php?section=audio&q=" + query), service.logInCookie());
+  std::smatch match;
+  const std::regex operate(R"(operate\(\d+,(\d+),(\d+),'([^']+)',\d+\))");
+  if (!std::regex_search(page.body, match, operate)) return {};
+  return service.url("/cs" + match[1].str() + "/u" + match[2].str() + "/audio/" + match[3].str() +
+                     ".mp3");
+}
+
+int64_t DecodeToEnd(AudioEngine& engine, HSTREAM stream) {
+  std::vector<char> buffer(64 * 1024);
+  int64_t total = 0;
+  for (int64_t got; (got = engine.ChannelGetData(stream, buffer.data(), 64 * 1024)) > 0;) {
+    total += got;
+  }
+  return total;
+}
+
+TEST(DemoTrackTest, TracksPlayAtRealTimeForTheirDurationAndEndAtTheirLength) {
+  DemoService service;
+  struct Case {
+    const char* name;
+    std::string url;
+    double seconds;
+  };
+  const Case cases[] = {
+      {"a 2-second catalogue track at 128 kbit/s", FirstTrackUrl(service, "short:1"), 2.0},
+      {"a 3-second file at 320 kbit/s", service.url("/long/3.mp3"), 3.0},
+  };
+  AudioEngine engine(nullptr, MakeNullOutput());
+  ASSERT_TRUE(engine.Init(44100));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto size = test::httpGet(c.url).body.size();
+    ASSERT_GT(size, 0u);
+    DownloadLog log;
+    const HSTREAM stream = engine.StreamCreateURL(c.url, log.Proc());
+    ASSERT_NE(stream, 0u);
+    EXPECT_EQ(engine.StreamGetFilePosition(stream, FilePosition::End), static_cast<int64_t>(size));
+    const int64_t length = engine.ChannelGetLength(stream);
+    // The service's files play their duration and less than 40 ms more.
+    EXPECT_GE(engine.ChannelBytes2Seconds(stream, length), c.seconds);
+    EXPECT_LT(engine.ChannelBytes2Seconds(stream, length), c.seconds + 0.04);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(engine.ChannelPlay(stream, false));
+    ASSERT_TRUE(WaitFor([&] { return engine.ChannelIsActive(stream) == ChannelActive::Stopped; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - started,
+              std::chrono::duration<double>(c.seconds * 0.9));
+    EXPECT_EQ(engine.ChannelGetLength(stream), length);
+    EXPECT_EQ(engine.ChannelGetPosition(stream), length);
+    EXPECT_TRUE(log.Ended());
+    EXPECT_EQ(engine.StreamGetFilePosition(stream, FilePosition::Buffer),
+              static_cast<int64_t>(size));
+    engine.StreamFree(stream);
+  }
+}
+
+TEST(DemoTrackTest, FaultyAnswersFailCleanlyOrEndWhereTheDataEnds) {
+  DemoService service;
+  const std::string url = service.url("/long/4.mp3");
+  AudioEngine engine(nullptr, MakeNullOutput());
+  ASSERT_TRUE(engine.Init(44100));
+  engine.SetNetTimeout(1s);
+  const HSTREAM whole = engine.StreamCreateURL(url, nullptr, StreamMode::DecodeOnly);
+  ASSERT_NE(whole, 0u);
+  const int64_t wholeLength = DecodeToEnd(engine, whole);
+  engine.StreamFree(whole);
+
+  enum class Expect { Fails, EndsEarly, Complete };
+  struct Case {
+    const char* fault;
+    Expect expect;
+  };
+  const Case cases[] = {
+      {"error-status", Expect::Fails},      {"stall", Expect::Fails},
+      {"drop-mid-body", Expect::EndsEarly}, {"no-content-length", Expect::Complete},
+      {"slow", Expect::Complete},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    service.setFaults({c.fault});
+    DownloadLog log;
+    const HSTREAM stream = engine.StreamCreateURL(url, log.Proc(), StreamMode::DecodeOnly);
+    if (c.expect == Expect::Fails) {
+      EXPECT_EQ(stream, 0u);
+      continue;
+    }
+    ASSERT_NE(stream, 0u);
+    const int64_t decoded = DecodeToEnd(engine, stream);
+    EXPECT_EQ(engine.ChannelGetLength(stream), decoded);
+    EXPECT_EQ(engine.ChannelGetPosition(stream), decoded);
+    if (c.expect == Expect::Complete) {
+      EXPECT_EQ(decoded, wholeLength);
+    } else {
+      EXPECT_GT(decoded, wholeLength / 3);
+      EXPECT_LT(decoded, 2 * wholeLength / 3);
+    }
+    EXPECT_TRUE(WaitFor([&] { return log.Ended(); }));
+    engine.StreamFree(stream);
+  }
+}
+
+}  // namespace
+}  // namespace kalvora

@@ -1,0 +1,118 @@
+// The program's HTTP client against the demo service: redirects, the shared
+// cookie store, error statuses, aborts and the body's charset.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "search/core/ConnectionSettings.h"
+#include "search/core/CookieStore.h"
+#include "search/core/HttpClient.h"
+#include "tests/support/DemoService.h"
+
+namespace kalvora {
+namespace {
+
+using test::DemoService;
+
+std::string LoginUrlFor(const DemoService& service, const std::string& email, const std::string& password) {
+  ConnectionSettings settings;
+  settings.LoginHost = service.hostPort();
+  settings.MobileHost = "m.kalvora.local";
+  settings.AccountEmail = email;
+  return LoginUrl(settings, password);
+}
+
+TEST(HttpClient, FollowsTheLogInRedirectAndSharesItsCookieWithEveryClient) {
+  DemoService service;
+  CookieStore cookies;
+  HttpClient client(&cookies);
+  std::vector<std::string> redirects;
+  client.onRedirect = [&](const std::string& target) { redirects.push_back(target); };
+  const HttpPage page = client.Get(LoginUrlFor(service, "demo@kalvora.local", ""));
+  EXPECT_EQ(page.status, 200);
+  ASSERT_EQ(redirects.size(), 1u);
+  EXPECT_NE(redirects[0].find("/login_done"), std::string::npos);
+
+  // A second client on another thread carries the same cookie.
+  std::thread([&] {
+    HttpClient other(&cookies);
+    other.Get(service.url("/gsearch.php?section=audio&q=%61"));
+  }).join();
+  const auto searches = service.requests("/gsearch.php");
+  ASSERT_EQ(searches.size(), 1u);
+  EXPECT_EQ(searches[0].cookie.rfind("remixsid=", 0), 0u) << searches[0].cookie;
+  EXPECT_EQ(searches[0].header("accept").value_or(""), "text/html, */*");
+  EXPECT_EQ(searches[0].header("user-agent").value_or(""), "Mozilla/3.0 (compatible; Indy Library)");
+}
+
+TEST(HttpClient, AccountValuesCannotAddQueryKeys) {
+  DemoService service;
+  HttpClient client(nullptr);
+  client.Get(LoginUrlFor(service, "a&pass=x", "p&w d#"));
+  const auto requests = service.requests("/?act=login");
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_NE(requests[0].path.find("&email=a%26pass%3Dx&pass=p%26w%20d%23"), std::string::npos) << requests[0].path;
+}
+
+TEST(HttpClient, WrongAccountGetsNoRedirect) {
+  DemoService service;
+  HttpClient client(nullptr);
+  bool redirected = false;
+  client.onRedirect = [&](const std::string&) { redirected = true; };
+  EXPECT_EQ(client.Get(LoginUrlFor(service, "someone@else", "")).status, 200);
+  EXPECT_FALSE(redirected);
+}
+
+TEST(HttpClient, ErrorsAreExceptions) {
+  DemoService service({"--fault", "search-500"});
+  HttpClient client(nullptr);
+  try {
+    client.Get(service.url("/gsearch.php?section=audio&q=%61"));
+    FAIL() << "no exception";
+  } catch (const EIdHTTPProtocolException& e) {
+    EXPECT_EQ(e.status(), 500);
+    EXPECT_STREQ(e.what(), "HTTP/1.1 500 Internal Server Error");
+  }
+  // Nothing listens on port 9 of the loopback.
+  EXPECT_THROW(client.Get("http://127.0.0.1:9/"), EIdSocketError);
+}
+
+TEST(HttpClient, AbortEndsAStalledTransferAtOnce) {
+  DemoService service({"--fault", "stall"});
+  HttpClient client(nullptr);
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    client.Abort();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(client.Get(service.url("/long/30.mp3")), EIdSocketError);
+  stopper.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST(HttpClient, PageTextIsDecodedByItsCharset) {
+  DemoService service;
+  CookieStore cookies;
+  HttpClient client(&cookies);
+  client.Get(LoginUrlFor(service, "demo@kalvora.local", ""));
+  // "Кино" in Windows-1251, percent-encoded as the search sends it.
+  const HttpPage page = client.Get(service.url("/gsearch.php?section=audio&q=%CA%E8%ED%EE"));
+  EXPECT_NE(page.contentType.find("windows-1251"), std::string::npos);
+  EXPECT_NE(page.Text().find("\xD0\x90\xD1\x83\xD0\xB4\xD0\xB8\xD0\xBE\xD0\xB7\xD0\xB0\xD0\xBF\xD0\xB8\xD1\x81\xD0\xB8 ("),
+            std::string::npos);  // "Аудиозаписи ("
+  EXPECT_NE(page.Text().find("\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE"), std::string::npos);  // "Кино"
+}
+
+TEST(HttpClient, ResolvesRelativeRedirectTargets) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"http://h:1/a/b?x=1", "/c", "http://h:1/c"},
+      {"http://h:1/a/b?x=1", "c?d", "http://h:1/a/c?d"},
+      {"http://h:1", "c", "http://h:1/c"},
+      {"http://h:1/a", "http://o/p", "http://o/p"},
+  };
+  for (const auto& [base, target, expected] : cases) EXPECT_EQ(ResolveUrl(base, target), expected) << base << " " << target;
+}
+
+}  // namespace
+}  // namespace kalvora
