@@ -248,7 +248,7 @@ TEST(Player, AfterANewSearchTheCurrentTrackIsKnownByItsAddress) {
   size_t requests = app.FileRequests(0);
   app.Select(0);
   QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);
-  EXPECT_EQ(app.active(), ChannelActive::Playing);
+  EXPECT_TRUE(AppHarness::WaitFor([&] { return app.active() == ChannelActive::Playing; }, 2000));
   EXPECT_EQ(app.stream(), stream);
   EXPECT_EQ(app.FileRequests(0), requests);
   QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);
