@@ -25,7 +25,9 @@ namespace {
 double CpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -37,7 +39,8 @@ double CoreShare(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
   loop.exec();
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return (CpuSeconds() - cpu) / wall * 100.0;
 }
 
@@ -45,7 +48,8 @@ bool PictureHasBars(const kalvora::SpectrumDisplay& spectrum) {
   const QImage& picture = spectrum.Picture();
   for (int y = 0; y < picture.height(); ++y)
     for (int x = 0; x < picture.width(); ++x)
-      if (picture.pixel(x, y) != kalvora::kSpectrumBackground && picture.pixel(x, y) != kalvora::kSpectrumCap)
+      if (picture.pixel(x, y) != kalvora::kSpectrumBackground &&
+          picture.pixel(x, y) != kalvora::kSpectrumCap)
         return true;
   return false;
 }
@@ -87,10 +91,13 @@ int main(int argc, char** argv) {
 
   const double playing = CoreShare(seconds * 1000);
   const bool bars = PictureHasBars(*form.Spectrum);
-  const bool stillPlaying = engine.ChannelIsActive(form.Player_->MusicStream()) == kalvora::ChannelActive::Playing;
+  const bool stillPlaying =
+      engine.ChannelIsActive(form.Player_->MusicStream()) == kalvora::ChannelActive::Playing;
 
-  std::printf("play_cpu over %d s: idle %.2f %%, playing with spectrum %.2f %% of one core, difference %.2f %% "
-              "(target <= 5 %% while playing)%s\n",
-              seconds, idle, playing, playing - idle, bars && stillPlaying ? "" : " [track or spectrum stopped!]");
+  std::printf(
+      "play_cpu over %d s: idle %.2f %%, playing with spectrum %.2f %% of one core, "
+      "difference %.2f %% (target <= 5 %% while playing)%s\n",
+      seconds, idle, playing, playing - idle,
+      bars && stillPlaying ? "" : " [track or spectrum stopped!]");
   return bars && stillPlaying ? 0 : 1;
 }

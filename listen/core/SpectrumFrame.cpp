@@ -32,7 +32,8 @@ void SpectrumFrame::Render(bool pauseStop, const PixelView& picture, uint32_t ba
     // Linear scale, truncated; anything not a finite number below the limit
     // (a NaN from a broken decoder included) stands at the limit.
     const float scaled = std::fabs(FFTData[kFirstBin + a]) * kScale;
-    const int v = scaled < static_cast<float>(SpectrumMaxHeight) ? static_cast<int>(scaled) : SpectrumMaxHeight;
+    const int v = scaled < static_cast<float>(SpectrumMaxHeight) ? static_cast<int>(scaled)
+                                                                 : SpectrumMaxHeight;
 
     int& cap = SpectrumPeaks[a];
     int& bar = SpectrumLevels[a];

@@ -17,7 +17,9 @@ namespace kalvora {
 
 namespace {
 
-bool SettingChecked(QCheckBox* TSettingsForm::*box) { return SettingsForm && (SettingsForm->*box)->isChecked(); }
+bool SettingChecked(QCheckBox* TSettingsForm::*box) {
+  return SettingsForm && (SettingsForm->*box)->isChecked();
+}
 
 }  // namespace
 
@@ -69,7 +71,8 @@ void Player::Play(int index) {
   // run in between and must not auto-advance from the freed one.
   form_.PlayerLength->stop();
   ReleaseStream();
-  if (QTreeWidgetItem* item = form_.MusicView->topLevelItem(index)) form_.MusicView->setCurrentItem(item);
+  if (QTreeWidgetItem* item = form_.MusicView->topLevelItem(index))
+    form_.MusicView->setCurrentItem(item);
   slot.Play = true;
   SetRowIcon(index, 5);
   if (current != -1 && current < state.MusicCount) {
@@ -101,7 +104,8 @@ void Player::PlayURL(const std::string& url) {
   });
   ProgramState& state = form_.State;
   // The low 32 bits, as the gauge counts them.
-  const auto size = static_cast<uint32_t>(engine_->StreamGetFilePosition(musicStream_, FilePosition::End));
+  const auto size =
+      static_cast<uint32_t>(engine_->StreamGetFilePosition(musicStream_, FilePosition::End));
   state.StreamFileSize = static_cast<int32_t>(size);
   // A range of 0..0 would turn the gauge into a busy indicator.
   form_.OnlineLoadGauge->setRange(0, std::max(state.StreamFileSize / 10000, 1));
@@ -126,9 +130,11 @@ void Player::OnlineLoadTimer() {
   const bool loading = state.StreamLoading.load();
   form_.OnlineLoadGauge->setVisible(loading);
   form_.WebLabel->setVisible(!loading);
-  state.StreamLoaded = BytesToSteps(engine_->StreamGetFilePosition(musicStream_, FilePosition::Buffer));
+  state.StreamLoaded =
+      BytesToSteps(engine_->StreamGetFilePosition(musicStream_, FilePosition::Buffer));
   // A file of unannounced size outgrows its first estimate: the bar stays full.
-  form_.OnlineLoadGauge->setValue(std::clamp(state.StreamLoaded, 0, form_.OnlineLoadGauge->maximum()));
+  form_.OnlineLoadGauge->setValue(
+      std::clamp(state.StreamLoaded, 0, form_.OnlineLoadGauge->maximum()));
   if (!loading) form_.OnlineLoad->stop();
 }
 
@@ -144,8 +150,8 @@ void Player::PlayerLengthTimer() {
   // search left out of the list has no following row. A stream that could
   // not be opened reports -1 for both, so dead links are passed one a tick.
   const int current = CurrentRow();
-  if (SettingChecked(&TSettingsForm::NextAtEndBox) && current != -1 && current + 1 < state.MusicCount &&
-      engine_->ChannelGetLength(musicStream_) == position) {
+  if (SettingChecked(&TSettingsForm::NextAtEndBox) && current != -1 &&
+      current + 1 < state.MusicCount && engine_->ChannelGetLength(musicStream_) == position) {
     Play(current + 1);
   }
 }

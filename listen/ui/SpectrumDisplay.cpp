@@ -14,8 +14,8 @@ SpectrumDisplay::SpectrumDisplay(TMainForm& form)
 }
 
 PixelView SpectrumDisplay::View() {
-  return {reinterpret_cast<uint32_t*>(SpectrumBitmap.bits()), SpectrumBitmap.width(), SpectrumBitmap.height(),
-          static_cast<int>(SpectrumBitmap.bytesPerLine() / 4)};
+  return {reinterpret_cast<uint32_t*>(SpectrumBitmap.bits()), SpectrumBitmap.width(),
+          SpectrumBitmap.height(), static_cast<int>(SpectrumBitmap.bytesPerLine() / 4)};
 }
 
 void SpectrumDisplay::EkvTimer() {

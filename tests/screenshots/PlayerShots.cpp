@@ -33,7 +33,8 @@ const Register playing("main-playing", [](ShotContext& context) {
   app.Start();
   TMainForm& form = app.main();
   app.Search(QStringLiteral("n:24/distinct"));
-  if (!test::AppHarness::WaitFor([&] { return !form.State.Scanning && form.MusicView->topLevelItemCount() == 24; }, 20000))
+  if (!test::AppHarness::WaitFor(
+          [&] { return !form.State.Scanning && form.MusicView->topLevelItemCount() == 24; }, 20000))
     throw std::runtime_error("the search gave no rows");
   form.MusicView->setCurrentItem(form.MusicView->topLevelItem(3));
   QTest::mouseClick(form.Playbutton, Qt::LeftButton);

@@ -46,7 +46,9 @@ class PlayerApp {
   AudioEngine& engine() const { return *player().Engine(); }
   HSTREAM stream() const { return player().MusicStream(); }
   ChannelActive active() const { return engine().ChannelIsActive(stream()); }
-  double seconds() const { return engine().ChannelBytes2Seconds(stream(), engine().ChannelGetPosition(stream())); }
+  double seconds() const {
+    return engine().ChannelBytes2Seconds(stream(), engine().ChannelGetPosition(stream()));
+  }
 
   // Searches and waits for the rows and for the size probes to finish, so
   // that the file requests counted afterwards are the player's.
@@ -58,7 +60,8 @@ class PlayerApp {
                  form().State.MusicCount == rows;
         },
         20000);
-    ASSERT_TRUE(listed) << query.toStdString() << ": " << form().MusicView->topLevelItemCount() << " rows";
+    ASSERT_TRUE(listed) << query.toStdString() << ": " << form().MusicView->topLevelItemCount()
+                        << " rows";
     AppHarness::WaitFor([&] { return form().State.SoundInfoRunning == 0; }, 20000);
   }
 
@@ -77,8 +80,9 @@ class PlayerApp {
 
   // Waits until row `i` is the current track and its stream plays.
   bool WaitPlaying(int i, int timeoutMs = 10000) const {
-    return AppHarness::WaitFor([&] { return form().State.OldMusic == i && active() == ChannelActive::Playing; },
-                               timeoutMs);
+    return AppHarness::WaitFor(
+        [&] { return form().State.OldMusic == i && active() == ChannelActive::Playing; },
+        timeoutMs);
   }
 
   DemoService service;

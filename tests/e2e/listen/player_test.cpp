@@ -33,7 +33,8 @@ TEST(Player, RightClickPlaysAndDoubleClickDownloadsUnlessInverted) {
       {"1", Action::RightClick, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string("invert=") + c.invert + (c.action == Action::RightClick ? " right click" : " double click"));
+    SCOPED_TRACE(std::string("invert=") + c.invert +
+                 (c.action == Action::RightClick ? " right click" : " double click"));
     PlayerApp app(test::Settings{{"invert", c.invert}, {"quest", "0"}});
     app.Search(QStringLiteral("short:5"), 5);
     const size_t before = app.FileRequests(1);
@@ -88,7 +89,8 @@ TEST(Player, PlayButtonPausesAndResumesWithoutANewRequest) {
   QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);
   EXPECT_EQ(app.form().PlaybuttonImageIndex, 2);
   EXPECT_TRUE(app.Slot(0).Play);
-  EXPECT_TRUE(AppHarness::WaitFor([&] { return app.engine().ChannelGetPosition(app.stream()) > pausedAt; }));
+  EXPECT_TRUE(AppHarness::WaitFor(
+      [&] { return app.engine().ChannelGetPosition(app.stream()) > pausedAt; }));
   EXPECT_EQ(app.active(), ChannelActive::Playing);
   EXPECT_EQ(app.FileRequests(0), requests);
 }
@@ -104,7 +106,10 @@ TEST(Player, NextAtEndAdvancesAndStopsAtTheLastRow) {
   EXPECT_EQ(app.RowIcon(0), 2);
   EXPECT_EQ(app.RowIcon(1), 5);
   ASSERT_TRUE(AppHarness::WaitFor(
-      [&] { return app.engine().ChannelGetPosition(app.stream()) == app.engine().ChannelGetLength(app.stream()); },
+      [&] {
+        return app.engine().ChannelGetPosition(app.stream()) ==
+               app.engine().ChannelGetLength(app.stream());
+      },
       8000));
   AppHarness::Pump(500);
   EXPECT_EQ(app.form().State.OldMusic, 1);
@@ -131,7 +136,8 @@ TEST(Player, DeadLinksAreSkippedOneRowPerTick) {
   EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4}));
   AppHarness::Pump(400);
   EXPECT_EQ(app.form().State.OldMusic, 4);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(app.FileRequests(i), before[static_cast<size_t>(i)] + 1) << "row " << i;
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(app.FileRequests(i), before[static_cast<size_t>(i)] + 1) << "row " << i;
   // A stream that could not be opened: -1 s for both.
   EXPECT_EQ(app.form().MLengthLabel->text(), QStringLiteral("-0:01\\-0:01"));
   EXPECT_EQ(app.form().StatusPanel1->text().toStdString(), app.Slot(4).Name);
@@ -145,7 +151,8 @@ TEST(Player, MuteAndUnmuteRestoreTheVolumeWithTheLoudestPicture) {
   QSlider* volume = form.VolumeTrackBar;
   EXPECT_EQ(form.VolumeBtnImageIndex, 3);  // 100 at start
 
-  const std::pair<int, int> pictures[] = {{1, 1}, {29, 1}, {30, 2}, {59, 2}, {60, 3}, {99, 3}, {100, 3}};
+  const std::pair<int, int> pictures[] = {{1, 1},  {29, 1}, {30, 2}, {59, 2},
+                                          {60, 3}, {99, 3}, {100, 3}};
   for (const auto& [position, image] : pictures) {
     volume->setValue(position);
     EXPECT_EQ(form.VolumeBtnImageIndex, image) << position;
@@ -178,11 +185,12 @@ TEST(Player, TimeLabelRoundsHalvesToEvenAndTheSeekBarCoversTheTrack) {
   QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);  // paused: the position holds still
   ASSERT_EQ(app.active(), ChannelActive::Paused);
 
-  const std::pair<int64_t, const char*> labels[] = {
-      {5 * test::kBytesPerSecond / 2, "0:02\\0:30"}, {7 * test::kBytesPerSecond / 2, "0:04\\0:30"}};
+  const std::pair<int64_t, const char*> labels[] = {{5 * test::kBytesPerSecond / 2, "0:02\\0:30"},
+                                                    {7 * test::kBytesPerSecond / 2, "0:04\\0:30"}};
   for (const auto& [bytes, text] : labels) {
     ASSERT_TRUE(app.engine().ChannelSetPosition(app.stream(), bytes));
-    EXPECT_TRUE(AppHarness::WaitFor([&] { return app.form().MLengthLabel->text() == QString::fromLatin1(text); }, 2000))
+    EXPECT_TRUE(AppHarness::WaitFor(
+        [&] { return app.form().MLengthLabel->text() == QString::fromLatin1(text); }, 2000))
         << text << " shows " << app.form().MLengthLabel->text().toStdString();
   }
 

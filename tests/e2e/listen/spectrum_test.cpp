@@ -46,7 +46,8 @@ TEST(Spectrum, BlankWithoutAStreamBarsWhilePlayingFlatOncePaused) {
   TMainForm& form = app.form();
   const QImage& picture = form.Spectrum->Picture();
   ASSERT_EQ(picture.size(), QSize(174, 54));
-  const QRgb barColour = form.PaintBox->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+  const QRgb barColour =
+      form.PaintBox->palette().color(QPalette::Active, QPalette::Highlight).rgb();
   ASSERT_NE(barColour, kSpectrumBackground);
   AppHarness::Pump(100);
   EXPECT_EQ(Count(picture, barColour).background, 174 * 54);
@@ -71,7 +72,8 @@ TEST(Spectrum, BlankWithoutAStreamBarsWhilePlayingFlatOncePaused) {
   QTest::mouseClick(form.Playbutton, Qt::LeftButton);
   ASSERT_EQ(app.active(), ChannelActive::Paused);
   // A cap of 52 takes 52 frames of 25 ms to reach the floor.
-  EXPECT_TRUE(AppHarness::WaitFor([&] { return Count(picture, barColour).background == 174 * 54; }, 4000));
+  EXPECT_TRUE(
+      AppHarness::WaitFor([&] { return Count(picture, barColour).background == 174 * 54; }, 4000));
 }
 
 }  // namespace

@@ -12,13 +12,14 @@ TEST(PlayButtonImage, FollowsPlayingAndSelectionWithAHighlightUnderThePointer) {
     PlayButtonSituation s;
     int normal, hovered;
   } cases[] = {
-      {{false, false, false}, 0, 1},
-      {{false, true, true}, 0, 1},   // nothing started yet, whatever else holds
-      {{true, true, true}, 2, 3},
-      {{true, true, false}, 0, 1},
-      {{true, false, true}, 0, 1},
-      {{true, false, false}, 2, 3},
+      {{false, false, false}, 0, 1},  // nothing started yet
+      {{false, true, true}, 0, 1},    // nothing started yet, whatever else holds
+      {{true, true, true}, 2, 3},     // playing, the current row selected
+      {{true, true, false}, 0, 1},    // playing, another row selected
+      {{true, false, true}, 0, 1},    // paused or ended, the current row selected
+      {{true, false, false}, 2, 3},   // paused or ended, another row selected
   };
+
   for (const auto& c : cases) {
     const std::string at = std::to_string(c.s.hasCurrent) + std::to_string(c.s.playing) +
                            std::to_string(c.s.selectedIsCurrent);
@@ -30,18 +31,20 @@ TEST(PlayButtonImage, FollowsPlayingAndSelectionWithAHighlightUnderThePointer) {
 TEST(VolumeButtonImage, EveryPositionHasItsLevel) {
   const std::pair<int, int> cases[] = {{0, 0},  {1, 1},  {2, 1},  {29, 1}, {30, 2},  {31, 2},
                                        {59, 2}, {60, 3}, {61, 3}, {99, 3}, {100, 3}, {-5, 0}};
-  for (const auto& [position, image] : cases) EXPECT_EQ(VolumeButtonImage(position), image) << position;
+  for (const auto& [position, image] : cases)
+    EXPECT_EQ(VolumeButtonImage(position), image) << position;
 }
 
 TEST(PlayerTime, LabelTextsRoundHalvesToEven) {
-  const std::pair<double, const char*> cases[] = {
-      {0.0, "0:00"}, {2.5, "0:02"}, {3.5, "0:04"}, {59.6, "1:00"}, {222.0, "3:42"}, {-1.0, "-0:01"}};
+  const std::pair<double, const char*> cases[] = {{0.0, "0:00"},  {2.5, "0:02"},   {3.5, "0:04"},
+                                                  {59.6, "1:00"}, {222.0, "3:42"}, {-1.0, "-0:01"}};
   for (const auto& [seconds, text] : cases) EXPECT_EQ(PlayerTimeText(seconds), text) << seconds;
   EXPECT_EQ(TimeLabel("1:05", "3:42"), "1:05\\3:42");
 }
 
 TEST(PlayerTime, SeekStepsAndPointerPositions) {
-  const std::pair<int64_t, int32_t> steps[] = {{-1, 0}, {0, 0}, {9999, 0}, {10000, 1}, {5'000'000'000, 500000}};
+  const std::pair<int64_t, int32_t> steps[] = {
+      {-1, 0}, {0, 0}, {9999, 0}, {10000, 1}, {5'000'000'000, 500000}};
   for (const auto& [bytes, step] : steps) EXPECT_EQ(BytesToSteps(bytes), step) << bytes;
 
   // A 60 s stereo track: 10584000 bytes, 1058 steps.
@@ -56,7 +59,8 @@ TEST(PlayerTime, SeekStepsAndPointerPositions) {
       {maximum, 900, 718, 1058},  {0, 359, 718, 0},          {1000, 1, 718, 1},
       {500000, 717, 718, 499303},  // long tracks do not overflow
   };
-  for (const auto& c : cases) EXPECT_EQ(StepAtPointer(c.maximum, c.x, c.width), c.step) << c.maximum << " " << c.x;
+  for (const auto& c : cases)
+    EXPECT_EQ(StepAtPointer(c.maximum, c.x, c.width), c.step) << c.maximum << " " << c.x;
 }
 
 TEST(CurrentTrack, FoundByItsAddressAfterTheListChanged) {
@@ -76,10 +80,11 @@ TEST(CurrentTrack, FoundByItsAddressAfterTheListChanged) {
       {4, 0, "http://h/b.mp3", 1},   // listed twice, moved: the first
       {4, 1, "http://h/x.mp3", -1},  // not in this list
       {4, 4, "http://h/z.mp3", -1},  // only past the filled rows
-      {0, 0, "http://h/a.mp3", -1},
+      {0, 0, "http://h/a.mp3", -1},  // an empty list
       {4, -1, "", -1},               // nothing started
   };
-  for (const auto& c : cases) EXPECT_EQ(CurrentTrackRow(*table, c.count, c.oldRow, c.url), c.row) << c.url;
+  for (const auto& c : cases)
+    EXPECT_EQ(CurrentTrackRow(*table, c.count, c.oldRow, c.url), c.row) << c.url;
 }
 
 }  // namespace

@@ -39,15 +39,16 @@ TEST(SpectrumFrame, MagnitudeBecomesCapAndBarInPixels) {
     int capRow, barTopRow;  // -1: nothing drawn
   };
   const Case cases[] = {
-      {0.1f, 4, 5},     // 50: cap at 50, bar at 49
-      {-0.1f, 4, 5},    // the magnitude's size counts
-      {0.2f, 2, 3},     // 100 is limited to 52
-      {7.0f, 2, 3},
-      {NAN, 2, 3},
-      {0.004f, 52, 53},  // 2: a one-pixel bar under its cap
+      {0.1f, 4, 5},       // 50: cap at 50, bar at 49
+      {-0.1f, 4, 5},      // the magnitude's size counts
+      {0.2f, 2, 3},       // 100 is limited to 52
+      {7.0f, 2, 3},       // far beyond the limit
+      {NAN, 2, 3},        // not a number: at the limit
+      {0.004f, 52, 53},   // 2: a one-pixel bar under its cap
       {0.0021f, 53, -1},  // 1: the cap alone
-      {0.0f, -1, -1},
+      {0.0f, -1, -1},     // nothing
   };
+
   for (const Case& c : cases) {
     SpectrumFrame frame(Picture::kHeight);
     frame.FFTData[5 + 7] = c.magnitude;
@@ -63,7 +64,8 @@ TEST(SpectrumFrame, MagnitudeBecomesCapAndBarInPixels) {
         uint32_t expected = kSpectrumBackground;
         if (ours && y == c.capRow) expected = kSpectrumCap;
         if (ours && c.barTopRow >= 0 && y >= c.barTopRow) expected = kBar;
-        ASSERT_EQ(picture.at(x, y), expected) << "magnitude " << c.magnitude << " at " << x << "," << y;
+        ASSERT_EQ(picture.at(x, y), expected)
+            << "magnitude " << c.magnitude << " at " << x << "," << y;
       }
     }
   }
@@ -109,7 +111,8 @@ TEST(SpectrumFrame, BarsBeyondTheRightEdgeAreNeverDrawn) {
   Picture picture;
   frame.Render(false, picture.view(), kBar);
   for (int y = 0; y < Picture::kHeight; ++y) {
-    for (int x = Picture::kWidth; x < Picture::kStride; ++x) ASSERT_EQ(picture.at(x, y), kPadding) << x << "," << y;
+    for (int x = Picture::kWidth; x < Picture::kStride; ++x)
+      ASSERT_EQ(picture.at(x, y), kPadding) << x << "," << y;
   }
   // The bottom row: three bar pixels, one gap, up to bar 43 cut after two.
   for (int x = 0; x < Picture::kWidth; ++x) {
