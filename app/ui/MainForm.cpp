@@ -90,8 +90,11 @@ TMainForm::TMainForm(std::shared_ptr<SecretStore> secrets) : HTTP(&Cookie), Secr
   if (!Secrets) Secrets = std::make_shared<KeyringSecretStore>();
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral("Kalvora 2.0.2"));
-  QFont font(QStringLiteral("Tahoma"));
+  // Tahoma 8 where it exists; Liberation Sans keeps its narrow metrics elsewhere.
+  QFont font;
+  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
   font.setPointSize(8);
+  QApplication::setFont(font);
   setFont(font);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -23,6 +24,21 @@ struct HeaderList {
   void Add(const std::string& line) { list = curl_slist_append(list, line.c_str()); }
 };
 
+// The value of a header line "Name: value" when its name is `lowerName`
+// (compared without case), blanks and the line end removed.
+std::optional<std::string> HeaderValue(std::string_view line, std::string_view lowerName) {
+  const auto colon = line.find(':');
+  if (colon != lowerName.size()) return std::nullopt;
+  for (size_t i = 0; i < colon; ++i) {
+    if (std::tolower(static_cast<unsigned char>(line[i])) != lowerName[i]) return std::nullopt;
+  }
+  std::string_view value = line.substr(colon + 1);
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!value.empty() && blank(value.front())) value.remove_prefix(1);
+  while (!value.empty() && blank(value.back())) value.remove_suffix(1);
+  return std::string(value);
+}
+
 }  // namespace
 
 struct HttpTransfer::Impl {
@@ -37,6 +53,7 @@ struct HttpTransfer::Impl {
   TransferResult* result = nullptr;
   bool stoppedByCallback = false;
   long pendingStatus = 0;
+  std::optional<std::string> pendingContentLengthText;
 
   Impl() = default;
   Impl(const Impl&) = delete;
@@ -72,7 +89,11 @@ struct HttpTransfer::Impl {
     if (line.starts_with("HTTP/")) {
       const auto space = line.find(' ');
       impl->pendingStatus = space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
+      impl->pendingContentLengthText.reset();
       return bytes;
+    }
+    if (!impl->pendingContentLengthText) {
+      if (auto value = HeaderValue(line, "content-length")) impl->pendingContentLengthText = std::move(value);
     }
     if (line == "\r\n" || line == "\n") {
       if (impl->pendingStatus >= 100 && impl->pendingStatus < 200) return bytes;  // interim answer
@@ -82,6 +103,7 @@ struct HttpTransfer::Impl {
       if (curl_easy_getinfo(impl->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0) {
         head.contentLength = length;
       }
+      head.contentLengthText = impl->pendingContentLengthText;
       const char* type = nullptr;
       if (curl_easy_getinfo(impl->easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) head.contentType = type;
       const char* location = nullptr;
@@ -156,6 +178,7 @@ TransferResult HttpTransfer::Perform(const HttpRequest& request, const TransferC
   impl.result = &result;
   impl.stoppedByCallback = false;
   impl.pendingStatus = 0;
+  impl.pendingContentLengthText.reset();
 
   HeaderList headers;
   if (request.sendAcceptAndAgent) headers.Add("Accept: " + request.accept);
@@ -170,6 +193,7 @@ TransferResult HttpTransfer::Perform(const HttpRequest& request, const TransferC
 
   curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
+  curl_easy_setopt(easy, CURLOPT_IGNORE_CONTENT_LENGTH, request.ignoreContentLength ? 1L : 0L);
   curl_easy_setopt(easy, CURLOPT_USERAGENT,
                    request.sendAcceptAndAgent ? request.userAgent.c_str() : nullptr);
   if (request.method != "POST") {

@@ -19,6 +19,10 @@ inline constexpr const char* kUserAgent = "Mozilla/3.0 (compatible; Indy Library
 struct HttpResponseHead {
   long status = 0;
   std::optional<int64_t> contentLength;  // as announced; none without the header
+  // The first Content-Length value exactly as sent, blanks around it removed;
+  // none without the header. Callers that must judge a malformed value
+  // themselves read this (see HttpRequest::ignoreContentLength).
+  std::optional<std::string> contentLengthText;
   std::string contentType;
   std::string location;  // redirect target made absolute; empty when none
 };
@@ -32,6 +36,10 @@ struct HttpRequest {
   std::string userAgent = kUserAgent;
   bool bypassCache = false;  // ask every cache on the way to go to the server
   bool sendAcceptAndAgent = true;
+  // libcurl neither checks nor uses Content-Length: a value it would reject
+  // reaches the caller in contentLengthText instead of failing the transfer.
+  // The body then runs until the connection closes.
+  bool ignoreContentLength = false;
 };
 
 enum class TransferEnd {

@@ -1,6 +1,8 @@
 #pragma once
 #include <QChar>
 #include <QString>
+#include <string>
+#include <vector>
 
 namespace kalvora {
 
@@ -16,6 +18,11 @@ class SearchDriver {
   void Scan();
 
  private:
+  void SetStatus(const QString& text);
+  // The result page at `offset` of the search box's text, as lines.
+  std::vector<std::string> FetchLines(int offset);
+  void Parse(const std::vector<std::string>& lines);
+
   TMainForm& form_;
 };
 

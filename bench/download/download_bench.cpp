@@ -1,0 +1,311 @@
+// Downloads through the program's download list against curl, both fetching
+// the same files from one demo service in the same run:
+//   1. one 200 MB file: wall time against `curl -o`, and how far the
+//      program's peak memory rises over its idle figure;
+//   2. twenty 20 MB files at once: wall time against
+//      `curl --parallel --parallel-max 20`, and the longest time the
+//      user-interface thread went without serving its event loop.
+// Prints figures and ratios; the targets are ≤ 1.10, < 16 MB, ≤ 1.25, ≤ 50 ms.
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+#include <sys/wait.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/ui/ErrorHandling.h"
+#include "app/ui/MainForm.h"
+#include "download/ui/DownloadManager.h"
+#include "tests/e2e/support/AppHarness.h"
+#include "tests/support/DemoService.h"
+
+extern char** environ;
+
+namespace kalvora {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Rounds of each comparison; the medians are compared, and the two peers take
+// turns going first.
+constexpr int kRounds = 5;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
+long StatusKiB(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+  }
+  return -1;
+}
+
+// Starts the peak-memory figure afresh from the current one.
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Runs curl with the given arguments (no shell) and returns its wall time.
+double RunCurl(const std::vector<std::string>& args) {
+  std::vector<std::string> all = {"curl", "-s", "--fail"};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const auto start = Clock::now();
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, "curl", &quiet, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) {
+    std::fprintf(stderr, "cannot run curl\n");
+    std::exit(1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double took = Seconds(Clock::now() - start);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "curl failed\n");
+    std::exit(1);
+  }
+  return took;
+}
+
+// The machine's load (1, 5, 15 minutes), printed with the figures: these
+// machines are shared, and a loaded one stretches every wall time.
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen + "\n";
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Notes which single event held the user-interface thread longest, so a
+// long block can be told apart: painting, a hand-over from a worker, ...
+class TimedApplication final : public KalvoraApplication {
+ public:
+  using KalvoraApplication::KalvoraApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    // Only the outermost event: nested loops would count twice.
+    if (depth_++ > 0) {
+      const bool nested = KalvoraApplication::notify(receiver, event);
+      --depth_;
+      return nested;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = ThreadCpuMs();
+    const int type = event->type();
+    const char* receiverClass = receiver->metaObject()->className();
+    const bool result = KalvoraApplication::notify(receiver, event);
+    --depth_;
+    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    longestCpuMs = std::max(longestCpuMs, ThreadCpuMs() - cpuStart);
+    if (ms > longestMs) {
+      longestMs = ms;
+      longestType = type;
+      longestReceiver = receiverClass;
+    }
+    return result;
+  }
+  void ResetLongest() { longestMs = longestCpuMs = 0; }
+  // CPU time the user-interface thread itself spent, whatever the machine's load.
+  static double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+  }
+  double longestMs = 0;
+  double longestCpuMs = 0;
+  int longestType = 0;
+  std::string longestReceiver;
+
+ private:
+  int depth_ = 0;
+};
+
+TimedApplication* App() { return static_cast<TimedApplication*>(QCoreApplication::instance()); }
+
+struct WindowRun {
+  double seconds = 0;
+  double longestBlockMs = 0;
+  double longestEventMs = 0;
+  double longestEventCpuMs = 0;
+  std::string longestEvent;
+};
+
+class Bench {
+ public:
+  Bench() : app_(test::HarnessOptions{service_.hostPort(), "demo@kalvora.local", "", "",
+                                      {{"quest", "0"}, {"open", "0"}}, std::nullopt}) {
+    app_.Start();
+    if (app_.mainClosed()) {
+      std::fprintf(stderr, "the main window closed at start-up\n");
+      std::exit(1);
+    }
+  }
+
+  std::string Url(int64_t bytes) const { return service_.url("/blob/" + std::to_string(bytes)); }
+  fs::path Music() const { return app_.musicFolder(); }
+  static std::string Name(int i) { return "Track " + std::to_string(i); }
+
+  // Requests tracks 0..count-1 through the download list and runs the event
+  // loop until every one has ended, timing the gaps between its turns.
+  WindowRun Download(int count, const std::string& url) {
+    TMainForm& form = app_.main();
+    for (int i = 0; i < count; ++i) {
+      form.State.MusicTable[static_cast<size_t>(i)].Url = url;
+      form.State.MusicTable[static_cast<size_t>(i)].Name = Name(i);
+    }
+    WindowRun run;
+    QEventLoop loop;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QElapsedTimer sinceLastTurn;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      run.longestBlockMs = std::max(run.longestBlockMs, sinceLastTurn.nsecsElapsed() / 1e6);
+      sinceLastTurn.restart();
+      for (int i = 0; i < count; ++i) {
+        if (form.Downloads->isDownloading(QString::fromStdString(Name(i)))) return;
+      }
+      loop.quit();
+    });
+    const auto start = Clock::now();
+    for (int i = 0; i < count; ++i) form.Downloads->DownloadAdd(i);
+    sinceLastTurn.start();
+    tick.start();
+    App()->ResetLongest();
+    loop.exec();
+    run.seconds = Seconds(Clock::now() - start);
+    run.longestEventMs = App()->longestMs;
+    run.longestEventCpuMs = App()->longestCpuMs;
+    run.longestEvent = "event " + std::to_string(App()->longestType) + " to " + App()->longestReceiver;
+    for (int i = 0; i < count; ++i) {
+      if (!fs::exists(Music() / (Name(i) + ".mp3"))) {
+        std::fprintf(stderr, "download %d did not complete\n", i);
+        std::exit(1);
+      }
+    }
+    return run;
+  }
+
+  void Clear() {
+    for (const auto& entry : fs::directory_iterator(Music())) fs::remove(entry.path());
+  }
+
+ private:
+  test::DemoService service_;
+  test::AppHarness app_;
+};
+
+int Run() {
+  Bench bench;
+  const int64_t big = 200LL * 1024 * 1024;
+  const int64_t each = 20LL * 1024 * 1024;
+  const std::string bigUrl = bench.Url(big);
+  const std::string eachUrl = bench.Url(each);
+
+  // Warm both paths once (service cache, connections, first allocations).
+  bench.Download(1, bench.Url(1024 * 1024));
+  RunCurl({"-o", (bench.Music() / "warm").string(), bench.Url(1024 * 1024)});
+  bench.Clear();
+
+  const long idleKiB = StatusKiB("VmRSS");
+  ResetPeak();
+  std::vector<double> worker, curl;
+  for (int round = 0; round < kRounds; ++round) {
+    auto viaCurl = [&] {
+      curl.push_back(RunCurl({"-o", (bench.Music() / "curl.bin").string(), bigUrl}));
+      bench.Clear();
+    };
+    auto viaWorker = [&] {
+      worker.push_back(bench.Download(1, bigUrl).seconds);
+      bench.Clear();
+    };
+    if (round % 2 == 0) {
+      viaCurl();
+      viaWorker();
+    } else {
+      viaWorker();
+      viaCurl();
+    }
+  }
+  const long peakKiB = StatusKiB("VmHWM");
+  const double ratio1 = Median(worker) / Median(curl);
+  const double growthMiB = static_cast<double>(peakKiB - idleKiB) / 1024.0;
+
+  std::vector<double> workers20, curl20, blocks;
+  WindowRun worst;
+  double longestCpu = 0;
+  std::vector<std::string> args = {"--parallel", "--parallel-max", "20"};
+  for (int i = 0; i < 20; ++i) {
+    args.insert(args.end(), {"-o", (bench.Music() / ("curl" + std::to_string(i))).string(), eachUrl});
+  }
+  for (int round = 0; round < kRounds; ++round) {
+    auto viaCurl = [&] {
+      curl20.push_back(RunCurl(args));
+      bench.Clear();
+    };
+    auto viaWorkers = [&] {
+      const WindowRun run = bench.Download(20, eachUrl);
+      workers20.push_back(run.seconds);
+      blocks.push_back(run.longestBlockMs);
+      if (run.longestEventMs > worst.longestEventMs) worst = run;
+      longestCpu = std::max(longestCpu, run.longestEventCpuMs);
+      bench.Clear();
+    };
+    if (round % 2 == 0) {
+      viaCurl();
+      viaWorkers();
+    } else {
+      viaWorkers();
+      viaCurl();
+    }
+  }
+  const double ratio2 = Median(workers20) / Median(curl20);
+  const double longestBlock = *std::max_element(blocks.begin(), blocks.end());
+
+  auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+  std::printf("one 200 MiB file      worker %.3f s  curl -o %.3f s  ratio %.3f (target <= 1.10: %s)\n",
+              Median(worker), Median(curl), ratio1, verdict(ratio1 <= 1.10));
+  std::printf("peak memory           idle %.1f MiB  peak %.1f MiB  growth %.1f MiB (target < 16: %s)\n",
+              idleKiB / 1024.0, peakKiB / 1024.0, growthMiB, verdict(growthMiB < 16));
+  std::printf("twenty 20 MiB files   workers %.3f s  curl --parallel %.3f s  ratio %.3f (target <= 1.25: %s)\n",
+              Median(workers20), Median(curl20), ratio2, verdict(ratio2 <= 1.25));
+  std::printf("user-interface thread longest block %.1f ms (target <= 50: %s); longest event %.1f ms (%s),\n"
+              "  most CPU time one event took on that thread %.1f ms; machine load %s",
+              longestBlock, verdict(longestBlock <= 50), worst.longestEventMs, worst.longestEvent.c_str(),
+              longestCpu, LoadAverage().c_str());
+  return 0;
+}
+
+}  // namespace
+}  // namespace kalvora
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  kalvora::TimedApplication app(argc, argv);
+  app.setQuitOnLastWindowClosed(false);
+  return kalvora::Run();
+}

@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+
+namespace kalvora {
+
+// One requested download. `Name` is its key: its row's caption, its
+// worker's key and the text of the questions.
+struct TDownloadItem {
+  std::string Url;
+  std::string Name;
+  std::string Path;  // music folder, separator, file-name stem, ".mp3"
+};
+
+}  // namespace kalvora

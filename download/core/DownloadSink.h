@@ -1,0 +1,62 @@
+#pragma once
+// The window side of the downloads, as a download worker sees it: the
+// download list's rows, the window layout, the setting `open`, the open
+// question and the shell. The window layer implements it; core tests use a
+// plain fake.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kalvora {
+
+class CookieStore;
+class UiDispatcher;
+
+// Every method runs on the user-interface thread.
+class DownloadSink {
+ public:
+  virtual ~DownloadSink() = default;
+  virtual int RowCount() const = 0;
+  virtual std::string RowCaption(int row) const = 0;
+  virtual void SetRowStatus(int row, const std::string& text) = 0;
+  virtual void DeleteRow(int row) = 0;
+  // Expands or collapses the window to the download list.
+  virtual void ShowHide() = 0;
+  // The setting `open`: ask to open a file once it has been downloaded.
+  virtual bool OpenAfter() const = 0;
+  // Shows "Вы хотите открыть файл <name>?" without blocking the window and
+  // returns at once; `answer` gets true for Yes, false for No, later, on the
+  // user-interface thread. Dropping `answer` uncalled counts as No.
+  virtual void AskOpen(const std::string& name, std::function<void(bool)> answer) = 0;
+  // Opens a file in the program associated with it.
+  virtual void OpenFile(const std::string& path) = 0;
+};
+
+// What every worker shares: the way to the user-interface thread, the
+// window side, and the cookie store. The window side may go away before
+// the workers end (the program does not wait for downloads): Detach cuts
+// it off, and later hand-overs do nothing.
+class DownloadHost {
+ public:
+  DownloadHost(UiDispatcher& ui, DownloadSink* sink, CookieStore* cookies)
+      : ui_(ui), sink_(sink), cookies_(cookies) {}
+  DownloadHost(const DownloadHost&) = delete;
+  DownloadHost& operator=(const DownloadHost&) = delete;
+
+  // The synchronised call: runs `task` with the window side on the
+  // user-interface thread and waits for it.
+  void Call(const std::function<void(DownloadSink&)>& task);
+  // User-interface thread only.
+  void Detach() { sink_.store(nullptr); }
+  CookieStore* cookies() const { return cookies_; }
+
+ private:
+  UiDispatcher& ui_;
+  // Cleared on the user-interface thread; workers look at it only to skip
+  // hand-overs that would find nobody.
+  std::atomic<DownloadSink*> sink_;
+  CookieStore* cookies_;
+};
+
+}  // namespace kalvora

@@ -1,0 +1,104 @@
+#pragma once
+// One download: a worker thread that fetches a track file over HTTP into
+// the music folder, keeps its row's status text up to date and removes the
+// row at the end, or marks it "Ошибка" with the reason.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "app/core/WorkerThread.h"
+#include "download/core/DownloadItem.h"
+#include "download/core/DownloadSink.h"
+#include "download/core/PartFile.h"
+#include "search/core/HttpTransfer.h"
+
+namespace kalvora {
+
+// The worker's client as the user-interface thread may reach it: set while
+// the client exists. The worker clears it under the mutex before releasing
+// the client, and a stop request aborts only under the same mutex, so a stop
+// never touches a released client.
+struct DownloadClientSlot {
+  std::mutex mutex;
+  HttpTransfer* client = nullptr;
+};
+
+// What the download table keeps of a started worker. It stays valid after
+// the worker has freed itself, and then answers that it no longer runs.
+class DownloadHandle {
+ public:
+  DownloadHandle(std::string name, std::shared_ptr<WorkerThread::Control> control,
+                 std::shared_ptr<DownloadClientSlot> slot)
+      : name_(std::move(name)), control_(std::move(control)), slot_(std::move(slot)) {}
+
+  const std::string& Name() const { return name_; }
+  // Whether the worker's thread still runs (an open question on screen
+  // included).
+  bool Running() const { return control_->running.load(); }
+  // Sets the stop flag and, if the client is connected, disconnects it, which
+  // ends a transfer waiting for data at once. A worker that has not connected
+  // yet finishes its transfer and then discards it.
+  void Stop();
+
+ private:
+  std::string name_;
+  std::shared_ptr<WorkerThread::Control> control_;
+  std::shared_ptr<DownloadClientSlot> slot_;
+};
+
+class TDownloadThread final : public WorkerThread {
+ public:
+  explicit TDownloadThread(std::shared_ptr<DownloadHost> host);
+  ~TDownloadThread() override;
+
+  // Bytes of the body as announced when it begins (low 32 bits; 0 when no
+  // length was announced) and received so far.
+  int32_t FullSize = 0;
+  int32_t NowSize = 0;
+  // Millisecond tick readings: last status refresh, start of the transfer.
+  uint32_t Time = 0;
+  uint32_t StartTime = 0;
+  // Average KiB/s since the start; 0 in the first second.
+  int32_t Speed = 0;
+  TDownloadItem Item;
+
+  // Valid once Item is set; take it before Start, the object may be gone after.
+  DownloadHandle Handle() const;
+
+  // Creates the part file and the client; false when the file cannot be made.
+  bool Prepare();
+  void HTTTPWorkBegin(int64_t workCountMax);
+  void HTTPWork(int64_t workCount);
+  // Removes the worker's row.
+  void HTTPWorkEnd();
+  // User-interface thread: the first row of the list captioned `name`, or -1.
+  static int SearchByName(const DownloadSink& view, const std::string& name);
+  // User-interface thread: writes the status text into the worker's row.
+  void UpdateInfo(DownloadSink& view);
+
+ protected:
+  void Execute() override;
+
+ private:
+  struct Outcome {
+    bool completed = false;
+    std::string failure;  // empty unless the download failed
+  };
+  Outcome Transfer();
+  void ReleaseClient();
+  void MarkFailed(const std::string& reason);
+  void OfferToOpen();
+
+  std::shared_ptr<DownloadHost> host_;
+  std::shared_ptr<DownloadClientSlot> slot_;
+  std::unique_ptr<HttpTransfer> HTTP;
+  std::optional<PartFile> MusicFile;
+};
+
+// Creates a worker for `item`, lets it free itself at its end, starts it,
+// and returns its handle.
+DownloadHandle StartDownload(std::shared_ptr<DownloadHost> host, TDownloadItem item);
+
+}  // namespace kalvora

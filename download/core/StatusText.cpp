@@ -1,0 +1,41 @@
+#include "download/core/StatusText.h"
+
+#include "app/core/TimeText.h"
+
+namespace kalvora {
+
+std::string MegabytesText(int64_t bytes) {
+  // Whole-number arithmetic: no floating-point formatting, so no locale can
+  // put a comma or digit grouping into the text.
+  const bool negative = bytes < 0;
+  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(bytes) : static_cast<uint64_t>(bytes);
+  const uint64_t hundredths = (magnitude * 100 + 512 * 1024) / (1024 * 1024);
+  const uint64_t fraction = hundredths % 100;
+  std::string text = negative && hundredths != 0 ? "-" : "";
+  text += std::to_string(hundredths / 100);
+  text += '.';
+  text += static_cast<char>('0' + fraction / 10);
+  text += static_cast<char>('0' + fraction % 10);
+  return text;
+}
+
+std::string DownloadStatusText(int32_t fullSize, int32_t nowSize, int32_t speed) {
+  std::string text;
+  if (fullSize == 0) {
+    text = "--% " + MegabytesText(nowSize);
+  } else {
+    const double percent = static_cast<double>(nowSize) / (static_cast<double>(fullSize) / 100.0);
+    text = std::to_string(RoundHalfEven(percent)) + "% " + MegabytesText(fullSize);
+  }
+  return text + " MB " + std::to_string(speed) + " Kb/s";
+}
+
+int32_t AverageSpeed(int32_t nowSize, uint32_t elapsedMs, int32_t previous) {
+  const uint32_t seconds = elapsedMs / 1000;
+  if (seconds < 1) return previous;
+  return static_cast<int32_t>((nowSize / 1024) / static_cast<int64_t>(seconds));
+}
+
+std::string FailureStatusText(const std::string& reason) { return "Ошибка: " + reason; }
+
+}  // namespace kalvora

@@ -1,0 +1,28 @@
+#pragma once
+// The size probe: how many bytes a file server announces for a URL.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace kalvora {
+
+class HttpTransfer;
+
+// A Content-Length that is not a decimal integer.
+class EConvertError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The size a Content-Length text gives: more than nine characters do not
+// fit and give 0; otherwise the text must be a decimal integer, else
+// EConvertError is thrown.
+int32_t ContentLengthSize(const std::string& text);
+
+// GETs `url` on `transfer` (no cache on the way answers), reads the head and
+// drops the connection before the body. The announced Content-Length is the
+// size whatever the status; no answer or no header gives 0. Throws
+// EConvertError for a value that is not a number.
+int32_t GetUrlSize(HttpTransfer& transfer, const std::string& url);
+
+}  // namespace kalvora

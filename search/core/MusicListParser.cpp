@@ -1,0 +1,118 @@
+#include "search/core/MusicListParser.h"
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "search/core/ConnectionSettings.h"
+#include "search/core/ConversionErrors.h"
+#include "search/core/PageText.h"
+
+namespace kalvora {
+namespace {
+
+constexpr std::string_view kNamePair = "\">";
+constexpr std::string_view kArtistEnd = "</b>";
+constexpr std::string_view kTitleEnd = "</span> <small class=\"fl_l\">";
+
+// Every line of a page is looked through for both markers; the C library's
+// substring search is several times faster at it than std::string::find.
+bool Contains(std::string_view line, std::string_view marker) {
+#ifdef __GLIBC__
+  return memmem(line.data(), line.size(), marker.data(), marker.size()) != nullptr;
+#else
+  return line.find(marker) != std::string_view::npos;
+#endif
+}
+
+// The durations taken so far in the search, for the duplicate check: with up
+// to 1000 tracks taken, scanning the slots for each new track costs more than
+// the rest of the page. A bitmap covers the durations a track can have; the
+// slot scan answers for any other value.
+class TakenLengths {
+ public:
+  explicit TakenLengths(const ProgramState& state) : state_(state) {
+    for (int32_t i = 0; i < state.MusicCount; ++i) Add(state.MusicTable[static_cast<size_t>(i)].Length);
+  }
+  bool Has(int32_t length) const {
+    if (length < 0 || length >= kRange) return isLengthExists(state_, length);
+    return (bits_[static_cast<size_t>(length) / 64] >> (length % 64) & 1) != 0;
+  }
+  void Add(int32_t length) {
+    if (length >= 0 && length < kRange) bits_[static_cast<size_t>(length) / 64] |= uint64_t{1} << (length % 64);
+  }
+
+ private:
+  static constexpr int32_t kRange = 1 << 16;
+  const ProgramState& state_;
+  std::vector<uint64_t> bits_ = std::vector<uint64_t>(kRange / 64);
+};
+
+size_t Utf8CharLength(unsigned char lead) {
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+// "Artist - Title" of a name line, tags and entities removed.
+std::string NameOf(std::string_view line) {
+  const std::string artist = ExtractBetween(line, kNamePair, kArtistEnd);
+  size_t titleStart = 0;
+  const size_t first = line.find(kNamePair);
+  const size_t second = first == std::string_view::npos ? first : line.find(kNamePair, first + 1);
+  if (second != std::string_view::npos) {
+    titleStart = second + kNamePair.size();
+  } else if (!line.empty()) {
+    // Without a second pair the title starts at the line's second character.
+    titleStart = std::min(line.size(), Utf8CharLength(static_cast<unsigned char>(line[0])));
+  }
+  const size_t titleEnd = line.find(kTitleEnd, titleStart);
+  const std::string_view title =
+      titleEnd == std::string_view::npos ? std::string_view() : line.substr(titleStart, titleEnd - titleStart);
+  return RemoveEntities(StripTags(artist + " - " + std::string(title)));
+}
+
+std::string FileUrlOf(const std::string& args, const std::string& fileHostPattern) {
+  std::string file = NthField(args, 4, ",");
+  std::erase(file, '\'');
+  return "http://" + FileHostFor(fileHostPattern, NthField(args, 2, ",")) + "/u" + NthField(args, 3, ",") +
+         "/audio/" + file + ".mp3";
+}
+
+}  // namespace
+
+bool isLengthExists(const ProgramState& state, int32_t length) {
+  for (int32_t i = 0; i < state.MusicCount; ++i) {
+    if (state.MusicTable[static_cast<size_t>(i)].Length == length) return true;
+  }
+  return false;
+}
+
+void ParsMusicList(const std::vector<std::string>& lines, ProgramState& state, bool killByLength,
+                   const std::string& fileHostPattern) {
+  std::optional<TakenLengths> taken;
+  if (killByLength) taken.emplace(state);
+  const size_t count = lines.size();
+  for (size_t i = 0; i < count; ++i) {
+    const std::string& line = lines[i];
+    if (Contains(line, kTrackMarker) && state.MusicCount < kMusicTableSlots) {
+      const std::string args = ExtractBetween(line, kTrackMarker, kTrackEndMarker);
+      const int32_t length = StrToInt(NthField(args, 5, ","));
+      if (taken && taken->Has(length)) continue;
+      TMusic& slot = state.MusicTable[static_cast<size_t>(state.MusicCount)];
+      slot.Length = length;
+      if (i + 3 >= count) throw ListIndexError(static_cast<int64_t>(i + 3));
+      slot.Name = NameOf(lines[i + 3]);
+      slot.Url = FileUrlOf(args, fileHostPattern);
+      ++state.MusicCount;
+      if (taken) taken->Add(length);
+    }
+    if (Contains(line, kTotalMarker)) {
+      state.TotalMusicCount = StrToInt(ExtractBetween(line, kTotalMarker, ")"));
+    }
+  }
+}
+
+}  // namespace kalvora

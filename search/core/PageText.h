@@ -1,0 +1,33 @@
+#pragma once
+// Text cutting used on the service's result pages. Texts are UTF-8; the
+// markers are plain text, so byte positions are found the same way as
+// character positions would be.
+#include <string>
+#include <string_view>
+
+namespace kalvora {
+
+// Removes spaces and control characters (codes up to 32) from both ends.
+std::string TrimControl(std::string_view text);
+
+// The text after the first `startMarker` and before the first `endMarker`
+// that follows it. An empty marker cuts nothing on its side, and so does a
+// marker that does not occur: a name line that lacks its opening pair keeps
+// its first letter instead of losing it to an off-by-one cut.
+std::string ExtractBetween(std::string_view text, std::string_view startMarker,
+                           std::string_view endMarker);
+
+// Field `index` (from 1) of a `separator`-separated list, trimmed as by
+// TrimControl; empty when the list has fewer fields.
+std::string NthField(std::string_view text, int index, std::string_view separator);
+
+// The text without its tags; a tag runs from "<" through the next ">", or
+// through the end of the text when it is left open.
+std::string StripTags(std::string_view text);
+
+// Deletes "&...;" runs without decoding them, once per ";" of the text, each
+// time from the first "&" through the first ";" when the "&" comes first. A
+// ";" before the first "&" therefore keeps every later entity.
+std::string RemoveEntities(std::string_view text);
+
+}  // namespace kalvora

@@ -1,0 +1,16 @@
+#pragma once
+// The search text as the service's query wants it.
+#include <string>
+#include <string_view>
+
+namespace kalvora {
+
+// Percent-encodes `text` (bytes in the ANSI code page): each byte but "|"
+// becomes `separator` + its upper-case hex value (at least `digits` digits),
+// with spaces and control characters trimmed from both ends of the result
+// after every such byte; then every space becomes "%" and one "%" goes in
+// front. With (1, " ") every byte is "%" + hex (one digit below 16), "|"
+// stays as is, and a leading "|" keeps a lone "%" before it: "|a" -> "%|%61".
+std::string EncodeQuery(std::string_view text, int digits, std::string_view separator);
+
+}  // namespace kalvora

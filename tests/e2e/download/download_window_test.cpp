@@ -1,0 +1,346 @@
+// The download list in the real main window against the demo service:
+// requests, questions, files on disk, stopping, failures, column width.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QApplication>
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTest>
+#include <QUrl>
+#include <filesystem>
+
+#include "app/ui/Forms.h"
+#include "app/ui/MainForm.h"
+#include "app/ui/SettingsForm.h"
+#include "download/ui/DownloadManager.h"
+#include "tests/e2e/support/AppHarness.h"
+#include "tests/support/DemoService.h"
+#include "tests/support/PlainHttp.h"
+
+namespace kalvora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::AppHarness;
+
+// Catches what the program hands to the shell to open.
+class ShellOpens : public QObject {
+  Q_OBJECT
+ public:
+  ShellOpens() {
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
+  }
+  ~ShellOpens() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+  QStringList paths;
+  Q_INVOKABLE void open(const QUrl& url) { paths.push_back(url.toLocalFile()); }
+};
+
+class DownloadWindow : public ::testing::Test {
+ protected:
+  void Launch(std::map<std::string, std::string> settings) {
+    app_ = std::make_unique<AppHarness>(test::HarnessOptions{service_.hostPort(), "demo@kalvora.local", "", "",
+                                                             std::move(settings), std::nullopt});
+    app_->Start();
+    ASSERT_FALSE(app_->mainClosed());
+  }
+  void TearDown() override {
+    // Nothing may still run when the window goes.
+    // A stop that comes while a worker still connects lets the transfer run
+    // on, so stop until every one has gone.
+    if (app_) {
+      AppHarness::WaitFor(
+          [&] {
+            for (int i = 0; i < 8; ++i) Stop(Name(i));
+            return !AnyRunning();
+          },
+          20000);
+    }
+  }
+  TMainForm& form() const { return app_->main(); }
+  DownloadManager& downloads() const { return *form().Downloads; }
+  QTreeWidget& view() const { return *form().DownloadView; }
+
+  static std::string Name(int i) { return "Artist - Track " + std::to_string(i); }
+  std::string BlobUrl(int64_t bytes) const { return service_.url("/blob/" + std::to_string(bytes)); }
+  std::string Served(int64_t bytes) const {
+    service_.setFaults({});
+    return test::httpGet(BlobUrl(bytes)).body;
+  }
+  fs::path Target(int i) const { return app_->musicFolder() / (Name(i) + ".mp3"); }
+
+  // Puts a track into slot `i` of the track table, as a search would.
+  void Track(int i, const std::string& url) {
+    form().State.MusicTable[static_cast<size_t>(i)].Url = url;
+    form().State.MusicTable[static_cast<size_t>(i)].Name = Name(i);
+    form().State.MusicCount = std::max(form().State.MusicCount, i + 1);
+  }
+  QTreeWidgetItem* Row(int i) const {
+    const QList<QTreeWidgetItem*> found = view().findItems(QString::fromStdString(Name(i)), Qt::MatchExactly, 0);
+    return found.isEmpty() ? nullptr : found.first();
+  }
+  bool Running(int i) const { return downloads().isDownloading(QString::fromStdString(Name(i))); }
+  bool AnyRunning() const {
+    for (int i = 0; i < 8; ++i) {
+      if (Running(i)) return true;
+    }
+    return false;
+  }
+  void Stop(const std::string& name) { downloads().StopThreadByName(QString::fromStdString(name)); }
+  bool Wait(const std::function<bool()>& done, int ms = 15000) { return AppHarness::WaitFor(done, ms); }
+  void DoubleClick(QTreeWidgetItem* row) {
+    const QRect place = view().visualItemRect(row);
+    QTest::mouseDClick(view().viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+    AppHarness::Pump(50);
+  }
+  std::vector<QString> Questions() const {
+    std::vector<QString> texts;
+    for (const MessageRequest& m : app_->messages) {
+      if (m.caption == QStringLiteral("Вопрос")) texts.push_back(m.text);
+    }
+    return texts;
+  }
+  static QString Asked(const char* question, int i) {
+    return QString::fromUtf8(question) + QString::fromStdString(Name(i)) + QStringLiteral("?");
+  }
+
+  test::DemoService service_;
+  std::unique_ptr<AppHarness> app_;
+};
+
+TEST_F(DownloadWindow, QuestionAnsweredNoChangesNothing) {
+  Launch({{"quest", "1"}, {"open", "0"}});
+  app_->answer = [](const MessageRequest&) { return MsgAnswer::No; };
+  Track(0, BlobUrl(1000));
+  const int height = form().OuterHeight();
+  downloads().DownloadAdd(0);
+  AppHarness::Pump(300);
+
+  ASSERT_EQ(app_->messages.size(), 1u);
+  const MessageRequest& asked = app_->messages.front();
+  EXPECT_EQ(asked.text, Asked("Вы хотите загрузить ", 0));
+  EXPECT_EQ(asked.caption, QStringLiteral("Вопрос"));
+  EXPECT_EQ(asked.icon, MsgIcon::Question);
+  EXPECT_EQ(asked.buttons, MsgButtons::YesNo);
+  EXPECT_EQ(view().topLevelItemCount(), 0);
+  EXPECT_FALSE(Running(0));
+  EXPECT_EQ(form().OuterHeight(), height);
+  EXPECT_TRUE(fs::is_empty(app_->musicFolder()));
+
+  // A request with no selected row does nothing either.
+  downloads().DownloadAdd(-1);
+  EXPECT_EQ(app_->messages.size(), 1u);
+}
+
+TEST_F(DownloadWindow, CompletedDownloadIsTheServedFileAndItsRowGoes) {
+  Launch({{"quest", "1"}, {"open", "0"}});
+  const int64_t size = 3 * 1000 * 1000 + 7;
+  Track(0, BlobUrl(size));
+  downloads().DownloadAdd(0);
+  // The row stands before the worker has done anything.
+  QTreeWidgetItem* row = Row(0);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->text(1), QStringLiteral("Подготовка..."));
+  EXPECT_EQ(row->data(0, Qt::UserRole + 1).toInt(), 9);
+
+  ASSERT_TRUE(Wait([&] { return !Running(0); }));
+  EXPECT_EQ(Row(0), nullptr);
+  EXPECT_EQ(test::ReadFile(Target(0)), Served(size));
+  EXPECT_FALSE(fs::exists(Target(0).string() + ".part"));
+  EXPECT_EQ(Questions(), std::vector<QString>{Asked("Вы хотите загрузить ", 0)});
+}
+
+TEST_F(DownloadWindow, TrackBeingDownloadedIsRefusedWithoutAQuestion) {
+  Launch({{"quest", "1"}, {"open", "0"}});
+  service_.setFaults({"slow"});
+  Track(0, BlobUrl(20 * 1000 * 1000));
+  downloads().DownloadAdd(0);
+  ASSERT_TRUE(Running(0));
+  downloads().DownloadAdd(0);
+  AppHarness::Pump(100);
+  EXPECT_EQ(Questions(), std::vector<QString>{Asked("Вы хотите загрузить ", 0)});
+  EXPECT_EQ(view().topLevelItemCount(), 1);
+}
+
+TEST_F(DownloadWindow, DoubleClickWhileDataFlowsStopsAndLeavesNoFile) {
+  Launch({{"quest", "0"}, {"open", "1"}});
+  service_.setFaults({"slow"});
+  Track(0, BlobUrl(20 * 1000 * 1000));
+  downloads().DownloadAdd(0);
+  ASSERT_TRUE(Wait([&] { return Row(0) && Row(0)->text(1).contains(QStringLiteral(" Kb/s")); }));
+  EXPECT_TRUE(Row(0)->text(1).contains(QStringLiteral("% 19.07 MB "))) << Row(0)->text(1).toStdString();
+
+  DoubleClick(Row(0));
+  ASSERT_TRUE(Wait([&] { return !Running(0); }, 5000));
+  EXPECT_EQ(Row(0), nullptr);
+  EXPECT_FALSE(fs::exists(Target(0)));
+  EXPECT_FALSE(fs::exists(Target(0).string() + ".part"));
+  EXPECT_TRUE(Questions().empty());  // no open question after a stop
+}
+
+TEST_F(DownloadWindow, FailedDownloadKeepsTheEarlierFileAndSaysSo) {
+  Launch({{"quest", "0"}, {"open", "1"}});
+  const struct {
+    const char* fault;
+    const char* status;
+  } cases[] = {{"drop-mid-body", "Ошибка: связь прервана"}, {"error-status", "Ошибка: HTTP 404"}};
+  int i = 0;
+  for (const auto& c : cases) {
+    service_.setFaults({c.fault});
+    test::WriteFile(Target(i), "an earlier download");
+    Track(i, BlobUrl(4 * 1000 * 1000));
+    downloads().DownloadAdd(i);
+    ASSERT_TRUE(Wait([&] { return !Running(i); })) << c.fault;
+    ASSERT_NE(Row(i), nullptr) << c.fault;
+    EXPECT_EQ(Row(i)->text(1), QString::fromUtf8(c.status));
+    EXPECT_EQ(test::ReadFile(Target(i)), "an earlier download") << c.fault;
+    EXPECT_FALSE(fs::exists(Target(i).string() + ".part")) << c.fault;
+    ++i;
+  }
+  EXPECT_TRUE(Questions().empty());
+
+  // Asked for again, the track gets a fresh row in place of the failed one.
+  service_.setFaults({});
+  downloads().DownloadAdd(0);
+  ASSERT_TRUE(Wait([&] { return !Running(0); }));
+  EXPECT_EQ(Row(0), nullptr);
+  EXPECT_EQ(test::ReadFile(Target(0)), Served(4 * 1000 * 1000));
+}
+
+TEST_F(DownloadWindow, MissingMusicFolderFailsTheRowWhichADoubleClickRemoves) {
+  Launch({{"quest", "0"}, {"open", "0"}});
+  const fs::path missing = app_->root() / "no such folder";
+  SettingsForm->DirectoryEdit->setText(QString::fromStdString(missing.string()));
+  Track(0, BlobUrl(1000));
+  downloads().DownloadAdd(0);
+  ASSERT_TRUE(Wait([&] { return !Running(0); }));
+  ASSERT_NE(Row(0), nullptr);
+  EXPECT_EQ(Row(0)->text(1), QStringLiteral("Ошибка: не удалось создать файл"));
+  EXPECT_FALSE(fs::exists(missing));
+
+  DoubleClick(Row(0));
+  EXPECT_EQ(view().topLevelItemCount(), 0);
+
+  // The music folder button warns and creates nothing.
+  ShellOpens shell;
+  form().CloseBtn->click();
+  ASSERT_FALSE(app_->messages.empty());
+  const MessageRequest& warning = app_->messages.back();
+  EXPECT_EQ(warning.text, QStringLiteral("Папка с музыкой не существует."));
+  EXPECT_EQ(warning.caption, QStringLiteral("Внимание"));
+  EXPECT_EQ(warning.icon, MsgIcon::Warning);
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_TRUE(shell.paths.isEmpty());
+
+  // With the folder there, the button opens it.
+  fs::create_directories(missing);
+  const size_t shown = app_->messages.size();
+  form().CloseBtn->click();
+  EXPECT_EQ(app_->messages.size(), shown);
+  EXPECT_EQ(shell.paths, QStringList{QString::fromStdString(missing.string())});
+}
+
+TEST_F(DownloadWindow, EightRowsNarrowTheFirstColumn) {
+  Launch({{"quest", "0"}, {"open", "0"}});
+  service_.setFaults({"slow"});
+  for (int i = 0; i < 8; ++i) {
+    Track(i, BlobUrl(20 * 1000 * 1000));
+    downloads().DownloadAdd(i);
+    EXPECT_EQ(view().columnWidth(0), i < 7 ? 500 : 483) << i;
+  }
+  // Stopping one once its data flows takes its row away: seven left.
+  ASSERT_TRUE(Wait([&] { return Row(3)->text(1).contains(QStringLiteral("Kb/s")); }));
+  EXPECT_EQ(view().columnWidth(0), 483);
+  Stop(Name(3));
+  ASSERT_TRUE(Wait([&] { return Row(3) == nullptr; }));
+  EXPECT_EQ(view().columnWidth(0), 500);
+  EXPECT_EQ(view().columnWidth(1), 214);
+}
+
+TEST_F(DownloadWindow, OpenQuestionOncePerCompletedDownloadWhileOthersRun) {
+  Launch({{"quest", "0"}, {"open", "1"}});
+  ShellOpens shell;
+  // Yes for the first track, No for the second.
+  app_->answer = [](const MessageRequest& m) {
+    return m.text.contains(QString::fromStdString(Name(1))) ? MsgAnswer::Yes : MsgAnswer::No;
+  };
+  service_.setFaults({"slow"});
+  Track(0, BlobUrl(20 * 1000 * 1000));
+  downloads().DownloadAdd(0);
+  ASSERT_TRUE(Wait([&] { return Row(0) && Row(0)->text(1).contains(QStringLiteral("%")); }));
+
+  service_.setFaults({});
+  Track(1, BlobUrl(100000));
+  Track(2, BlobUrl(200000));
+  downloads().DownloadAdd(1);
+  downloads().DownloadAdd(2);
+  ASSERT_TRUE(Wait([&] { return !Running(1) && !Running(2); }));
+  EXPECT_TRUE(Running(0));
+
+  std::vector<QString> asked = Questions();
+  std::sort(asked.begin(), asked.end());
+  EXPECT_EQ(asked, (std::vector<QString>{Asked("Вы хотите открыть файл ", 1), Asked("Вы хотите открыть файл ", 2)}));
+  EXPECT_EQ(shell.paths, QStringList{QString::fromStdString(Target(1).string())});
+  EXPECT_TRUE(fs::exists(Target(2)));
+}
+
+TEST_F(DownloadWindow, TrackWhoseOpenQuestionIsOnScreenIsStillBeingDownloaded) {
+  Launch({{"quest", "1"}, {"open", "1"}});
+  // The open question stays on screen as a real box; the others are answered Yes.
+  SetMessageHook([this](const MessageRequest& request) -> std::optional<MsgAnswer> {
+    app_->messages.push_back(request);
+    if (request.text.startsWith(QStringLiteral("Вы хотите открыть файл "))) return std::nullopt;
+    return MsgAnswer::Yes;
+  });
+  auto openBox = [] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(window);
+      if (box && box->isVisible()) return box;
+    }
+    return static_cast<QMessageBox*>(nullptr);
+  };
+  Track(0, BlobUrl(300000));
+  downloads().DownloadAdd(0);
+  ASSERT_TRUE(Wait([&] { return openBox() != nullptr; }));
+  QMessageBox* box = openBox();
+  EXPECT_EQ(box->text(), Asked("Вы хотите открыть файл ", 0));
+  EXPECT_FALSE(box->isModal());
+  EXPECT_EQ(Row(0), nullptr);
+  EXPECT_EQ(test::ReadFile(Target(0)), Served(300000));
+
+  // Still running while the question waits: a new request is refused unasked.
+  EXPECT_TRUE(Running(0));
+  downloads().DownloadAdd(0);
+  EXPECT_EQ(view().topLevelItemCount(), 0);
+  EXPECT_EQ(Questions(), (std::vector<QString>{Asked("Вы хотите загрузить ", 0), Asked("Вы хотите открыть файл ", 0)}));
+
+  box->button(QMessageBox::No)->click();
+  ASSERT_TRUE(Wait([&] { return !Running(0); }));
+  downloads().DownloadAdd(0);
+  EXPECT_EQ(Questions().back(), Asked("Вы хотите загрузить ", 0));
+  EXPECT_NE(Row(0), nullptr);
+  ASSERT_TRUE(Wait([&] { return openBox() != nullptr; }));
+  ShellOpens shell;
+  openBox()->button(QMessageBox::Yes)->click();
+  ASSERT_TRUE(Wait([&] { return !Running(0); }));
+  EXPECT_EQ(shell.paths, QStringList{QString::fromStdString(Target(0).string())});
+}
+
+TEST_F(DownloadWindow, CopyItemPutsThePlayingTrackOnTheClipboard) {
+  Launch({{"quest", "0"}, {"open", "0"}});
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->setText(QStringLiteral("before"));
+  form().N1->trigger();
+  EXPECT_EQ(clipboard->text(), QStringLiteral("before"));  // empty panel: nothing copied
+  form().StatusPanel1->setText(QStringLiteral("Исполнитель - Песня"));
+  form().N1->trigger();
+  EXPECT_EQ(clipboard->text(), QStringLiteral("Исполнитель - Песня"));
+}
+
+}  // namespace
+}  // namespace kalvora
+
+#include "download_window_test.moc"

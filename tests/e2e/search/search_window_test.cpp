@@ -1,0 +1,259 @@
+// Searches typed into the real main window against the demo service: which
+// pages are fetched, what the list and the status bar show, and how a search
+// keeps a second one out and survives a failing page.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/TextCodec.h"
+#include "app/core/TimeText.h"
+#include "app/ui/Forms.h"
+#include "app/ui/MainForm.h"
+#include "search/core/QueryEncoding.h"
+#include "search/ui/SearchDriver.h"
+#include "tests/e2e/support/AppHarness.h"
+#include "tests/support/DemoService.h"
+
+namespace kalvora {
+namespace {
+
+using test::AppHarness;
+using test::DemoService;
+using test::HarnessOptions;
+
+constexpr int kSearchTimeoutMs = 30000;
+
+std::string Page(const std::string& query, int offset = 0) {
+  std::string path = "/gsearch.php?section=audio&q=" + EncodeQuery(Utf8ToAnsi(query), 1, " ");
+  if (offset != 0) path += "&offset=" + std::to_string(offset);
+  return path;
+}
+
+// One window with its own service; `range` and `length` as given.
+struct SearchWindow {
+  explicit SearchWindow(int range, bool length = false, std::vector<std::string> faults = {})
+      : service(faults.empty() ? std::vector<std::string>{} : std::vector<std::string>{"--fault", Join(faults)}),
+        app(Options(service, range, length)) {
+    app.Start();
+  }
+
+  // Errors go to the standard error box, which the harness records.
+  static HarnessOptions Options(const DemoService& service, int range, bool length) {
+    HarnessOptions options;
+    options.hostPort = service.hostPort();
+    options.settings = {{"range", std::to_string(range)}, {"length", length ? "1" : "0"}, {"errormessages", "0"}};
+    return options;
+  }
+
+  static std::string Join(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& n : names) out += (out.empty() ? "" : ",") + n;
+    return out;
+  }
+
+  TMainForm& form() { return app.main(); }
+  QString status() { return form().StatusPanel0->text(); }
+  int rows() { return form().MusicView->topLevelItemCount(); }
+
+  // Types `text`, presses Enter and waits until the search has ended or an
+  // error has been shown.
+  bool Search(const QString& text) {
+    const size_t shown = app.messages.size();
+    app.Search(text);
+    return AppHarness::WaitFor([&] { return !form().State.Scanning || app.messages.size() > shown; },
+                               kSearchTimeoutMs);
+  }
+
+  // The search pages requested so far, path and query as sent.
+  std::vector<std::string> pages() {
+    std::vector<std::string> out;
+    for (const auto& r : service.requests("/gsearch.php")) out.push_back(r.path);
+    return out;
+  }
+
+  DemoService service;
+  AppHarness app;
+};
+
+// Every text panel 0 shows while the event loop runs, in order, repeats
+// dropped. Page fetches keep the loop running, so each status set before a
+// fetch is seen.
+class StatusRecorder {
+ public:
+  explicit StatusRecorder(QLabel* panel) : panel_(panel) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (texts.empty() || texts.back() != panel_->text()) texts.push_back(panel_->text());
+    });
+    timer_.start(0);
+  }
+  QStringList texts;
+
+ private:
+  QLabel* panel_;
+  QTimer timer_;
+};
+
+using Pages = std::vector<std::string>;
+
+TEST(SearchWindow, EnterWithAnEmptyBoxDoesNothing) {
+  SearchWindow w(9);
+  w.app.Search(QString());
+  AppHarness::Pump(300);
+  EXPECT_TRUE(w.pages().empty());
+  EXPECT_EQ(w.status(), QStringLiteral("Начните поиск"));
+  EXPECT_EQ(w.form().SearchBox->count(), 0);
+}
+
+TEST(SearchWindow, CyrillicSearchShowsRowsOfOnePageWithRangeZero) {
+  SearchWindow w(0);
+  ASSERT_TRUE(w.Search(QStringLiteral("Кино")));  // 145 tracks: two pages on offer
+  EXPECT_EQ(w.pages(), Pages({"/gsearch.php?section=audio&q=%CA%E8%ED%EE"}));
+  ASSERT_EQ(w.rows(), 100);
+  EXPECT_EQ(w.status(), QStringLiteral("Найдено: 100"));
+  const QTreeWidgetItem* row = w.form().MusicView->topLevelItem(0);
+  const TMusic& first = w.form().State.MusicTable[0];
+  EXPECT_EQ(row->text(0), QString::fromStdString(first.Name));
+  EXPECT_TRUE(row->text(0).contains(QStringLiteral("Кино"))) << row->text(0).toStdString();
+  EXPECT_EQ(row->text(1), QString::fromStdString(SecToTime(first.Length)));
+  EXPECT_EQ(row->text(2), QStringLiteral("-.-- MB"));
+  EXPECT_EQ(row->text(3), QStringLiteral("--- Kb/s"));
+  EXPECT_EQ(row->data(0, Qt::UserRole + 1).toInt(), 2);
+  EXPECT_EQ(first.Url.rfind("http://" + w.service.hostPort() + "/cs", 0), 0u) << first.Url;
+  EXPECT_EQ(w.form().SearchBox->itemText(0), QStringLiteral("Кино"));
+}
+
+TEST(SearchWindow, FurtherPagesFollowRangeAndTotal) {
+  struct Case {
+    int range;
+    std::string query;
+    Pages offsets;
+    int rows;
+  };
+  const Case cases[] = {
+      {0, "n:1000/total:5000", {}, 100},
+      {9, "n:300/total:250", {"100", "200"}, 300},
+      {3, "n:1000/total:5000", {"100", "200", "300"}, 400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query + " range " + std::to_string(c.range));
+    SearchWindow w(c.range);
+    StatusRecorder statuses(w.form().StatusPanel0);
+    ASSERT_TRUE(w.Search(QString::fromStdString(c.query)));
+    Pages expected = {Page(c.query)};
+    for (const auto& offset : c.offsets) expected.push_back(Page(c.query) + "&offset=" + offset);
+    EXPECT_EQ(w.pages(), expected);
+    EXPECT_EQ(w.rows(), c.rows);
+    if (c.range == 9) {
+      EXPECT_TRUE(statuses.texts.contains(QStringLiteral("Обработка списка 50%...")));
+      EXPECT_GT(statuses.texts.indexOf(QStringLiteral("Обработка списка 100%...")),
+                statuses.texts.indexOf(QStringLiteral("Обработка списка 50%...")))
+          << statuses.texts.join(u'|').toStdString();
+    }
+    EXPECT_EQ(w.status(), QStringLiteral("Найдено: %1").arg(c.rows));
+  }
+}
+
+TEST(SearchWindow, FirstPageWithoutTotalKeepsThePreviousTotal) {
+  SearchWindow w(9);
+  ASSERT_TRUE(w.Search(QStringLiteral("n:150/total:250")));
+  ASSERT_EQ(w.pages().size(), 3u);
+  ASSERT_TRUE(w.Search(QStringLiteral("n:400/nototal")));
+  const Pages all = w.pages();
+  const std::string q = "n:400/nototal";
+  EXPECT_EQ(Pages(all.begin() + 3, all.end()), Pages({Page(q), Page(q, 100), Page(q, 200)}));
+  EXPECT_EQ(w.form().State.TotalMusicCount, 250);
+  EXPECT_EQ(w.rows(), 300);
+}
+
+TEST(SearchWindow, LengthOnDropsASecondPageTrackWithAFirstPageDuration) {
+  // Track 100, the first of page two, repeats track 0's duration.
+  for (const bool length : {true, false}) {
+    SearchWindow w(1, length);
+    ASSERT_TRUE(w.Search(QStringLiteral("n:150/distinct/dup:100=0")));
+    EXPECT_EQ(w.pages().size(), 2u);
+    EXPECT_EQ(w.rows(), length ? 149 : 150) << "length " << length;
+    const ProgramState& s = w.form().State;
+    int withFirstDuration = 0;
+    for (int i = 0; i < s.MusicCount; ++i) withFirstDuration += s.MusicTable[static_cast<size_t>(i)].Length == s.MusicTable[0].Length;
+    EXPECT_EQ(withFirstDuration, length ? 1 : 2);
+  }
+}
+
+TEST(SearchWindow, EnterDuringARunningSearchDoesNothing) {
+  SearchWindow w(9);
+  TMainForm& form = w.form();
+  bool triedWhileScanning = false;
+  // Fires inside the first page's fetch, while the window's events go on.
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (!form.State.Scanning || triedWhileScanning) return;
+    triedWhileScanning = true;
+    EXPECT_FALSE(form.SearchBox->isEnabled());
+    EXPECT_FALSE(form.ScanBtn->isEnabled());
+    QTest::keyClick(form.SearchBox->lineEdit(), Qt::Key_Return);
+    form.Search->SearchBoxKeyPress(QChar(13));
+    form.Search->ScanBtnClick();
+  });
+  probe.start(0);
+  ASSERT_TRUE(w.Search(QStringLiteral("n:250")));
+  ASSERT_TRUE(triedWhileScanning);
+  const std::string q = "n:250";
+  EXPECT_EQ(w.pages(), Pages({Page(q), Page(q, 100), Page(q, 200)}));
+  EXPECT_EQ(w.rows(), 250);
+  EXPECT_TRUE(form.SearchBox->isEnabled());
+  EXPECT_TRUE(form.ScanBtn->isEnabled());
+}
+
+TEST(SearchWindow, FailingPageReachesTheHandlerAndTheNextSearchWorks) {
+  SearchWindow w(9, false, {"search-500"});
+  ASSERT_TRUE(w.Search(QStringLiteral("Кино")));
+  ASSERT_EQ(w.app.messages.size(), 1u);
+  EXPECT_TRUE(w.app.messages[0].text.contains(QStringLiteral("500"))) << w.app.messages[0].text.toStdString();
+  EXPECT_TRUE(w.form().SearchBox->isEnabled());
+  EXPECT_TRUE(w.form().ScanBtn->isEnabled());
+  EXPECT_EQ(w.rows(), 0);
+  EXPECT_EQ(w.form().SearchBox->itemText(0), QStringLiteral("Кино"));  // in the history all the same
+
+  w.service.setFaults({});
+  ASSERT_TRUE(w.Search(QStringLiteral("Кино")));
+  EXPECT_EQ(w.status(), QStringLiteral("Найдено: 145"));
+  EXPECT_EQ(w.app.messages.size(), 1u);
+}
+
+TEST(SearchWindow, BrokenPageStopsTheSearchWithTheParserError) {
+  struct Case {
+    std::string fault;
+    QString message;
+  };
+  const Case cases[] = {
+      {"bad-duration", QStringLiteral("is not a valid integer value")},
+      {"bad-total", QStringLiteral("'1 150' is not a valid integer value")},
+      {"marker-at-end", QStringLiteral("List index out of bounds (")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    SearchWindow w(9, false, {c.fault});
+    ASSERT_TRUE(w.Search(QStringLiteral("n:150")));
+    ASSERT_EQ(w.app.messages.size(), 1u);
+    EXPECT_TRUE(w.app.messages[0].text.contains(c.message)) << w.app.messages[0].text.toStdString();
+    EXPECT_EQ(w.rows(), 0);
+    EXPECT_TRUE(w.form().SearchBox->isEnabled());
+  }
+}
+
+TEST(SearchWindow, OversizedPagesNeverOverflowTheTable) {
+  // Ten pages of 150 tracks: 1500 on offer, 1001 slots.
+  SearchWindow w(9, false, {"page-over-100"});
+  ASSERT_TRUE(w.Search(QStringLiteral("n:1500/total:1000")));
+  EXPECT_EQ(w.pages().size(), 10u);
+  EXPECT_EQ(w.rows(), 1001);
+  EXPECT_EQ(w.status(), QStringLiteral("Найдено: 1001"));
+}
+
+}  // namespace
+}  // namespace kalvora

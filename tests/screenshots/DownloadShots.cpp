@@ -1,0 +1,53 @@
+// The main window expanded to its download list while downloads run, one of
+// them failed.
+#include <QString>
+
+#include "app/ui/MainForm.h"
+#include "download/ui/DownloadManager.h"
+#include "tests/e2e/support/AppHarness.h"
+#include "tests/screenshots/Scenario.h"
+#include "tests/support/PlainHttp.h"
+
+namespace kalvora::shots {
+namespace {
+
+const Register downloads("main-downloads", [](ShotContext& context) {
+  test::HarnessOptions options;
+  options.hostPort = context.demoHostPort;
+  options.settings["quest"] = "0";
+  options.settings["open"] = "0";
+  test::AppHarness app(options);
+  app.Start();
+  const std::string base = "http://" + context.demoHostPort;
+  // Slow files, so the rows stand with their progress for the picture.
+  test::httpPost(base + "/_demo/faults", "slow");
+
+  TMainForm& form = app.main();
+  const char* names[] = {"Кино - Группа крови", "Aria - Беспечный ангел", "Queen - Bohemian Rhapsody",
+                         "Сплин - Выхода нет"};
+  const std::string urls[] = {base + "/blob/9000000", base + "/blob/4000000", base + "/blob/12000000",
+                              base + "/no-such-track.mp3"};
+  for (int i = 0; i < 4; ++i) {
+    form.State.MusicTable[static_cast<size_t>(i)].Name = names[i];
+    form.State.MusicTable[static_cast<size_t>(i)].Url = urls[i];
+    form.Downloads->DownloadAdd(i);
+  }
+  test::AppHarness::Pump(1800);
+  context.Save(&form, QStringLiteral("main-downloads"));
+
+  auto running = [&] {
+    for (const char* name : names) {
+      if (form.Downloads->isDownloading(QString::fromUtf8(name))) return true;
+    }
+    return false;
+  };
+  test::AppHarness::WaitFor(
+      [&] {
+        for (const char* name : names) form.Downloads->StopThreadByName(QString::fromUtf8(name));
+        return !running();
+      },
+      20000);
+});
+
+}  // namespace
+}  // namespace kalvora::shots

@@ -1,0 +1,315 @@
+// The download worker against the demo service, with the window side played
+// by a plain fake and the user-interface thread by the test's own thread.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+
+#include "app/core/UiDispatcher.h"
+#include "download/core/DownloadSink.h"
+#include "download/core/DownloadThread.h"
+#include "search/core/CookieStore.h"
+#include "tests/support/DemoService.h"
+#include "tests/support/PlainHttp.h"
+#include "tests/support/TempDir.h"
+
+namespace kalvora {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Row {
+  std::string caption;
+  std::string status;
+};
+
+// The download list and the rest of the window side. Touched only from the
+// test's thread, which plays the user-interface thread.
+class FakeWindow final : public DownloadSink {
+ public:
+  std::vector<Row> rows;
+  std::vector<std::string> events;  // "show-hide", "delete <caption>"
+  std::vector<std::pair<Clock::time_point, std::string>> statuses;
+  bool openAfter = false;
+  std::vector<std::string> asked;
+  std::function<void(bool)> pendingAnswer;
+  std::vector<std::string> opened;
+
+  int RowCount() const override { return static_cast<int>(rows.size()); }
+  std::string RowCaption(int row) const override { return rows.at(static_cast<size_t>(row)).caption; }
+  void SetRowStatus(int row, const std::string& text) override {
+    rows.at(static_cast<size_t>(row)).status = text;
+    statuses.emplace_back(Clock::now(), text);
+  }
+  void DeleteRow(int row) override {
+    events.push_back("delete " + rows.at(static_cast<size_t>(row)).caption);
+    rows.erase(rows.begin() + row);
+  }
+  void ShowHide() override { events.emplace_back("show-hide"); }
+  bool OpenAfter() const override { return openAfter; }
+  void AskOpen(const std::string& name, std::function<void(bool)> answer) override {
+    asked.push_back(name);
+    pendingAnswer = std::move(answer);
+  }
+  void OpenFile(const std::string& path) override { opened.push_back(path); }
+
+  const Row* FindRow(const std::string& caption) const {
+    for (const Row& row : rows) {
+      if (row.caption == caption) return &row;
+    }
+    return nullptr;
+  }
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class DownloadWorker : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { service_ = new test::DemoService(); }
+  static void TearDownTestSuite() {
+    delete service_;
+    service_ = nullptr;
+  }
+  void SetUp() override { service_->setFaults({}); }
+
+  std::string BlobUrl(int64_t bytes) const { return service_->url("/blob/" + std::to_string(bytes)); }
+  std::string Expected(int64_t bytes) const {
+    service_->setFaults({});
+    return test::httpGet(BlobUrl(bytes)).body;
+  }
+  fs::path Target(const std::string& stem) const { return music_ / (stem + ".mp3"); }
+
+  // Adds the row the manager would add, starts a worker and returns its handle.
+  DownloadHandle Start(const std::string& name, const std::string& url, const fs::path& path) {
+    window_.rows.push_back({name, "Подготовка..."});
+    return StartDownload(host_, {url, name, path.string()});
+  }
+  bool RunUntilEnded(const DownloadHandle& worker, int timeoutMs = 20000) {
+    return ui_.RunUntil([&] { return !worker.Running(); }, timeoutMs);
+  }
+
+  static test::DemoService* service_;
+  test::TempDir music_{"kalvora-music"};
+  QueueUiDispatcher ui_;
+  CookieStore cookies_;
+  FakeWindow window_;
+  std::shared_ptr<DownloadHost> host_ = std::make_shared<DownloadHost>(ui_, &window_, &cookies_);
+};
+
+test::DemoService* DownloadWorker::service_ = nullptr;
+
+TEST_F(DownloadWorker, CompletedDownloadReplacesTheFileAndRemovesTheRow) {
+  const int64_t size = 3 * 1024 * 1024 + 17;
+  const fs::path target = Target("Artist - Song");
+  WriteAll(target, "an earlier download");
+  DownloadHandle worker = Start("Artist - Song", BlobUrl(size), target);
+  ASSERT_TRUE(RunUntilEnded(worker));
+
+  EXPECT_EQ(ReadAll(target), Expected(size));
+  EXPECT_FALSE(fs::exists(target.string() + ".part"));
+  EXPECT_EQ(window_.events, (std::vector<std::string>{"show-hide", "delete Artist - Song", "show-hide"}));
+  EXPECT_TRUE(window_.asked.empty());
+}
+
+TEST_F(DownloadWorker, StatusRefreshesWhileDataFlows) {
+  // 256 KiB/s: a 700 000-byte body takes about 2.7 s.
+  const int64_t size = 700000;
+  for (const bool announced : {true, false}) {
+    service_->setFaults(announced ? std::vector<std::string>{"slow"}
+                                  : std::vector<std::string>{"slow", "no-content-length"});
+    window_ = FakeWindow();
+    const fs::path target = Target(announced ? "with length" : "without length");
+    DownloadHandle worker = Start("track", BlobUrl(size), target);
+    ASSERT_TRUE(RunUntilEnded(worker));
+    EXPECT_EQ(ReadAll(target), Expected(size)) << announced;
+
+    const std::regex shape(announced ? R"((\d+)% 0\.67 MB (\d+) Kb/s)" : R"(--% (\d+\.\d\d) MB (\d+) Kb/s)");
+    ASSERT_GE(window_.statuses.size(), 2u) << announced;
+    int lastPercent = -1;
+    for (size_t i = 0; i < window_.statuses.size(); ++i) {
+      const std::string& text = window_.statuses[i].second;
+      std::smatch parts;
+      ASSERT_TRUE(std::regex_match(text, parts, shape)) << text;
+      if (announced) {
+        const int percent = std::stoi(parts[1]);
+        EXPECT_GT(percent, lastPercent) << text;
+        EXPECT_LE(percent, 100) << text;
+        lastPercent = percent;
+      }
+      // The service sends 256 KiB/s; whole KiB over whole (truncated) seconds
+      // puts the average between about 128 and 512.
+      const int speed = std::stoi(parts[2]);
+      EXPECT_TRUE(speed == 0 || (speed > 100 && speed < 600)) << text;
+      // At least 250 ms apart (the tick clock counts whole milliseconds).
+      if (i > 0) {
+        EXPECT_GE(window_.statuses[i].first - window_.statuses[i - 1].first, std::chrono::milliseconds(249));
+      }
+    }
+    // The first second shows no rate.
+    const std::string& first = window_.statuses.front().second;
+    EXPECT_TRUE(first.ends_with(" MB 0 Kb/s")) << first;
+    EXPECT_EQ(window_.FindRow("track"), nullptr);
+  }
+}
+
+TEST_F(DownloadWorker, FailedDownloadKeepsTheEarlierFileAndShowsWhy) {
+  const struct {
+    const char* what;
+    std::vector<std::string> faults;
+    std::string url;  // empty: a blob of the service
+    bool folderMissing;
+    const char* status;
+  } cases[] = {
+      {"body cut off", {"drop-mid-body"}, "", false, "Ошибка: связь прервана"},
+      {"error status", {"error-status"}, "", false, "Ошибка: HTTP 404"},
+      {"nobody listening", {}, "http://127.0.0.1:1/blob/10", false, "Ошибка: нет соединения"},
+      {"no music folder", {}, "", true, "Ошибка: не удалось создать файл"},
+  };
+  for (const auto& c : cases) {
+    service_->setFaults(c.faults);
+    window_ = FakeWindow();
+    const fs::path folder = c.folderMissing ? music_ / "missing" : music_.path();
+    const fs::path target = folder / "Track.mp3";
+    if (!c.folderMissing) WriteAll(target, "an earlier download");
+    DownloadHandle worker = Start("Track", c.url.empty() ? BlobUrl(2 * 1024 * 1024) : c.url, target);
+    ASSERT_TRUE(RunUntilEnded(worker)) << c.what;
+
+    if (c.folderMissing) {
+      EXPECT_FALSE(fs::exists(folder)) << c.what;
+    } else {
+      EXPECT_EQ(ReadAll(target), "an earlier download") << c.what;
+    }
+    EXPECT_FALSE(fs::exists(target.string() + ".part")) << c.what;
+    const Row* row = window_.FindRow("Track");
+    ASSERT_NE(row, nullptr) << c.what;
+    EXPECT_EQ(row->status, c.status) << c.what;
+    EXPECT_EQ(window_.events, (std::vector<std::string>{"show-hide", "show-hide"})) << c.what;
+  }
+}
+
+TEST_F(DownloadWorker, StopEndsTheTransferAndLeavesNoFile) {
+  // Data flowing slowly, and a server that sends the head and then nothing:
+  // either way the stop disconnects at once.
+  for (const char* fault : {"slow", "stall"}) {
+    service_->setFaults({fault});
+    window_ = FakeWindow();
+    const fs::path target = Target(fault);
+    const fs::path part = target.string() + ".part";
+    DownloadHandle worker = Start("Track", BlobUrl(20 * 1024 * 1024), target);
+    if (std::string(fault) == "slow") {
+      ASSERT_TRUE(ui_.RunUntil([&] { return !window_.statuses.empty(); }, 10000));
+    } else {
+      ASSERT_TRUE(ui_.RunUntil([&] { return fs::exists(part); }, 10000));
+      ui_.RunUntil([] { return false; }, 500);  // the head is in, the body never comes
+    }
+    worker.Stop();
+    ASSERT_TRUE(RunUntilEnded(worker, 5000)) << fault;
+    EXPECT_FALSE(fs::exists(target)) << fault;
+    EXPECT_FALSE(fs::exists(part)) << fault;
+    EXPECT_EQ(window_.FindRow("Track"), nullptr) << fault;
+    EXPECT_TRUE(window_.asked.empty()) << fault;
+  }
+}
+
+TEST_F(DownloadWorker, OneTargetIsDownloadedByOneWorkerAtATime) {
+  const fs::path target = Target("Same");
+  // A part file left by a crash holds no lock and is taken over.
+  WriteAll(target.string() + ".part", "left over");
+  service_->setFaults({"slow"});
+  DownloadHandle first = Start("Same?", BlobUrl(400000), target);
+  ASSERT_TRUE(ui_.RunUntil([&] { return window_.statuses.size() > 0; }, 10000));
+  DownloadHandle second = Start("Same", BlobUrl(1000), target);
+  ASSERT_TRUE(RunUntilEnded(second));
+  ASSERT_NE(window_.FindRow("Same"), nullptr);
+  EXPECT_EQ(window_.FindRow("Same")->status, "Ошибка: не удалось создать файл");
+  EXPECT_TRUE(first.Running());
+
+  ASSERT_TRUE(RunUntilEnded(first));
+  EXPECT_EQ(ReadAll(target), Expected(400000));
+  EXPECT_FALSE(fs::exists(target.string() + ".part"));
+}
+
+TEST_F(DownloadWorker, OpenQuestionWaitsForItsAnswer) {
+  window_.openAfter = true;
+  for (const bool yes : {false, true}) {
+    window_.asked.clear();
+    window_.opened.clear();
+    const fs::path target = Target(yes ? "open me" : "keep me");
+    DownloadHandle worker = Start("Song", BlobUrl(5000), target);
+    ASSERT_TRUE(ui_.RunUntil([&] { return window_.pendingAnswer != nullptr; }, 10000));
+    EXPECT_EQ(window_.asked, std::vector<std::string>{"Song"});
+    // Asked only once the file is complete, and the worker still runs: the
+    // same track cannot be requested meanwhile.
+    EXPECT_EQ(ReadAll(target), Expected(5000));
+    ui_.RunUntil([] { return false; }, 100);
+    EXPECT_TRUE(worker.Running());
+
+    std::exchange(window_.pendingAnswer, nullptr)(yes);
+    ASSERT_TRUE(RunUntilEnded(worker));
+    EXPECT_EQ(window_.opened, yes ? std::vector<std::string>{target.string()} : std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(target));
+  }
+}
+
+TEST_F(DownloadWorker, NoQuestionAfterAFailure) {
+  window_.openAfter = true;
+  service_->setFaults({"error-status"});
+  DownloadHandle worker = Start("Song", BlobUrl(5000), Target("Song"));
+  ASSERT_TRUE(RunUntilEnded(worker));
+  EXPECT_TRUE(window_.asked.empty());
+}
+
+TEST_F(DownloadWorker, StopsAtAnyMomentNeverTouchAReleasedClient) {
+  // Many short downloads, each stopped at a different moment of its life:
+  // before, during and after its transfer. Whatever the moment, the worker
+  // ends, and its target is either absent or whole.
+  const int64_t size = 64 * 1024;
+  const std::string expected = Expected(size);
+  std::vector<DownloadHandle> workers;
+  std::vector<fs::path> targets;
+  for (int i = 0; i < 24; ++i) {
+    targets.push_back(Target("t" + std::to_string(i)));
+    workers.push_back(Start("t" + std::to_string(i), BlobUrl(size), targets.back()));
+    ui_.RunUntil([] { return false; }, i % 6);
+    workers[static_cast<size_t>(i) / 2].Stop();
+  }
+  for (DownloadHandle& worker : workers) {
+    worker.Stop();
+    ASSERT_TRUE(RunUntilEnded(worker));
+  }
+  for (const fs::path& target : targets) {
+    if (fs::exists(target)) {
+      EXPECT_EQ(ReadAll(target), expected) << target;
+    }
+    EXPECT_FALSE(fs::exists(target.string() + ".part")) << target;
+  }
+}
+
+TEST_F(DownloadWorker, WindowSideGoneMidDownload) {
+  service_->setFaults({"slow"});
+  DownloadHandle worker = Start("Track", BlobUrl(300000), Target("Track"));
+  ASSERT_TRUE(ui_.RunUntil([&] { return !window_.statuses.empty(); }, 10000));
+  host_->Detach();
+  const size_t seen = window_.statuses.size();
+  ASSERT_TRUE(RunUntilEnded(worker));
+  EXPECT_EQ(window_.statuses.size(), seen);
+  ASSERT_NE(window_.FindRow("Track"), nullptr);
+  EXPECT_EQ(window_.FindRow("Track")->status, window_.statuses.back().second);
+}
+
+}  // namespace
+}  // namespace kalvora
