@@ -49,7 +49,10 @@ QTreeWidget* MakeList(QWidget* parent, const char* name, const QRect& place) {
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list->setIconSize(QSize(16, 16));
-  list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"));
+  // With borders drawn by a style sheet the style no longer fills selected
+  // rows, so their fill is named here too (else their text is white on white).
+  list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; } "
+                                     "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
   list->header()->setSectionsMovable(false);
   list->header()->setSectionsClickable(false);
   list->header()->setStretchLastSection(false);

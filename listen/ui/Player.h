@@ -1,6 +1,13 @@
 #pragma once
 #include <Qt>
+#include <atomic>
+#include <cstdint>
+#include <memory>
 #include <string>
+
+#include "listen/core/AudioEngine.h"
+
+class QTreeWidgetItem;
 
 namespace kalvora {
 
@@ -9,12 +16,18 @@ class TMainForm;
 // The player's controls and the result list's mouse actions.
 class Player {
  public:
-  explicit Player(TMainForm& form) : form_(form) {}
+  explicit Player(TMainForm& form);
+  ~Player();
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
   // Opens the audio output; run once while the main window is created.
   void StartUp();
   void Play(int index);
   void PlayURL(const std::string& url);
   void SetVolume(float value);
+  // Runs on the engine's download thread.
+  void DownloadProc(const void* buffer);
 
   void PlaybuttonClick();
   void PlaybuttonMouseEnter();
@@ -31,8 +44,33 @@ class Player {
   void MusicViewDblClick();
   void MusicViewMouseDown(Qt::MouseButton button);
 
+  // The spectrum reads the current stream through these.
+  AudioEngine* Engine() const { return engine_.get(); }
+  HSTREAM MusicStream() const { return musicStream_; }
+  // The address of the track last started, empty before the first.
+  const std::string& CurrentUrl() const { return currentUrl_; }
+
  private:
+  // The row now holding the current track (it may have moved or gone with a
+  // new search), -1 when the list does not hold it; keeps OldMusic, the Play
+  // flags and the row icons in step with that row.
+  int CurrentRow();
+  void SetRowIcon(int row, int image);
+  int SelectedRow() const;
+  void ApplyPlayButtonRule(bool pointerOver);
+  // Frees the current stream; its download stops and no longer reports.
+  void ReleaseStream();
+
   TMainForm& form_;
+  HSTREAM musicStream_ = 0;
+  std::string currentUrl_;
+  // Whether the current track is playing (not paused), whatever row it is on.
+  bool currentPlay_ = false;
+  // A start is under way (its window events are being processed).
+  bool starting_ = false;
+  // Download callbacks of a stream that was replaced are ignored.
+  std::atomic<uint32_t> streamGeneration_{0};
+  std::unique_ptr<AudioEngine> engine_;
 };
 
 }  // namespace kalvora

@@ -1,11 +1,45 @@
 #include "listen/ui/SpectrumDisplay.h"
 
 #include "app/ui/MainForm.h"
+#include "app/ui/PaintBoxWidget.h"
+#include "listen/ui/Player.h"
 
 namespace kalvora {
 
-void SpectrumDisplay::EkvTimer() {}
+SpectrumDisplay::SpectrumDisplay(TMainForm& form)
+    : form_(form),
+      SpectrumBitmap(form.PaintBox->size(), QImage::Format_RGB32),
+      frame_(form.PaintBox->height()) {
+  SpectrumFrame::Clear(View());
+}
 
-void SpectrumDisplay::PaintBoxPaint(QPainter&) {}
+PixelView SpectrumDisplay::View() {
+  return {reinterpret_cast<uint32_t*>(SpectrumBitmap.bits()), SpectrumBitmap.width(),
+          SpectrumBitmap.height(), static_cast<int>(SpectrumBitmap.bytesPerLine() / 4)};
+}
+
+void SpectrumDisplay::EkvTimer() {
+  AudioEngine* engine = form_.Player_->Engine();
+  const HSTREAM stream = form_.Player_->MusicStream();
+  if (engine && stream != 0) {
+    // A failed fetch leaves the last data; they are dropped anyway when the
+    // stream is not playing.
+    engine->ChannelGetFFT2048(stream, frame_.FFTData.data());
+    SpectrumRender(engine->ChannelIsActive(stream) != ChannelActive::Playing);
+  } else {
+    // Blank, but not shown until the box repaints for another reason.
+    SpectrumFrame::Clear(View());
+  }
+}
+
+void SpectrumDisplay::SpectrumRender(bool pauseStop) {
+  // The active group: the system's highlight colour does not fade with focus.
+  const QRgb bar = form_.PaintBox->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+  frame_.Render(pauseStop, View(), bar);
+  // One request a frame: the window system merges them anyway.
+  form_.PaintBox->update();
+}
+
+void SpectrumDisplay::PaintBoxPaint(QPainter& painter) { painter.drawImage(0, 0, SpectrumBitmap); }
 
 }  // namespace kalvora

@@ -1,19 +1,33 @@
 #pragma once
+#include <QImage>
 #include <QPainter>
+
+#include "listen/core/SpectrumFrame.h"
 
 namespace kalvora {
 
 class TMainForm;
 
-// The bar spectrum of the playing stream.
+// The bar spectrum of the playing stream: drawn off screen every 25 ms, the
+// paint box only copies the picture.
 class SpectrumDisplay {
  public:
-  explicit SpectrumDisplay(TMainForm& form) : form_(form) {}
+  explicit SpectrumDisplay(TMainForm& form);
   void EkvTimer();
+  // One frame from the FFT data; `pauseStop` when the stream is not playing.
+  void SpectrumRender(bool pauseStop);
   void PaintBoxPaint(QPainter& painter);
 
+  const QImage& Picture() const { return SpectrumBitmap; }
+
  private:
+  PixelView View();
+
   TMainForm& form_;
+  // The paint box's size (174 x 54), made once.
+  QImage SpectrumBitmap;
+  // Bar heights and the FFT data, kept between frames.
+  SpectrumFrame frame_;
 };
 
 }  // namespace kalvora

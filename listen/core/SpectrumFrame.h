@@ -1,0 +1,48 @@
+#pragma once
+// One frame of the bar spectrum: FFT magnitudes turned into 56 bars with
+// falling caps, drawn into a caller's 32-bit pixel buffer. Plain C++ so the
+// drawing rules are tested without a window system.
+#include <array>
+#include <cstdint>
+
+namespace kalvora {
+
+// A view of 0xAARRGGBB pixels, row after row; `stride` counts pixels and may
+// exceed `width` (padding the frame never touches).
+struct PixelView {
+  uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int stride = 0;
+};
+
+// RGB(205, 240, 247), the pale blue behind the bars.
+inline constexpr uint32_t kSpectrumBackground = 0xFFCDF0F7;
+inline constexpr uint32_t kSpectrumCap = 0xFF000000;
+
+class SpectrumFrame {
+ public:
+  static constexpr int kBarWidth = 3;
+  static constexpr int kBarCount = 56;
+  static constexpr int kFirstBin = 5;
+  static constexpr float kScale = 500.0f;
+
+  // `pictureHeight` fixes the tallest cap: two pixels short of the picture.
+  explicit SpectrumFrame(int pictureHeight) : SpectrumMaxHeight(pictureHeight - 2) {}
+
+  // Draws one frame from FFTData. `pauseStop` means the stream is not
+  // playing: its data are dropped and the bars sink.
+  void Render(bool pauseStop, const PixelView& picture, uint32_t barColour);
+
+  // The picture shown while there is no stream at all.
+  static void Clear(const PixelView& picture);
+
+  const int SpectrumMaxHeight;
+  // Room for 2048 values; the engine fills the first 1024.
+  std::array<float, 2049> FFTData{};
+  // Per bar, heights in pixels above the bottom edge; kept between frames.
+  std::array<int, 129> SpectrumPeaks{};
+  std::array<int, 129> SpectrumLevels{};
+};
+
+}  // namespace kalvora

@@ -1,0 +1,283 @@
+// The player on the main window: starting rows from the list, pause and
+// resume, auto-advance, dead links, volume and mute, the time label and the
+// seek bar, the download gauge, and the current track after a new search.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+#include <set>
+
+#include "app/ui/MainForm.h"
+#include "tests/e2e/listen/PlayerFixture.h"
+
+namespace kalvora {
+namespace {
+
+using test::AppHarness;
+using test::PlayerApp;
+
+TEST(Player, RightClickPlaysAndDoubleClickDownloadsUnlessInverted) {
+  enum class Action { RightClick, DoubleClick };
+  const struct {
+    const char* invert;
+    Action action;
+    bool plays;
+  } cases[] = {
+      {"0", Action::RightClick, true},
+      {"1", Action::DoubleClick, true},
+      {"0", Action::DoubleClick, false},
+      {"1", Action::RightClick, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("invert=") + c.invert +
+                 (c.action == Action::RightClick ? " right click" : " double click"));
+    PlayerApp app(test::Settings{{"invert", c.invert}, {"quest", "0"}});
+    app.Search(QStringLiteral("short:5"), 5);
+    const size_t before = app.FileRequests(1);
+    QWidget* viewport = app.form().MusicView->viewport();
+    if (c.action == Action::RightClick) {
+      QTest::mousePress(viewport, Qt::RightButton, {}, app.rowCentre(1));
+      QTest::mouseRelease(viewport, Qt::RightButton, {}, app.rowCentre(1));
+    } else {
+      // As the window system delivers one: a click, then the double click.
+      QTest::mouseClick(viewport, Qt::LeftButton, {}, app.rowCentre(1));
+      QTest::mouseDClick(viewport, Qt::LeftButton, {}, app.rowCentre(1));
+      QTest::mouseRelease(viewport, Qt::LeftButton, {}, app.rowCentre(1));
+    }
+
+    if (c.plays) {
+      ASSERT_TRUE(app.WaitPlaying(1));
+      EXPECT_EQ(app.form().StatusPanel1->text().toStdString(), app.Slot(1).Name);
+      EXPECT_EQ(app.form().PlaybuttonImageIndex, 2);
+      EXPECT_EQ(app.RowIcon(1), 5);
+      EXPECT_EQ(app.RowIcon(0), 2);
+      EXPECT_TRUE(app.form().MusicProgress->isEnabled());
+      EXPECT_GT(app.FileRequests(1), before);
+    } else {
+      AppHarness::Pump(600);
+      EXPECT_EQ(app.form().State.OldMusic, -1);
+      EXPECT_EQ(app.stream(), 0u);
+      EXPECT_TRUE(app.form().StatusPanel1->text().isEmpty());
+      EXPECT_EQ(app.RowIcon(1), 2);
+    }
+  }
+}
+
+TEST(Player, PlayButtonPausesAndResumesWithoutANewRequest) {
+  PlayerApp app;
+  app.Search(QStringLiteral("n:2/dur:40,41"), 2);
+  app.Select(0);
+  QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);
+  ASSERT_TRUE(app.WaitPlaying(0));
+  ASSERT_TRUE(AppHarness::WaitFor([&] { return app.seconds() > 0.3; }));
+  const size_t requests = app.FileRequests(0);
+
+  QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);
+  EXPECT_EQ(app.active(), ChannelActive::Paused);
+  EXPECT_EQ(app.form().PlaybuttonImageIndex, 0);
+  EXPECT_FALSE(app.Slot(0).Play);
+  const int64_t pausedAt = app.engine().ChannelGetPosition(app.stream());
+  const QString label = app.form().MLengthLabel->text();
+  AppHarness::Pump(500);
+  EXPECT_EQ(app.engine().ChannelGetPosition(app.stream()), pausedAt);
+  EXPECT_EQ(app.form().MLengthLabel->text(), label);
+
+  QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);
+  EXPECT_EQ(app.form().PlaybuttonImageIndex, 2);
+  EXPECT_TRUE(app.Slot(0).Play);
+  EXPECT_TRUE(AppHarness::WaitFor(
+      [&] { return app.engine().ChannelGetPosition(app.stream()) > pausedAt; }));
+  EXPECT_EQ(app.active(), ChannelActive::Playing);
+  EXPECT_EQ(app.FileRequests(0), requests);
+}
+
+TEST(Player, NextAtEndAdvancesAndStopsAtTheLastRow) {
+  PlayerApp app(test::Settings{{"next", "1"}});
+  app.Search(QStringLiteral("short:2"), 2);  // 2 s and 3 s
+  const size_t second = app.FileRequests(1);
+  // With no row selected, "next" starts the first.
+  QTest::mouseClick(app.form().NextBtn, Qt::LeftButton);
+  ASSERT_TRUE(app.WaitPlaying(0));
+  ASSERT_TRUE(app.WaitPlaying(1, 8000));
+  EXPECT_EQ(app.RowIcon(0), 2);
+  EXPECT_EQ(app.RowIcon(1), 5);
+  ASSERT_TRUE(AppHarness::WaitFor(
+      [&] {
+        return app.engine().ChannelGetPosition(app.stream()) ==
+               app.engine().ChannelGetLength(app.stream());
+      },
+      8000));
+  AppHarness::Pump(500);
+  EXPECT_EQ(app.form().State.OldMusic, 1);
+  EXPECT_EQ(app.FileRequests(1), second + 1);
+  EXPECT_TRUE(app.form().PlayerLength->isActive());
+  EXPECT_EQ(app.form().MLengthLabel->text(), QStringLiteral("0:03\\0:03"));
+}
+
+TEST(Player, DeadLinksAreSkippedOneRowPerTick) {
+  PlayerApp app(test::Settings{{"next", "1"}});
+  app.Search(QStringLiteral("short:5"), 5);
+  std::vector<size_t> before;
+  for (int i = 0; i < 5; ++i) before.push_back(app.FileRequests(i));
+  app.service.setFaults({"error-status"});
+
+  app.player().Play(0);
+  std::vector<int> seen{app.form().State.OldMusic};
+  AppHarness::WaitFor(
+      [&] {
+        if (seen.back() != app.form().State.OldMusic) seen.push_back(app.form().State.OldMusic);
+        return seen.back() == 4;
+      },
+      5000);
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4}));
+  AppHarness::Pump(400);
+  EXPECT_EQ(app.form().State.OldMusic, 4);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(app.FileRequests(i), before[static_cast<size_t>(i)] + 1) << "row " << i;
+  // A stream that could not be opened: -1 s for both.
+  EXPECT_EQ(app.form().MLengthLabel->text(), QStringLiteral("-0:01\\-0:01"));
+  EXPECT_EQ(app.form().StatusPanel1->text().toStdString(), app.Slot(4).Name);
+  EXPECT_EQ(app.form().PlaybuttonImageIndex, 2);
+  EXPECT_EQ(app.form().MusicProgress->maximum(), 0);
+}
+
+TEST(Player, MuteAndUnmuteRestoreTheVolumeWithTheLoudestPicture) {
+  PlayerApp app;
+  TMainForm& form = app.form();
+  QSlider* volume = form.VolumeTrackBar;
+  EXPECT_EQ(form.VolumeBtnImageIndex, 3);  // 100 at start
+
+  const std::pair<int, int> pictures[] = {{1, 1},  {29, 1}, {30, 2}, {59, 2},
+                                          {60, 3}, {99, 3}, {100, 3}};
+  for (const auto& [position, image] : pictures) {
+    volume->setValue(position);
+    EXPECT_EQ(form.VolumeBtnImageIndex, image) << position;
+  }
+
+  // Dragged to 0 by hand, nothing saved yet: unmuting keeps 0.
+  volume->setValue(0);
+  EXPECT_EQ(form.VolumeBtnImageIndex, 0);
+  QTest::mouseClick(form.VolumeBtn, Qt::LeftButton);
+  EXPECT_EQ(volume->value(), 0);
+  EXPECT_EQ(form.VolumeBtnImageIndex, 3);
+
+  volume->setValue(70);
+  QTest::mouseClick(form.VolumeBtn, Qt::LeftButton);
+  EXPECT_EQ(volume->value(), 0);
+  EXPECT_EQ(form.VolumeBtnImageIndex, 0);
+  EXPECT_EQ(form.State.MuteVolume, 70);
+  QTest::mouseClick(form.VolumeBtn, Qt::LeftButton);
+  EXPECT_EQ(volume->value(), 70);
+  EXPECT_EQ(form.VolumeBtnImageIndex, 3);
+}
+
+TEST(Player, TimeLabelRoundsHalvesToEvenAndTheSeekBarCoversTheTrack) {
+  PlayerApp app;
+  app.Search(QStringLiteral("n:1/dur:30"), 1);
+  app.Select(0);
+  QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);
+  ASSERT_TRUE(app.WaitPlaying(0));
+  EXPECT_EQ(app.form().StatusPanel1->text().toStdString(), app.Slot(0).Name);
+  QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);  // paused: the position holds still
+  ASSERT_EQ(app.active(), ChannelActive::Paused);
+
+  const std::pair<int64_t, const char*> labels[] = {{5 * test::kBytesPerSecond / 2, "0:02\\0:30"},
+                                                    {7 * test::kBytesPerSecond / 2, "0:04\\0:30"}};
+  for (const auto& [bytes, text] : labels) {
+    ASSERT_TRUE(app.engine().ChannelSetPosition(app.stream(), bytes));
+    EXPECT_TRUE(AppHarness::WaitFor(
+        [&] { return app.form().MLengthLabel->text() == QString::fromLatin1(text); }, 2000))
+        << text << " shows " << app.form().MLengthLabel->text().toStdString();
+  }
+
+  // A release at the middle: half the length, in whole steps of 10000 bytes.
+  QSlider* bar = app.form().MusicProgress;
+  const int64_t length = app.engine().ChannelGetLength(app.stream());
+  ASSERT_EQ(bar->maximum(), length / 10000);
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
+  const int64_t position = app.engine().ChannelGetPosition(app.stream());
+  EXPECT_EQ(position % 10000, 0);
+  EXPECT_LE(position, length / 2);
+  EXPECT_GT(position, length / 2 - 20000);
+  AppHarness::Pump(300);
+  EXPECT_EQ(bar->value(), position / 10000);
+}
+
+TEST(Player, ReplacedStreamIsFreedAndTheGaugeFollowsTheDownload) {
+  PlayerApp app;
+  app.Search(QStringLiteral("n:2/dur:20,21/kbps:320"), 2);
+  app.service.setFaults({"slow"});  // 800 kB at 256 KiB/s: about three seconds
+  app.player().Play(0);
+  const HSTREAM first = app.stream();
+  ASSERT_NE(first, 0u);
+  ASSERT_TRUE(AppHarness::WaitFor([&] { return app.form().OnlineLoadGauge->isVisible(); }, 2000));
+  EXPECT_FALSE(app.form().WebLabel->isVisible());
+
+  app.player().Play(1);
+  ASSERT_TRUE(app.WaitPlaying(1));
+  EXPECT_EQ(app.engine().StreamGetFilePosition(first, FilePosition::Buffer), -1);
+  EXPECT_EQ(app.engine().ChannelGetLength(first), -1);
+  EXPECT_FALSE(app.Slot(0).Play);
+
+  ASSERT_TRUE(AppHarness::WaitFor([&] { return app.form().OnlineLoadGauge->isVisible(); }, 2000));
+  const int early = app.form().OnlineLoadGauge->value();
+  EXPECT_LT(early, app.form().OnlineLoadGauge->maximum());
+  ASSERT_TRUE(AppHarness::WaitFor([&] { return !app.form().OnlineLoad->isActive(); }, 15000));
+  EXPECT_FALSE(app.form().OnlineLoadGauge->isVisible());
+  EXPECT_TRUE(app.form().WebLabel->isVisible());
+  EXPECT_EQ(app.form().OnlineLoadGauge->value(), app.form().OnlineLoadGauge->maximum());
+  EXPECT_GT(app.form().OnlineLoadGauge->value(), early);
+}
+
+TEST(Player, AfterANewSearchTheCurrentTrackIsKnownByItsAddress) {
+  PlayerApp app;
+  app.Search(QStringLiteral("short:5"), 5);
+  app.Select(2);
+  QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);
+  ASSERT_TRUE(app.WaitPlaying(2));
+  QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);  // paused, so it cannot end meanwhile
+  ASSERT_EQ(app.active(), ChannelActive::Paused);
+  const std::string current = app.Slot(2).Url;
+  const HSTREAM stream = app.stream();
+
+  // A list that holds the current track on its first row: that row is
+  // marked, and its play button resumes the track.
+  const std::string name = app.Slot(2).Name;
+  const QString title = QString::fromStdString(name.substr(name.find(" - ") + 3));
+  app.Search(QStringLiteral("short:5/") + title, 1);
+  ASSERT_EQ(app.Slot(0).Url, current);
+  AppHarness::Pump(250);
+  EXPECT_EQ(app.RowIcon(0), 5);
+  EXPECT_EQ(app.form().State.OldMusic, 0);
+  size_t requests = app.FileRequests(0);
+  app.Select(0);
+  QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);
+  EXPECT_TRUE(AppHarness::WaitFor([&] { return app.active() == ChannelActive::Playing; }, 2000));
+  EXPECT_EQ(app.stream(), stream);
+  EXPECT_EQ(app.FileRequests(0), requests);
+  QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);
+  ASSERT_EQ(app.active(), ChannelActive::Paused);
+
+  // A list of other tracks: row 2 is another track, and the play button
+  // there starts it rather than resuming the old one.
+  app.Search(QStringLiteral("n:4"), 4);
+  ASSERT_NE(app.Slot(2).Url, current);
+  AppHarness::Pump(250);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(app.RowIcon(i), 2) << i;
+  EXPECT_EQ(app.form().State.OldMusic, -1);
+  requests = app.FileRequests(2);
+  app.Select(2);
+  QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);
+  ASSERT_TRUE(app.WaitPlaying(2));
+  EXPECT_NE(app.stream(), stream);
+  EXPECT_EQ(app.FileRequests(2), requests + 1);
+  EXPECT_EQ(app.form().StatusPanel1->text().toStdString(), app.Slot(2).Name);
+  EXPECT_EQ(app.RowIcon(2), 5);
+}
+
+}  // namespace
+}  // namespace kalvora

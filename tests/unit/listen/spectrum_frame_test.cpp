@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "listen/core/SpectrumFrame.h"
+
+namespace kalvora {
+namespace {
+
+constexpr uint32_t kBar = 0xFF3399FF;
+constexpr uint32_t kPadding = 0xDEADBEEF;
+
+// The paint box's picture, with padding right of each row that the frame
+// must never write.
+struct Picture {
+  static constexpr int kWidth = 174, kHeight = 54, kStride = 180;
+  std::vector<uint32_t> pixels = std::vector<uint32_t>(kStride * kHeight, kPadding);
+  PixelView view() { return {pixels.data(), kWidth, kHeight, kStride}; }
+  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y * kStride + x)]; }
+
+  // Height above the bottom edge of the cap (the black line) over bar `a`,
+  // 0 when none shows.
+  int cap(int a) const {
+    for (int y = 0; y < kHeight; ++y)
+      if (at(4 * a, y) == kSpectrumCap) return kHeight - y;
+    return 0;
+  }
+  int bar(int a) const {
+    int h = 0;
+    while (h < kHeight && at(4 * a, kHeight - 1 - h) == kBar) ++h;
+    return h;
+  }
+};
+
+TEST(SpectrumFrame, MagnitudeBecomesCapAndBarInPixels) {
+  struct Case {
+    float magnitude;
+    int capRow, barTopRow;  // -1: nothing drawn
+  };
+  const Case cases[] = {
+      {0.1f, 4, 5},       // 50: cap at 50, bar at 49
+      {-0.1f, 4, 5},      // the magnitude's size counts
+      {0.2f, 2, 3},       // 100 is limited to 52
+      {7.0f, 2, 3},       // far beyond the limit
+      {NAN, 2, 3},        // not a number: at the limit
+      {0.004f, 52, 53},   // 2: a one-pixel bar under its cap
+      {0.0021f, 53, -1},  // 1: the cap alone
+      {0.0f, -1, -1},     // nothing
+  };
+
+  for (const Case& c : cases) {
+    SpectrumFrame frame(Picture::kHeight);
+    frame.FFTData[5 + 7] = c.magnitude;
+    // Neither bin 4 nor bin 61 belongs to a bar.
+    frame.FFTData[4] = 1.0f;
+    frame.FFTData[61] = 1.0f;
+    Picture picture;
+    frame.Render(false, picture.view(), kBar);
+
+    for (int x = 0; x < Picture::kWidth; ++x) {
+      const bool ours = x >= 28 && x < 31;
+      for (int y = 0; y < Picture::kHeight; ++y) {
+        uint32_t expected = kSpectrumBackground;
+        if (ours && y == c.capRow) expected = kSpectrumCap;
+        if (ours && c.barTopRow >= 0 && y >= c.barTopRow) expected = kBar;
+        ASSERT_EQ(picture.at(x, y), expected)
+            << "magnitude " << c.magnitude << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(SpectrumFrame, CapsFallByOneAndBarsByThreeUntilNewDataReachThem) {
+  SpectrumFrame frame(Picture::kHeight);
+  const struct {
+    float magnitude;
+    int cap, bar;
+  } frames[] = {{0.1f, 50, 49}, {0.05f, 49, 46}, {0.05f, 48, 43}, {0.09f, 47, 44}, {0.2f, 52, 51}};
+  for (const auto& f : frames) {
+    frame.FFTData[5] = f.magnitude;
+    Picture picture;
+    frame.Render(false, picture.view(), kBar);
+    EXPECT_EQ(picture.cap(0), f.cap) << f.magnitude;
+    EXPECT_EQ(picture.bar(0), f.bar) << f.magnitude;
+  }
+}
+
+TEST(SpectrumFrame, PauseSinksEveryBarByThreeAndEveryCapByOneAFrame) {
+  SpectrumFrame frame(Picture::kHeight);
+  frame.FFTData.fill(1.0f);
+  Picture loud;
+  frame.Render(false, loud.view(), kBar);
+  for (int a : {0, 20, 43}) ASSERT_EQ(loud.cap(a), 52);
+
+  for (int k = 1; k <= 54; ++k) {
+    Picture picture;
+    // After the first paused frame the data stay zero, so a frame whose
+    // fetch failed (no new data, stream playing) keeps sinking too.
+    frame.Render(k == 1 || k % 2 == 0, picture.view(), kBar);
+    for (int a : {0, 20, 43}) {
+      EXPECT_EQ(picture.cap(a), std::max(52 - k, 0)) << "frame " << k << " bar " << a;
+      EXPECT_EQ(picture.bar(a), std::max(51 - 3 * k, 0)) << "frame " << k << " bar " << a;
+    }
+  }
+}
+
+TEST(SpectrumFrame, BarsBeyondTheRightEdgeAreNeverDrawn) {
+  SpectrumFrame frame(Picture::kHeight);
+  frame.FFTData.fill(1.0f);
+  Picture picture;
+  frame.Render(false, picture.view(), kBar);
+  for (int y = 0; y < Picture::kHeight; ++y) {
+    for (int x = Picture::kWidth; x < Picture::kStride; ++x)
+      ASSERT_EQ(picture.at(x, y), kPadding) << x << "," << y;
+  }
+  // The bottom row: three bar pixels, one gap, up to bar 43 cut after two.
+  for (int x = 0; x < Picture::kWidth; ++x) {
+    EXPECT_EQ(picture.at(x, Picture::kHeight - 1), x % 4 == 3 ? kSpectrumBackground : kBar) << x;
+  }
+}
+
+}  // namespace
+}  // namespace kalvora
