@@ -1,11 +1,7 @@
 // Kalvora's entry: the five windows in their fixed order, then the message loop.
-#include "app/ui/AboutForm.h"
 #include "app/ui/ErrorHandling.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
-#include "app/ui/SettingsForm.h"
-#include "upkeep/ui/AutoUpdateForm.h"
-#include "upkeep/ui/ErrorForm.h"
 
 int main(int argc, char** argv) {
   using namespace kalvora;
@@ -15,11 +11,7 @@ int main(int argc, char** argv) {
 
   MainForm = new TMainForm();
   QObject::connect(MainForm, &TMainForm::closed, &app, &QApplication::quit, Qt::QueuedConnection);
-  AboutForm = new TAboutForm();
-  SettingsForm = new TSettingsForm();
-  Guarded([] { SettingsForm->FormCreate(); });
-  ErrorForm = new TErrorForm();
-  AutoUpdateForm = new TAutoUpdateForm();
+  CreateFormsAfterMain();
 
   MainForm->show();
   return app.exec();

@@ -15,4 +15,8 @@ extern TSettingsForm* SettingsForm;
 extern TErrorForm* ErrorForm;
 extern TAutoUpdateForm* AutoUpdateForm;
 
+// Creates the windows that follow the main window, in the program's order:
+// about, settings (whose creation loads the settings), error report, update.
+void CreateFormsAfterMain();
+
 }  // namespace kalvora

@@ -19,18 +19,7 @@ namespace kalvora::test {
 
 // Creates the windows in the program's order, shows the main window and
 // waits until its first showing has ended (with the failed log-in).
-inline void StartUntilShown(AppHarness& app) {
-  AboutForm = new TAboutForm();
-  SettingsForm = new TSettingsForm();
-  Guarded([] { SettingsForm->FormCreate(); });
-  ErrorForm = new TErrorForm();
-  AutoUpdateForm = new TAutoUpdateForm();
-  MainForm->show();
-  AppHarness::WaitFor([&app] {
-    return app.mainClosed() || app.main().HistoryLoaded || (app.main().Shown() && !app.messages.empty());
-  });
-  AppHarness::Pump(20);
-}
+inline void StartUntilShown(AppHarness& app) { app.Start(); }
 
 // Sets an environment variable for the scope of a test.
 class EnvOverride {

@@ -139,11 +139,7 @@ AppHarness::~AppHarness() {
 }
 
 void AppHarness::Start() {
-  AboutForm = new TAboutForm();
-  SettingsForm = new TSettingsForm();
-  Guarded([] { SettingsForm->FormCreate(); });
-  ErrorForm = new TErrorForm();
-  AutoUpdateForm = new TAutoUpdateForm();
+  CreateFormsAfterMain();
   if (onWindowsCreated) onWindowsCreated();
   MainForm->show();
   started_ = true;
