@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -182,6 +183,13 @@ void TMainForm::CreateControls() {
   WebLabel->setText(QStringLiteral("<a href=\"site\" style=\"color:#0000ff\">Идеи, вопросы, или пожелания? Наш официальный сайт.</a>"));
   WebLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
   WebLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // The caption was measured for Tahoma 8; a wider stand-in font must not cut it.
+  QFont webFont = WebLabel->font();
+  while (webFont.pointSizeF() > 6 &&
+         QFontMetrics(webFont).horizontalAdvance(QStringLiteral("Идеи, вопросы, или пожелания? Наш официальный сайт.")) > 290) {
+    webFont.setPointSizeF(webFont.pointSizeF() - 0.25);
+  }
+  WebLabel->setFont(webFont);
   OnlineLoadGauge = new QProgressBar(this);
   OnlineLoadGauge->setObjectName(QStringLiteral("OnlineLoadGauge"));
   OnlineLoadGauge->setGeometry(10, 422, 718, 11);
