@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/core/TextCodec.h"
+#include "app/core/TextLines.h"
 
 namespace kalvora {
 
@@ -25,9 +26,6 @@ struct HistoryText {
 
 HistoryText DecodeHistory(std::string_view bytes);
 std::string EncodeHistory(const std::vector<std::string>& entries, TextEncoding encoding);
-
-// Splits text into lines as the history file is read.
-std::vector<std::string> SplitLines(std::string_view text);
 
 // Beyond this many entries, each new one pushes the oldest out. A longer
 // history read from a file stays as long.

@@ -4,6 +4,7 @@
 
 #include <charconv>
 
+#include "app/core/TextLines.h"
 #include "app/core/WholeFile.h"
 
 namespace kalvora {
@@ -54,14 +55,7 @@ IniFile IniFile::Parse(std::string_view text) {
     ini.utf8Bom_ = true;
     text.remove_prefix(kUtf8Bom.size());
   }
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = text.size();
-    ini.lines_.emplace_back(text.substr(start, end - start));
-    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
-    start = end + 1;
-  }
+  ini.lines_ = SplitLines(text);
   return ini;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/HistoryFile.h"  // SplitLines: the same line rules as the history file
+#include "app/core/TextLines.h"
 #include "app/core/TextCodec.h"
 #include "app/core/TimeText.h"
 #include "app/ui/Forms.h"

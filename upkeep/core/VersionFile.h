@@ -2,9 +2,7 @@
 // The maker's version file: line 1 the digest of the newest program file,
 // line 2 the version's name, line 3 the file's URL, line 4 the file's
 // Ed25519 signature (base64). Older readers stop after line 3.
-#include <string>
-#include <string_view>
-#include <vector>
+#include <cstddef>
 
 namespace kalvora {
 
@@ -12,8 +10,6 @@ inline constexpr const char* kVersionFilePath = "/version_2";
 
 enum VersionLine : size_t { kDigestLine = 0, kVersionNameLine = 1, kFileUrlLine = 2, kSignatureLine = 3 };
 
-// Lines separated by CR LF, LF or CR. A break at the very end opens no
-// further line, and an empty text has no lines.
-std::vector<std::string> VersionFileLines(std::string_view text);
+// Its lines are split with SplitLines (app/core/TextLines.h).
 
 }  // namespace kalvora

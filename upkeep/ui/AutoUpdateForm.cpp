@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/TextLines.h"
 #include "app/ui/BlockingCall.h"
 #include "app/ui/ErrorHandling.h"
 #include "app/ui/Forms.h"
@@ -163,7 +164,7 @@ void TAutoUpdateForm::Download() {
     // Opened by the service word with no version file in hand (the check
     // was off or failed): fetch it now; a failure goes to the error handler.
     main.State.VersionLinesCreated = true;
-    lines = VersionFileLines(main.FetchPage(main.Connection.MakerSite + kVersionFilePath).Text());
+    lines = SplitLines(main.FetchPage(main.Connection.MakerSite + kVersionFilePath).Text());
     if (lines.size() <= kFileUrlLine) throw std::runtime_error("В файле версии нет адреса файла обновления");
   }
   const std::string url = lines[kFileUrlLine];

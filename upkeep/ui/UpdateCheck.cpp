@@ -1,5 +1,6 @@
 #include "upkeep/ui/UpdateCheck.h"
 
+#include "app/core/TextLines.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
 #include "upkeep/core/FileDigest.h"
@@ -14,7 +15,7 @@ void UpdateCheck::CheckForUpdate() {
     // Created before the request, so it exists (empty) when the request fails.
     state.VersionLines.clear();
     state.VersionLinesCreated = true;
-    state.VersionLines = VersionFileLines(form_.FetchPage(form_.Connection.MakerSite + kVersionFilePath).Text());
+    state.VersionLines = SplitLines(form_.FetchPage(form_.Connection.MakerSite + kVersionFilePath).Text());
     const std::vector<std::string>& lines = state.VersionLines;
     if (lines.empty() || SameDigestText(lines[kDigestLine], SelfDigest())) return;
     if (lines.size() <= kVersionNameLine) return;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "upkeep/core/VersionFile.h"
+#include "app/core/TextLines.h"
 
 namespace kalvora {
 namespace {
@@ -26,7 +26,7 @@ TEST(VersionFile, LinesSplitAtEveryKindOfBreak) {
       {"\r\n", {""}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(VersionFileLines(c.text), c.lines) << c.text;
+    EXPECT_EQ(SplitLines(c.text), c.lines) << c.text;
   }
 }
 
