@@ -1,5 +1,5 @@
 // Kalvora's entry: the five windows in their fixed order, then the message loop.
-#include "app/ui/ErrorHandling.h"
+#include "base/ui/ErrorHandling.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
 

@@ -3,9 +3,9 @@
 add_library(kalvora_hygiene INTERFACE)
 target_compile_features(kalvora_hygiene INTERFACE cxx_std_20)
 target_compile_options(kalvora_hygiene INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor)
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual)
 target_compile_definitions(kalvora_hygiene INTERFACE
-  QT_NO_CAST_FROM_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+  QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 if(KALVORA_WERROR)
   target_compile_options(kalvora_hygiene INTERFACE -Werror)
 endif()

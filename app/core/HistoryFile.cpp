@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/core/WholeFile.h"
+#include "base/WholeFile.h"
 
 namespace kalvora {
 namespace {

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/TextCodec.h"
-#include "app/core/TextLines.h"
+#include "base/TextCodec.h"
+#include "base/TextLines.h"
 
 namespace kalvora {
 

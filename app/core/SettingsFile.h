@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/core/IniFile.h"
+#include "base/IniFile.h"
 
 namespace kalvora {
 

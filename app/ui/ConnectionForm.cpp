@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/ui/ErrorHandling.h"
+#include "base/ui/ErrorHandling.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/SecretStore.h"

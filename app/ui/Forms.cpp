@@ -1,7 +1,7 @@
 #include "app/ui/Forms.h"
 
 #include "app/ui/AboutForm.h"
-#include "app/ui/ErrorHandling.h"
+#include "base/ui/ErrorHandling.h"
 #include "app/ui/SettingsForm.h"
 #include "upkeep/ui/AutoUpdateForm.h"
 #include "upkeep/ui/ErrorForm.h"

@@ -12,13 +12,13 @@
 #include <QUrl>
 
 #include "app/ui/AboutForm.h"
-#include "app/ui/BlockingCall.h"
+#include "base/ui/BlockingCall.h"
 #include "app/ui/ConnectionForm.h"
-#include "app/ui/ErrorHandling.h"
+#include "base/ui/ErrorHandling.h"
 #include "app/ui/Forms.h"
 #include "app/ui/HistoryCompletion.h"
-#include "app/ui/MessageBoxes.h"
-#include "app/ui/PaintBoxWidget.h"
+#include "base/ui/MessageBoxes.h"
+#include "base/ui/PaintBoxWidget.h"
 #include "app/ui/Pictures.h"
 #include "app/ui/SecretStore.h"
 #include "app/ui/SettingsForm.h"

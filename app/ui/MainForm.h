@@ -18,11 +18,11 @@
 #include <QWidget>
 #include <memory>
 
-#include "app/core/ProgramState.h"
-#include "app/core/TextCodec.h"
-#include "search/core/ConnectionSettings.h"
-#include "search/core/CookieStore.h"
-#include "search/core/HttpClient.h"
+#include "base/ProgramState.h"
+#include "base/TextCodec.h"
+#include "net/ConnectionSettings.h"
+#include "net/CookieStore.h"
+#include "net/HttpClient.h"
 
 namespace kalvora {
 

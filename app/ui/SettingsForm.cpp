@@ -8,10 +8,10 @@
 #include <QStandardPaths>
 
 #include "app/ui/ConnectionForm.h"
-#include "app/ui/ErrorHandling.h"
+#include "base/ui/ErrorHandling.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
-#include "app/ui/MessageBoxes.h"
+#include "base/ui/MessageBoxes.h"
 #include "upkeep/ui/ErrorForm.h"
 
 namespace kalvora {

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/ErrorHandling.h"
+#include "base/ui/ErrorHandling.h"
 #include "app/ui/MainForm.h"
 #include "download/ui/DownloadManager.h"
 #include "tests/e2e/support/AppHarness.h"

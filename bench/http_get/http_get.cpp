@@ -9,8 +9,8 @@
 
 #include <curl/curl.h>
 
-#include "search/core/CookieStore.h"
-#include "search/core/HttpClient.h"
+#include "net/CookieStore.h"
+#include "net/HttpClient.h"
 #include "tests/support/DemoService.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/ProgramState.h"
+#include "base/ProgramState.h"
 #include "search/core/MusicListParser.h"
 
 namespace {

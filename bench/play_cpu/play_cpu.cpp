@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/ui/ErrorHandling.h"
+#include "base/ui/ErrorHandling.h"
 #include "app/ui/MainForm.h"
 #include "listen/core/AudioOutput.h"
 #include "listen/ui/AudioOutputFactory.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "app/core/ProgramState.h"
-#include "app/core/UiDispatcher.h"
+#include "base/ProgramState.h"
+#include "base/UiDispatcher.h"
 #include "listen/core/SoundInfoThreads.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/DemoTracks.h"

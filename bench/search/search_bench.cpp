@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/ui/ErrorHandling.h"
+#include "base/ui/ErrorHandling.h"
 #include "app/ui/MainForm.h"
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/support/DemoService.h"

@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "app/core/WorkerThread.h"
+#include "base/WorkerThread.h"
 #include "download/core/DownloadItem.h"
 #include "download/core/DownloadSink.h"
 #include "download/core/PartFile.h"
-#include "search/core/HttpTransfer.h"
+#include "net/HttpTransfer.h"
 
 namespace kalvora {
 

@@ -1,6 +1,6 @@
 #include "download/core/StatusText.h"
 
-#include "app/core/TimeText.h"
+#include "base/TimeText.h"
 
 namespace kalvora {
 

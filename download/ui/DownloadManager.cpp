@@ -9,8 +9,8 @@
 
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
-#include "app/ui/MessageBoxes.h"
-#include "app/ui/QtUiDispatcher.h"
+#include "base/ui/MessageBoxes.h"
+#include "base/ui/QtUiDispatcher.h"
 #include "app/ui/SettingsForm.h"
 #include "download/core/FileNameFilter.h"
 

@@ -3,7 +3,7 @@
 // since it started.
 #include <string>
 
-#include "app/core/Music.h"
+#include "base/Music.h"
 
 namespace kalvora {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/core/TimeText.h"
+#include "base/TimeText.h"
 
 namespace kalvora {
 

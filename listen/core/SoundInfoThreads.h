@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/core/ProgramState.h"
+#include "base/ProgramState.h"
 #include "listen/core/TGetSoundInfo.h"
 
 namespace kalvora {

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "search/core/HttpTransfer.h"
+#include "net/HttpTransfer.h"
 
 namespace kalvora {
 

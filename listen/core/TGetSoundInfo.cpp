@@ -2,7 +2,7 @@
 
 #include "listen/core/TrackDetails.h"
 #include "listen/core/UrlSize.h"
-#include "search/core/HttpTransfer.h"
+#include "net/HttpTransfer.h"
 
 namespace kalvora {
 

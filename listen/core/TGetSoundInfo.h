@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/Music.h"
-#include "app/core/UiDispatcher.h"
-#include "app/core/WorkerThread.h"
+#include "base/Music.h"
+#include "base/UiDispatcher.h"
+#include "base/WorkerThread.h"
 
 namespace kalvora {
 

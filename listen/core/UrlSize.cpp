@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "search/core/HttpTransfer.h"
+#include "net/HttpTransfer.h"
 
 namespace kalvora {
 namespace {

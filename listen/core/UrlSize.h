@@ -1,18 +1,13 @@
 #pragma once
 // The size probe: how many bytes a file server announces for a URL.
 #include <cstdint>
-#include <stdexcept>
 #include <string>
+
+#include "base/ConversionErrors.h"
 
 namespace kalvora {
 
 class HttpTransfer;
-
-// A Content-Length that is not a decimal integer.
-class EConvertError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // The size a Content-Length text gives: more than nine characters do not
 // fit and give 0; otherwise the text must be a decimal integer, else

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #include "app/ui/MainForm.h"
-#include "app/ui/QtUiDispatcher.h"
+#include "base/ui/QtUiDispatcher.h"
 #include "listen/core/SoundInfoThreads.h"
 
 namespace kalvora {

@@ -1,7 +1,7 @@
 #include "listen/ui/SpectrumDisplay.h"
 
 #include "app/ui/MainForm.h"
-#include "app/ui/PaintBoxWidget.h"
+#include "base/ui/PaintBoxWidget.h"
 #include "listen/ui/Player.h"
 
 namespace kalvora {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
-#include "search/core/ConnectionSettings.h"
-#include "search/core/ConversionErrors.h"
+#include "net/ConnectionSettings.h"
+#include "base/ConversionErrors.h"
 #include "search/core/PageText.h"
 
 namespace kalvora {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/ProgramState.h"
+#include "base/ProgramState.h"
 
 namespace kalvora {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/TextLines.h"
-#include "app/core/TextCodec.h"
-#include "app/core/TimeText.h"
+#include "base/TextLines.h"
+#include "base/TextCodec.h"
+#include "base/TimeText.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/SettingsForm.h"

@@ -2,7 +2,7 @@
 
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
-#include "app/ui/MessageBoxes.h"
+#include "base/ui/MessageBoxes.h"
 #include "app/ui/SettingsForm.h"
 #include "upkeep/core/FileDigest.h"
 #include "upkeep/ui/AutoUpdateForm.h"

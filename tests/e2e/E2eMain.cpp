@@ -2,7 +2,7 @@
 // display was chosen explicitly.
 #include <gtest/gtest.h>
 
-#include "app/ui/ErrorHandling.h"
+#include "base/ui/ErrorHandling.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

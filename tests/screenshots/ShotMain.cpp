@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <map>
 
-#include "app/ui/ErrorHandling.h"
+#include "base/ui/ErrorHandling.h"
 #include "tests/screenshots/Scenario.h"
 #include "tests/support/DemoService.h"
 

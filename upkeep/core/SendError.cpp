@@ -1,6 +1,6 @@
 #include "upkeep/core/SendError.h"
 
-#include "search/core/HttpClient.h"
+#include "net/HttpClient.h"
 
 namespace kalvora {
 

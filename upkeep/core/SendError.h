@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/core/WorkerThread.h"
+#include "base/WorkerThread.h"
 #include "upkeep/core/ErrorReport.h"
 #include "upkeep/core/ProgramEnd.h"
 

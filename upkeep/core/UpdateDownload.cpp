@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "search/core/HttpClient.h"
-#include "search/core/HttpTransfer.h"
+#include "net/HttpClient.h"
+#include "net/HttpTransfer.h"
 
 namespace kalvora {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "app/core/TimeText.h"
+#include "base/TimeText.h"
 
 namespace kalvora {
 namespace {

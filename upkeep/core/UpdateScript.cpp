@@ -3,7 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "app/core/TextCodec.h"
+#include "base/TextCodec.h"
 
 namespace kalvora {
 namespace {

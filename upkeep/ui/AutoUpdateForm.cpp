@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "app/core/TextLines.h"
-#include "app/ui/BlockingCall.h"
-#include "app/ui/ErrorHandling.h"
+#include "base/TextLines.h"
+#include "base/ui/BlockingCall.h"
+#include "base/ui/ErrorHandling.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
-#include "app/ui/MessageBoxes.h"
-#include "search/core/HttpTransfer.h"
+#include "base/ui/MessageBoxes.h"
+#include "net/HttpTransfer.h"
 #include "upkeep/core/FileDigest.h"
 #include "upkeep/core/ProgramEnd.h"
 #include "upkeep/core/UpdateDownload.h"

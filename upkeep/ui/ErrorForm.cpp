@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "app/ui/ErrorHandling.h"
+#include "base/ui/ErrorHandling.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
 #include "upkeep/core/ErrorReport.h"

@@ -1,6 +1,6 @@
 #include "upkeep/ui/UpdateCheck.h"
 
-#include "app/core/TextLines.h"
+#include "base/TextLines.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
 #include "upkeep/core/FileDigest.h"

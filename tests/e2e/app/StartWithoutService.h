@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "app/ui/AboutForm.h"
-#include "app/ui/ErrorHandling.h"
+#include "base/ui/ErrorHandling.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/SettingsForm.h"

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/core/TimeText.h"
+#include "base/TimeText.h"
 #include "app/ui/MainForm.h"
 #include "listen/core/SoundInfoThreads.h"
 #include "listen/core/TrackDetails.h"

@@ -5,7 +5,7 @@
 
 #include <QPalette>
 
-#include "app/ui/PaintBoxWidget.h"
+#include "base/ui/PaintBoxWidget.h"
 #include "listen/core/SpectrumFrame.h"
 #include "listen/ui/SpectrumDisplay.h"
 #include "tests/e2e/listen/PlayerFixture.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/TextCodec.h"
-#include "app/core/TimeText.h"
+#include "base/TextCodec.h"
+#include "base/TimeText.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
 #include "search/core/QueryEncoding.h"

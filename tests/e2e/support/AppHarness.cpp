@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "app/ui/AboutForm.h"
-#include "app/ui/ErrorHandling.h"
+#include "base/ui/ErrorHandling.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/SecretStore.h"

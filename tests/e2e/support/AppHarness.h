@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/MessageBoxes.h"
+#include "base/ui/MessageBoxes.h"
 
 namespace kalvora {
 

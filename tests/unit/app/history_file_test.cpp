@@ -4,7 +4,7 @@
 #include <random>
 
 #include "app/core/HistoryFile.h"
-#include "app/core/WholeFile.h"
+#include "base/WholeFile.h"
 
 namespace kalvora {
 namespace {

@@ -9,10 +9,10 @@
 #include <regex>
 #include <sstream>
 
-#include "app/core/UiDispatcher.h"
+#include "base/UiDispatcher.h"
 #include "download/core/DownloadSink.h"
 #include "download/core/DownloadThread.h"
-#include "search/core/CookieStore.h"
+#include "net/CookieStore.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/PlainHttp.h"
 #include "tests/support/TempDir.h"

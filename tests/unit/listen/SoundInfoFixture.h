@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "app/core/ProgramState.h"
-#include "app/core/UiDispatcher.h"
+#include "base/ProgramState.h"
+#include "base/UiDispatcher.h"
 #include "listen/core/SoundInfoThreads.h"
 #include "tests/support/DemoTracks.h"
 

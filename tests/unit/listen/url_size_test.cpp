@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "listen/core/UrlSize.h"
-#include "search/core/HttpTransfer.h"
+#include "net/HttpTransfer.h"
 #include "tests/support/CannedHttpServer.h"
 
 namespace kalvora {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/ProgramState.h"
-#include "search/core/ConversionErrors.h"
+#include "base/ProgramState.h"
+#include "base/ConversionErrors.h"
 #include "search/core/MusicListParser.h"
 
 namespace kalvora {

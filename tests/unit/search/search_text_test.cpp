@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "search/core/ConversionErrors.h"
+#include "base/ConversionErrors.h"
 #include "search/core/PageText.h"
 #include "search/core/QueryEncoding.h"
 

@@ -62,7 +62,7 @@ TEST(FileDigest, StreamLeftMidwayIsDigestedWholeAndPutBack) {
   std::istringstream whole(data);
   const std::string expected = DigestToHex(StreamDigest(whole));
 
-  for (const std::streamoff start : {std::streamoff(0), std::streamoff(5000), std::streamoff(data.size())}) {
+  for (const std::streamoff start : {static_cast<std::streamoff>(0), static_cast<std::streamoff>(5000), static_cast<std::streamoff>(data.size())}) {
     SCOPED_TRACE(start);
     std::istringstream stream(data);
     stream.seekg(start);

@@ -107,7 +107,7 @@ struct UpdateScene {
   UpdateScene() {
     fs::create_directories(appFolder);
     fs::create_directories(workFolder);
-    WriteFile(program, "#!/bin/sh\necho old >\"$0.started\"\n", fs::perms(0755));
+    WriteFile(program, "#!/bin/sh\necho old >\"$0.started\"\n", static_cast<fs::perms>(0755));
   }
 };
 
@@ -115,7 +115,7 @@ TEST(UpdateScript, ReplacesTheProgramOnceItHasEndedAndStartsTheNewOne) {
   UpdateScene scene;
   const std::string newProgram = "#!/bin/sh\necho new >\"$0.started\"\n";
   // Downloaded files are not executable.
-  WriteFile(scene.workFolder / "Data.tmp", newProgram, fs::perms(0644));
+  WriteFile(scene.workFolder / "Data.tmp", newProgram, static_cast<fs::perms>(0644));
 
   const pid_t running = Spawn({"sleep", "30"});
   ASSERT_GT(running, 0);

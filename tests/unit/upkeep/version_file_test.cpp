@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/TextLines.h"
+#include "base/TextLines.h"
 
 namespace kalvora {
 namespace {

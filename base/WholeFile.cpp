@@ -1,4 +1,4 @@
-#include "app/core/WholeFile.h"
+#include "base/WholeFile.h"
 
 #include <cerrno>
 #include <cstring>

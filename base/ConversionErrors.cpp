@@ -1,4 +1,4 @@
-#include "search/core/ConversionErrors.h"
+#include "base/ConversionErrors.h"
 
 #include <charconv>
 

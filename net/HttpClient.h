@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "search/core/HttpTransfer.h"
+#include "net/HttpTransfer.h"
 
 namespace kalvora {
 

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <thread>
 
-#include "search/core/ConnectionSettings.h"
-#include "search/core/CookieStore.h"
-#include "search/core/HttpClient.h"
+#include "net/ConnectionSettings.h"
+#include "net/CookieStore.h"
+#include "net/HttpClient.h"
 #include "tests/support/DemoService.h"
 
 namespace kalvora {

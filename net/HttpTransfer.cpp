@@ -1,4 +1,4 @@
-#include "search/core/HttpTransfer.h"
+#include "net/HttpTransfer.h"
 
 #include <curl/curl.h>
 #include <sys/socket.h>
@@ -10,7 +10,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "search/core/CookieStore.h"
+#include "net/CookieStore.h"
 
 namespace kalvora {
 namespace {

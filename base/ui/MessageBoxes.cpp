@@ -1,4 +1,4 @@
-#include "app/ui/MessageBoxes.h"
+#include "base/ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QAbstractButton>

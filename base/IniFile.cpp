@@ -1,11 +1,11 @@
-#include "app/core/IniFile.h"
+#include "base/IniFile.h"
 
 #include <strings.h>
 
 #include <charconv>
 
-#include "app/core/TextLines.h"
-#include "app/core/WholeFile.h"
+#include "base/TextLines.h"
+#include "base/WholeFile.h"
 
 namespace kalvora {
 namespace {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/core/TextCodec.h"
+#include "base/TextCodec.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/Mp3Decode.h"
 #include "tests/support/PlainHttp.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/core/UiDispatcher.h"
+#include "base/UiDispatcher.h"
 
 namespace kalvora {
 

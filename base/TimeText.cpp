@@ -1,4 +1,4 @@
-#include "app/core/TimeText.h"
+#include "base/TimeText.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "app/ui/ErrorHandling.h"
+#include "base/ui/ErrorHandling.h"
 
 #include <cxxabi.h>
 
@@ -6,7 +6,7 @@
 #include <memory>
 #include <typeinfo>
 
-#include "app/ui/MessageBoxes.h"
+#include "base/ui/MessageBoxes.h"
 
 namespace kalvora {
 namespace {

@@ -1,6 +1,6 @@
-#include "search/core/ConnectionSettings.h"
+#include "net/ConnectionSettings.h"
 
-#include "app/core/IniFile.h"
+#include "base/IniFile.h"
 
 namespace kalvora {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/core/TextCodec.h"
-#include "app/core/TimeText.h"
+#include "base/TextCodec.h"
+#include "base/TimeText.h"
 
 namespace kalvora {
 namespace {

@@ -1,4 +1,4 @@
-#include "search/core/CookieStore.h"
+#include "net/CookieStore.h"
 
 #include <curl/curl.h>
 

@@ -1,10 +1,10 @@
-#include "app/ui/QtUiDispatcher.h"
+#include "base/ui/QtUiDispatcher.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
 
-#include "app/ui/ErrorHandling.h"
+#include "base/ui/ErrorHandling.h"
 
 namespace kalvora {
 

@@ -1,4 +1,4 @@
-#include "app/core/TextLines.h"
+#include "base/TextLines.h"
 
 namespace kalvora {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/Music.h"
+#include "base/Music.h"
 
 namespace kalvora {
 

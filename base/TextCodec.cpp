@@ -1,4 +1,4 @@
-#include "app/core/TextCodec.h"
+#include "base/TextCodec.h"
 
 #include <iconv.h>
 

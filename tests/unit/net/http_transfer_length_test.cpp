@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "search/core/HttpTransfer.h"
+#include "net/HttpTransfer.h"
 #include "tests/support/CannedHttpServer.h"
 
 namespace kalvora {

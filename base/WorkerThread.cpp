@@ -1,4 +1,4 @@
-#include "app/core/WorkerThread.h"
+#include "base/WorkerThread.h"
 
 namespace kalvora {
 

@@ -1,4 +1,4 @@
-#include "app/core/UiDispatcher.h"
+#include "base/UiDispatcher.h"
 
 #include <chrono>
 #include <future>

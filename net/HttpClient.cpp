@@ -1,6 +1,6 @@
-#include "search/core/HttpClient.h"
+#include "net/HttpClient.h"
 
-#include "app/core/TextCodec.h"
+#include "base/TextCodec.h"
 
 namespace kalvora {
 namespace {
