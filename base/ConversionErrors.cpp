@@ -1,21 +1,18 @@
 #include "base/ConversionErrors.h"
 
-#include <charconv>
+#include <limits>
+
+#include "base/Decimal.h"
 
 namespace kalvora {
 
 int32_t StrToInt(std::string_view text) {
-  // from_chars takes a "-" itself but no "+"; a "+" is allowed only alone.
-  std::string_view digits = text;
-  const bool plus = !digits.empty() && digits.front() == '+';
-  if (plus) digits.remove_prefix(1);
-  int32_t value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  const bool twoSigns = plus && !digits.empty() && digits.front() == '-';
-  if (digits.empty() || twoSigns || error != std::errc() || end != digits.data() + digits.size()) {
+  const std::optional<int64_t> value = ParseDecimal(text);
+  if (!value || *value < std::numeric_limits<int32_t>::min() ||
+      *value > std::numeric_limits<int32_t>::max()) {
     throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
   }
-  return value;
+  return static_cast<int32_t>(*value);
 }
 
 EStringListError ListIndexError(int64_t index) {

@@ -2,22 +2,14 @@
 
 #include <strings.h>
 
-#include <charconv>
-
+#include "base/Decimal.h"
+#include "base/TextCodec.h"
 #include "base/TextLines.h"
+#include "base/Trim.h"
 #include "base/WholeFile.h"
 
 namespace kalvora {
 namespace {
-
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
-std::string_view Trim(std::string_view s) {
-  const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
@@ -25,11 +17,11 @@ bool SameName(std::string_view a, std::string_view b) {
 
 // The section name of a "[name]" line, or nothing.
 std::optional<std::string_view> SectionOf(std::string_view line) {
-  line = Trim(line);
+  line = TrimBlanks(line);
   if (line.size() < 2 || line.front() != '[') return std::nullopt;
   const auto close = line.find(']');
   if (close == std::string_view::npos) return std::nullopt;
-  return Trim(line.substr(1, close - 1));
+  return TrimBlanks(line.substr(1, close - 1));
 }
 
 struct KeyValue {
@@ -38,11 +30,11 @@ struct KeyValue {
 };
 
 std::optional<KeyValue> KeyValueOf(std::string_view line) {
-  const auto trimmed = Trim(line);
+  const auto trimmed = TrimBlanks(line);
   if (trimmed.empty() || trimmed.front() == ';') return std::nullopt;
   const auto eq = line.find('=');
   if (eq == std::string_view::npos) return std::nullopt;
-  return KeyValue{Trim(line.substr(0, eq)), Trim(line.substr(eq + 1))};
+  return KeyValue{TrimBlanks(line.substr(0, eq)), TrimBlanks(line.substr(eq + 1))};
 }
 
 }  // namespace
@@ -51,9 +43,9 @@ IniFile IniFile::Parse(std::string_view text) {
   IniFile ini;
   // A file saved by a text editor may start with a UTF-8 byte-order mark;
   // it is kept for the next write.
-  if (text.starts_with(kUtf8Bom)) {
+  if (const std::string_view bom = ByteOrderMark(TextEncoding::Utf8); text.starts_with(bom)) {
     ini.utf8Bom_ = true;
-    text.remove_prefix(kUtf8Bom.size());
+    text.remove_prefix(bom.size());
   }
   ini.lines_ = SplitLines(text);
   return ini;
@@ -94,14 +86,9 @@ std::string IniFile::GetString(std::string_view section, std::string_view key,
 
 long long IniFile::GetInt(std::string_view section, std::string_view key, long long fallback) const {
   const auto value = Get(section, key);
-  if (!value || value->empty()) return fallback;
-  long long result = 0;
-  const char* first = value->data();
-  const char* last = first + value->size();
-  if (*first == '+' && value->size() > 1 && first[1] != '-') ++first;
-  const auto [end, ec] = std::from_chars(first, last, result);
-  if (ec != std::errc{} || end != last) return fallback;
-  return result;
+  if (!value) return fallback;
+  const std::optional<int64_t> number = ParseDecimal(*value);
+  return number ? *number : fallback;
 }
 
 bool IniFile::GetBool(std::string_view section, std::string_view key, bool fallback) const {
@@ -122,7 +109,7 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
       lines_[i] = entry;
       return;
     }
-    if (!Trim(lines_[i]).empty()) insertAt = i + 1;
+    if (!TrimBlanks(lines_[i]).empty()) insertAt = i + 1;
   }
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
 }
@@ -136,7 +123,7 @@ void IniFile::SetBool(std::string_view section, std::string_view key, bool value
 }
 
 std::string IniFile::Text() const {
-  std::string text = utf8Bom_ ? std::string(kUtf8Bom) : std::string();
+  std::string text = utf8Bom_ ? std::string(ByteOrderMark(TextEncoding::Utf8)) : std::string();
   for (const auto& line : lines_) {
     text += line;
     text += "\r\n";
@@ -144,6 +131,6 @@ std::string IniFile::Text() const {
   return text;
 }
 
-void IniFile::Save(const std::filesystem::path& path) const { WriteWholeFile(path, Text()); }
+void IniFile::Save(const std::filesystem::path& path) const { SaveFileAtomically(path, Text()); }
 
 }  // namespace kalvora

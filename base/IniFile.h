@@ -32,8 +32,8 @@ class IniFile {
   void SetBool(std::string_view section, std::string_view key, bool value);
 
   std::string Text() const;
-  // Writes the document, lines ending in CR LF. Throws std::runtime_error
-  // when the file cannot be written.
+  // Writes the document, lines ending in CR LF, replacing the file whole
+  // (SaveFileAtomically). Throws std::runtime_error when it cannot be written.
   void Save(const std::filesystem::path& path) const;
 
  private:

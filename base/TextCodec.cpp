@@ -7,6 +7,8 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "base/Utf8.h"
+
 namespace kalvora {
 namespace {
 
@@ -26,15 +28,6 @@ class Iconv {
   iconv_t cd_;
 };
 
-// Length of the UTF-8 sequence that starts with `lead`, 1 for a stray byte.
-size_t Utf8SequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead & 0xE0) == 0xC0) return 2;
-  if ((lead & 0xF0) == 0xE0) return 3;
-  if ((lead & 0xF8) == 0xF0) return 4;
-  return 1;
-}
-
 std::string Lower(std::string_view text) {
   std::string out(text);
   std::transform(out.begin(), out.end(), out.begin(),
@@ -53,6 +46,16 @@ const char* IconvName(TextEncoding encoding) {
 }
 
 }  // namespace
+
+std::string_view ByteOrderMark(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Utf8: return "\xEF\xBB\xBF";
+    case TextEncoding::Utf16LE: return "\xFF\xFE";
+    case TextEncoding::Utf16BE: return "\xFE\xFF";
+    case TextEncoding::Ansi: break;
+  }
+  return {};
+}
 
 const char* AnsiCodePageName() { return "WINDOWS-1251"; }
 
@@ -75,8 +78,9 @@ std::string ConvertText(std::string_view input, const char* from, const char* to
     // EILSEQ: a character the target lacks (or a bad byte); EINVAL: a
     // truncated sequence at the end. Either way one input character goes.
     out.append(replacement);
-    const size_t skip =
-        fromUtf8 ? std::min(inLeft, Utf8SequenceLength(static_cast<unsigned char>(*in))) : 1;
+    // A stray byte that starts no sequence goes alone.
+    const size_t lead = Utf8LeadLength(static_cast<unsigned char>(*in));
+    const size_t skip = fromUtf8 ? std::min(inLeft, std::max<size_t>(1, lead)) : 1;
     in += skip;
     inLeft -= skip;
   }
@@ -103,16 +107,10 @@ std::string EncodeText(std::string_view utf8, TextEncoding encoding) {
 }
 
 bool IsValidUtf8(std::string_view bytes) {
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    const size_t n = Utf8SequenceLength(lead);
-    if (n == 1 && lead >= 0x80) return false;
-    if (i + n > bytes.size()) return false;
-    for (size_t k = 1; k < n; ++k) {
-      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += n;
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t length = Utf8SequenceAt(bytes, i);
+    if (length == 0) return false;
+    i += length;
   }
   return true;
 }

@@ -8,6 +8,10 @@ namespace kalvora {
 
 enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
 
+// The byte-order mark a file in `encoding` may start with: EF BB BF, FF FE
+// or FE FF; the ANSI code page has none.
+std::string_view ByteOrderMark(TextEncoding encoding);
+
 // The code page that stands for the system's ANSI code page: Windows-1251
 // everywhere but Windows.
 const char* AnsiCodePageName();

@@ -1,41 +1,189 @@
 #include "base/WholeFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
+#include <utility>
+
+#include "base/HexText.h"
 
 namespace kalvora {
 namespace {
 
 [[noreturn]] void Fail(const char* what, const std::filesystem::path& path, int error) {
-  throw std::runtime_error(std::string(what) + " \"" + path.string() + "\". " + std::strerror(error));
+  throw std::runtime_error(std::string(what) + " \"" + path.string() + "\". " +
+                           std::strerror(error));
+}
+
+// An open file descriptor, closed when its owner goes.
+class FileHandle {
+ public:
+  explicit FileHandle(int fd = -1) : fd_(fd) {}
+  ~FileHandle() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileHandle& operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  bool valid() const { return fd_ >= 0; }
+  int get() const { return fd_; }
+  // 0 or the error number. A failing close is a failed write: some file
+  // systems report what did not reach the disk only here.
+  int Close() {
+    const int fd = std::exchange(fd_, -1);
+    return ::close(fd) == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+// The new content's file beside the target; it is removed again unless it
+// was renamed into the target's place. Every step gives 0 or an error number.
+class PendingFile {
+ public:
+  PendingFile() = default;
+  ~PendingFile() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+
+  // A fresh hidden name in `folder`, created exclusively, so neither an
+  // existing file nor a link planted under that name is ever written.
+  int Create(const std::filesystem::path& folder, const std::string& targetName) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::filesystem::path path =
+          folder / ("." + targetName + "." + HexNumber(random(), 8) + HexNumber(random(), 8));
+      FileHandle file(
+          ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+      if (file.valid()) {
+        file_ = std::move(file);
+        path_ = std::move(path);
+        return 0;
+      }
+      if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+  }
+
+  int Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t written = ::write(file_.get(), bytes.data(), bytes.size());
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return 0;
+  }
+
+  int SetMode(mode_t mode) { return ::fchmod(file_.get(), mode) == 0 ? 0 : errno; }
+  int Flush() { return ::fsync(file_.get()) == 0 ? 0 : errno; }
+  int Close() { return file_.Close(); }
+
+  int RenameTo(const std::filesystem::path& target) {
+    if (::rename(path_.c_str(), target.c_str()) != 0) return errno;
+    path_.clear();
+    return 0;
+  }
+
+ private:
+  FileHandle file_;
+  std::filesystem::path path_;
+};
+
+// Makes a rename in `folder` last through a power cut. A folder this
+// process may not read cannot be flushed; the rename stands all the same.
+int FlushFolder(const std::filesystem::path& folder) {
+  FileHandle handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!handle.valid()) return 0;
+  // Some file systems cannot flush a folder and say so with EINVAL.
+  if (::fsync(handle.get()) != 0 && errno != EINVAL) return errno;
+  return handle.Close();
+}
+
+// The file a link names, so that the link itself survives the save.
+std::filesystem::path LinkTarget(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) return path;
+  std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+  return error ? path : target;
 }
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
+FileContent ReadFileContent(const std::filesystem::path& path) {
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
-  if (!std::filesystem::exists(status)) return std::nullopt;
+  if (!std::filesystem::exists(status)) return {};
   // Opening a folder for reading succeeds here and then reads nothing.
-  if (std::filesystem::is_directory(status)) Fail("Cannot open file", path, EISDIR);
+  if (std::filesystem::is_directory(status)) return {FileContent::Status::CannotOpen, {}, EISDIR};
   errno = 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in) Fail("Cannot open file", path, errno);
+  if (!in) return {FileContent::Status::CannotOpen, {}, errno};
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) Fail("Cannot read file", path, errno);
-  return bytes;
+  if (in.bad()) return {FileContent::Status::CannotRead, {}, errno};
+  return {FileContent::Status::Read, std::move(bytes), 0};
 }
 
-void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
-  errno = 0;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) Fail("Cannot create file", path, errno);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.flush();
-  if (!out) Fail("Cannot write file", path, errno);
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
+  FileContent content = ReadFileContent(path);
+  switch (content.status) {
+    case FileContent::Status::Read:
+      return std::move(content.bytes);
+    case FileContent::Status::Missing:
+      return std::nullopt;
+    case FileContent::Status::CannotOpen:
+      Fail("Cannot open file", path, content.error);
+    case FileContent::Status::CannotRead:
+      Fail("Cannot read file", path, content.error);
+  }
+  return std::nullopt;
+}
+
+void SaveFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+  const std::filesystem::path target = LinkTarget(path);
+  struct stat existing {};
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  if (exists) {
+    if (S_ISDIR(existing.st_mode)) Fail("Cannot create file", path, EISDIR);
+    // Written in place, a file without write access could not change; a
+    // rename would replace it all the same.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+      Fail("Cannot create file", path, errno);
+    }
+  }
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+
+  PendingFile pending;
+  if (const int error = pending.Create(folder, target.filename().string())) {
+    Fail("Cannot create file", path, error);
+  }
+  int error = pending.Write(bytes);
+  if (error == 0 && exists) error = pending.SetMode(existing.st_mode & 07777);
+  if (error == 0) error = pending.Flush();
+  if (error == 0) error = pending.Close();
+  if (error == 0) error = pending.RenameTo(target);
+  if (error == 0) error = FlushFolder(folder);
+  if (error != 0) Fail("Cannot write file", path, error);
 }
 
 }  // namespace kalvora

@@ -1,6 +1,7 @@
 #pragma once
-// Reading and writing a small file in one piece, with errors that say which
-// file and why.
+// Reading a small file in one piece and saving one so that a crash or a
+// full disk never leaves it half written, with errors that say which file
+// and why.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,13 +9,30 @@
 
 namespace kalvora {
 
+// What reading a whole file found, for callers with their own errors.
+struct FileContent {
+  enum class Status { Read, Missing, CannotOpen, CannotRead };
+  Status status = Status::Missing;
+  std::string bytes;  // with Status::Read
+  int error = 0;      // the system's error number of a failure
+};
+
+// Never throws for the file's sake: a folder is CannotOpen (EISDIR).
+FileContent ReadFileContent(const std::filesystem::path& path);
+
 // The file's bytes, or nothing when no file of that name exists. A name
 // that exists but cannot be read (no access, a folder) throws
 // std::runtime_error.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
-// Creates or replaces the file with `bytes`; throws std::runtime_error when
-// it cannot be written.
-void WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
+// Creates or replaces the file with `bytes`, all or nothing: the bytes go
+// to a new file beside it that is flushed to disk and then renamed over it.
+// A file that exists keeps its permissions; one this process may not write
+// is not replaced, and neither is a folder. A link is followed: the file it
+// names is replaced and the link stays. Any failure throws
+// std::runtime_error and leaves nothing beside the file; up to the rename
+// the earlier file is untouched (only a disk that fails to record the
+// rename itself is reported after the new content took its place).
+void SaveFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace kalvora

@@ -1,11 +1,20 @@
 #include "net/ConnectionSettings.h"
 
 #include "base/IniFile.h"
+#include "base/PercentEncoding.h"
 
 namespace kalvora {
 namespace {
+
 constexpr const char* kSection = "Connection";
+
+// RFC 3986's unreserved characters.
+bool IsUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
 }
+
+}  // namespace
 
 std::filesystem::path ConnectionSettings::FilePath(const std::filesystem::path& dataFolder) {
   return dataFolder / "connection";
@@ -48,20 +57,7 @@ std::string FileHostFor(const std::string& pattern, const std::string& server) {
 }
 
 std::string EscapeQueryValue(const std::string& value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const unsigned char c : value) {
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                            c == '-' || c == '.' || c == '_' || c == '~';
-    if (unreserved) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
+  return PercentEncode(value, IsUnreserved);
 }
 
 std::string LoginUrl(const ConnectionSettings& settings, const std::string& password) {

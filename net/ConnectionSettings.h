@@ -22,6 +22,8 @@ struct ConnectionSettings {
   static std::filesystem::path FilePath(const std::filesystem::path& dataFolder);
   // A missing file gives empty settings.
   static ConnectionSettings Load(const std::filesystem::path& file);
+  // Updates the file's keys and replaces it whole, never half written;
+  // throws std::runtime_error when it cannot be read or written.
   void Save(const std::filesystem::path& file) const;
 };
 

@@ -5,30 +5,12 @@
 #include "base/WholeFile.h"
 
 namespace kalvora {
-namespace {
-
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16LEBom = "\xFF\xFE";
-constexpr std::string_view kUtf16BEBom = "\xFE\xFF";
-
-std::string_view BomOf(TextEncoding encoding) {
-  switch (encoding) {
-    case TextEncoding::Utf8: return kUtf8Bom;
-    case TextEncoding::Utf16LE: return kUtf16LEBom;
-    case TextEncoding::Utf16BE: return kUtf16BEBom;
-    case TextEncoding::Ansi: break;
-  }
-  return {};
-}
-
-}  // namespace
-
 HistoryText DecodeHistory(std::string_view bytes) {
   HistoryText history;
   for (const TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Utf16LE, TextEncoding::Utf16BE}) {
-    if (bytes.starts_with(BomOf(encoding))) {
+    if (bytes.starts_with(ByteOrderMark(encoding))) {
       history.encoding = encoding;
-      bytes.remove_prefix(BomOf(encoding).size());
+      bytes.remove_prefix(ByteOrderMark(encoding).size());
       break;
     }
   }
@@ -44,7 +26,7 @@ std::string EncodeHistory(const std::vector<std::string>& entries, TextEncoding 
     text += entry;
     text += "\r\n";
   }
-  return std::string(BomOf(encoding)) + EncodeText(text, encoding);
+  return std::string(ByteOrderMark(encoding)) + EncodeText(text, encoding);
 }
 
 HistoryChange AddToHistory(std::vector<std::string>& entries, const std::string& name) {
@@ -67,7 +49,7 @@ std::optional<HistoryText> LoadHistoryFile(const std::filesystem::path& file) {
 }
 
 void SaveHistoryFile(const std::filesystem::path& file, const HistoryText& history) {
-  WriteWholeFile(file, EncodeHistory(history.entries, history.encoding));
+  SaveFileAtomically(file, EncodeHistory(history.entries, history.encoding));
 }
 
 }  // namespace kalvora

@@ -44,7 +44,8 @@ std::filesystem::path HistoryFilePath(const std::filesystem::path& dataFolder);
 // Nothing when there is no file; throws std::runtime_error when one exists
 // but cannot be read.
 std::optional<HistoryText> LoadHistoryFile(const std::filesystem::path& file);
-// Creates or replaces the file; throws std::runtime_error on failure.
+// Creates or replaces the file whole, never leaving it half written; throws
+// std::runtime_error on failure.
 void SaveHistoryFile(const std::filesystem::path& file, const HistoryText& history);
 
 }  // namespace kalvora

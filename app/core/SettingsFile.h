@@ -43,8 +43,8 @@ void WriteSettings(IniFile& ini, const SettingsValues& values);
 std::filesystem::path SettingsFilePath(const std::filesystem::path& dataFolder);
 // Reads the file; a file that is missing or cannot be read gives the defaults.
 SettingsValues LoadSettingsFile(const std::filesystem::path& file, const std::string& defaultPath);
-// Updates (or creates) the file; throws std::runtime_error when it cannot be
-// written.
+// Updates (or creates) the file, replacing it whole so that it is never left
+// half written; throws std::runtime_error when it cannot be written.
 void SaveSettingsFile(const std::filesystem::path& file, const SettingsValues& values);
 
 }  // namespace kalvora

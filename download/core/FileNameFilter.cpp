@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/Utf8.h"
+
 namespace kalvora {
 namespace {
 
@@ -17,19 +19,11 @@ struct Sequence {
 };
 
 Sequence SequenceAt(std::string_view text, size_t at) {
+  // Leads below 0xC2 would only spell overlong forms, above 0xF4 code
+  // points beyond Unicode.
   const auto lead = static_cast<unsigned char>(text[at]);
-  size_t bytes = 1;
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    bytes = 4;
-  } else if (lead >= 0xE0) {
-    bytes = 3;
-  } else if (lead >= 0xC2 && lead < 0xE0) {
-    bytes = 2;
-  }
-  if (bytes == 1 || at + bytes > text.size()) return {1, 1};
-  for (size_t i = 1; i < bytes; ++i) {
-    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return {1, 1};
-  }
+  const size_t bytes = lead >= 0xC2 && lead <= 0xF4 ? Utf8SequenceAt(text, at) : 0;
+  if (bytes == 0) return {1, 1};
   return {bytes, bytes == 4 ? 2u : 1u};
 }
 

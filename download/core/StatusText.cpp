@@ -1,23 +1,9 @@
 #include "download/core/StatusText.h"
 
+#include "base/SizeText.h"
 #include "base/TimeText.h"
 
 namespace kalvora {
-
-std::string MegabytesText(int64_t bytes) {
-  // Whole-number arithmetic: no floating-point formatting, so no locale can
-  // put a comma or digit grouping into the text.
-  const bool negative = bytes < 0;
-  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(bytes) : static_cast<uint64_t>(bytes);
-  const uint64_t hundredths = (magnitude * 100 + 512 * 1024) / (1024 * 1024);
-  const uint64_t fraction = hundredths % 100;
-  std::string text = negative && hundredths != 0 ? "-" : "";
-  text += std::to_string(hundredths / 100);
-  text += '.';
-  text += static_cast<char>('0' + fraction / 10);
-  text += static_cast<char>('0' + fraction % 10);
-  return text;
-}
 
 std::string DownloadStatusText(int32_t fullSize, int32_t nowSize, int32_t speed) {
   std::string text;

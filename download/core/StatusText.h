@@ -16,9 +16,6 @@ std::string DownloadStatusText(int32_t fullSize, int32_t nowSize, int32_t speed)
 // known and `previous` is kept.
 int32_t AverageSpeed(int32_t nowSize, uint32_t elapsedMs, int32_t previous);
 
-// Bytes as MiB with exactly two decimals, a half rounded up, no grouping.
-std::string MegabytesText(int64_t bytes);
-
 // A failed download's row: "Ошибка: " and a short reason.
 std::string FailureStatusText(const std::string& reason);
 

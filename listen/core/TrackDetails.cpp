@@ -1,7 +1,8 @@
 #include "listen/core/TrackDetails.h"
 
 #include <algorithm>
-#include <cstdlib>
+
+#include "base/SizeText.h"
 
 namespace kalvora {
 
@@ -20,16 +21,7 @@ int32_t GetMusicBitrate(int32_t size, int32_t length) {
   return RoundBitrate(static_cast<double>(kibibytes) / length * 8);
 }
 
-std::string parsMusicSize(int32_t size) {
-  // Whole arithmetic in hundredths of a MiB: the third decimal alone decides
-  // the rounding, with no binary fraction in the way (0.125 gives 0.13).
-  const int64_t bytes = std::llabs(static_cast<int64_t>(size));
-  const int64_t hundredths = (bytes * 100 + 1024 * 1024 / 2) / (1024 * 1024);
-  std::string fraction = std::to_string(hundredths % 100);
-  if (fraction.size() < 2) fraction.insert(0, 1, '0');
-  std::string text = size < 0 && hundredths != 0 ? "-" : "";
-  return text + std::to_string(hundredths / 100) + "." + fraction + " MB";
-}
+std::string parsMusicSize(int32_t size) { return MegabytesText(size) + " MB"; }
 
 std::string parsMusicBitrate(int32_t bitrate) { return std::to_string(bitrate) + " Kb/s"; }
 

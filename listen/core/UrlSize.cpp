@@ -1,8 +1,5 @@
 #include "listen/core/UrlSize.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "net/HttpTransfer.h"
 
 namespace kalvora {
@@ -15,13 +12,8 @@ constexpr size_t kMaxLengthDigits = 9;
 
 int32_t ContentLengthSize(const std::string& text) {
   if (text.size() > kMaxLengthDigits) return 0;
-  const size_t digitsFrom = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-  const bool decimal = text.size() > digitsFrom &&
-                       std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digitsFrom),
-                                   text.end(), [](unsigned char c) { return std::isdigit(c); });
-  if (!decimal) throw EConvertError("'" + text + "' is not a valid integer value");
-  // Nine characters always fit 32 bits.
-  return static_cast<int32_t>(std::stol(text));
+  // Nine characters always fit 32 bits, so only a text that is no number fails.
+  return StrToInt(text);
 }
 
 int32_t GetUrlSize(HttpTransfer& transfer, const std::string& url) {

@@ -1,5 +1,6 @@
 #include "search/core/MusicListParser.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -7,6 +8,7 @@
 
 #include "net/ConnectionSettings.h"
 #include "base/ConversionErrors.h"
+#include "base/Utf8.h"
 #include "search/core/PageText.h"
 
 namespace kalvora {
@@ -49,13 +51,6 @@ class TakenLengths {
   std::vector<uint64_t> bits_ = std::vector<uint64_t>(kRange / 64);
 };
 
-size_t Utf8CharLength(unsigned char lead) {
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC0) return 2;
-  return 1;
-}
-
 // "Artist - Title" of a name line, tags and entities removed.
 std::string NameOf(std::string_view line) {
   const std::string artist = ExtractBetween(line, kNamePair, kArtistEnd);
@@ -65,8 +60,10 @@ std::string NameOf(std::string_view line) {
   if (second != std::string_view::npos) {
     titleStart = second + kNamePair.size();
   } else if (!line.empty()) {
-    // Without a second pair the title starts at the line's second character.
-    titleStart = std::min(line.size(), Utf8CharLength(static_cast<unsigned char>(line[0])));
+    // Without a second pair the title starts at the line's second character;
+    // a stray byte counts as one.
+    const size_t lead = Utf8LeadLength(static_cast<unsigned char>(line[0]));
+    titleStart = std::min(line.size(), std::max<size_t>(1, lead));
   }
   const size_t titleEnd = line.find(kTitleEnd, titleStart);
   const std::string_view title =

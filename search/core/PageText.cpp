@@ -2,20 +2,16 @@
 
 #include <algorithm>
 
+#include "base/Trim.h"
+
 namespace kalvora {
 namespace {
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsSpaceOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 }  // namespace
 
-std::string TrimControl(std::string_view text) {
-  size_t first = 0;
-  size_t last = text.size();
-  while (first < last && IsBlank(text[first])) ++first;
-  while (last > first && IsBlank(text[last - 1])) --last;
-  return std::string(text.substr(first, last - first));
-}
+std::string TrimControl(std::string_view text) { return std::string(Trim(text, IsSpaceOrControl)); }
 
 std::string ExtractBetween(std::string_view text, std::string_view startMarker,
                            std::string_view endMarker) {

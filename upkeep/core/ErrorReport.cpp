@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/PercentEncoding.h"
+
 namespace kalvora {
 namespace {
 
@@ -52,22 +54,7 @@ std::string ReportText(const ErrorReport& report) {
 }
 
 std::string FormEncode(std::string_view text) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size() * 3);
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (KeptAsIs(c)) {
-      out += ch;
-    } else if (c == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += kDigits[c >> 4];
-      out += kDigits[c & 0x0F];
-    }
-  }
-  return out;
+  return PercentEncode(text, KeptAsIs, SpaceAs::Plus);
 }
 
 std::string ReportFormBody(std::string_view reportSender, const ErrorReport& report) {

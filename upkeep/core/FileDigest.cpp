@@ -1,23 +1,18 @@
 #include "upkeep/core/FileDigest.h"
 
-#include <openssl/evp.h>
-
 #ifdef _WIN32
 #include <windows.h>
 #endif
 
 #include <fstream>
-#include <memory>
+
+#include "base/HexText.h"
+#include "upkeep/core/OpenSslHandles.h"
 
 namespace kalvora {
 namespace {
 
 constexpr std::streamsize kBlockSize = 4096;
-
-struct MdContextFree {
-  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-using MdContext = std::unique_ptr<EVP_MD_CTX, MdContextFree>;
 
 // Puts the stream back where the caller had it, however the digest ends.
 class PositionKeeper {
@@ -74,16 +69,7 @@ Digest StreamDigest(std::istream& stream) {
   return digest;
 }
 
-std::string DigestToHex(const Digest& digest) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  text.reserve(digest.size() * 2);
-  for (const uint8_t byte : digest) {
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 0x0F];
-  }
-  return text;
-}
+std::string DigestToHex(const Digest& digest) { return HexBytes(digest); }
 
 std::string FileDigest(const std::filesystem::path& file) {
   std::ifstream stream(file, std::ios::binary);

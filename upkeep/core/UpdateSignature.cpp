@@ -3,35 +3,16 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
-#include <fstream>
-#include <iterator>
-#include <memory>
-
+#include "base/Trim.h"
+#include "base/WholeFile.h"
 #include "upkeep/core/FileDigest.h"
+#include "upkeep/core/OpenSslHandles.h"
 
 namespace kalvora {
 namespace {
 
 constexpr size_t kRawKeySize = 32;
 constexpr size_t kSignatureSize = 64;
-
-struct EncodeContextFree {
-  void operator()(EVP_ENCODE_CTX* context) const { EVP_ENCODE_CTX_free(context); }
-};
-struct PKeyFree {
-  void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct MdContextFree {
-  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-using PKey = std::unique_ptr<EVP_PKEY, PKeyFree>;
-
-std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
-}
 
 PKey PublicKeyOf(const std::string& bytes) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -49,11 +30,11 @@ PKey PublicKeyOf(const std::string& bytes) {
 std::optional<std::string> DecodeBase64(std::string_view text) {
   std::string input;
   for (const char c : text) {
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') input += c;
+    if (!IsBlank(c)) input += c;
   }
   // The decoder wants whole groups of four.
   while (input.size() % 4 != 0) input += '=';
-  std::unique_ptr<EVP_ENCODE_CTX, EncodeContextFree> context(EVP_ENCODE_CTX_new());
+  EncodeContext context(EVP_ENCODE_CTX_new());
   if (!context) return std::nullopt;
   EVP_DecodeInit(context.get());
   std::string out(input.size() / 4 * 3 + 3, '\0');
@@ -70,17 +51,17 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
 }
 
 SignatureCheck CheckSignature(std::string_view data, std::string_view signature, std::string_view publicKey) {
-  if (Trim(publicKey).empty()) return SignatureCheck::NoKey;
+  if (TrimBlanks(publicKey).empty()) return SignatureCheck::NoKey;
   const std::optional<std::string> keyBytes = DecodeBase64(publicKey);
   if (!keyBytes) return SignatureCheck::BadKey;
   const PKey key = PublicKeyOf(*keyBytes);
   if (!key) return SignatureCheck::BadKey;
 
-  if (Trim(signature).empty()) return SignatureCheck::NoSignature;
+  if (TrimBlanks(signature).empty()) return SignatureCheck::NoSignature;
   const std::optional<std::string> signatureBytes = DecodeBase64(signature);
   if (!signatureBytes || signatureBytes->size() != kSignatureSize) return SignatureCheck::Invalid;
 
-  std::unique_ptr<EVP_MD_CTX, MdContextFree> context(EVP_MD_CTX_new());
+  MdContext context(EVP_MD_CTX_new());
   if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
     return SignatureCheck::Invalid;
   }
@@ -94,11 +75,14 @@ SignatureCheck CheckFileSignature(const std::filesystem::path& file, std::string
                                   std::string_view publicKey) {
   // Ed25519 signs the message itself, not a running hash of it, so the
   // whole file is read; a program file is a few megabytes.
-  std::ifstream stream(file, std::ios::binary);
-  if (!stream) throw EDigestError("Cannot open file \"" + file.string() + "\"");
-  const std::string data((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-  if (stream.bad()) throw EDigestError("Read error");
-  return CheckSignature(data, signature, publicKey);
+  const FileContent content = ReadFileContent(file);
+  switch (content.status) {
+    case FileContent::Status::Read: return CheckSignature(content.bytes, signature, publicKey);
+    case FileContent::Status::CannotRead: throw EDigestError("Read error");
+    case FileContent::Status::Missing:
+    case FileContent::Status::CannotOpen: break;
+  }
+  throw EDigestError("Cannot open file \"" + file.string() + "\"");
 }
 
 }  // namespace kalvora

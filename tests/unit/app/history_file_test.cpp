@@ -5,6 +5,8 @@
 
 #include "app/core/HistoryFile.h"
 #include "base/WholeFile.h"
+#include "tests/support/TempDir.h"
+#include "tests/unit/base/SaveFaults.h"
 
 namespace kalvora {
 namespace {
@@ -114,6 +116,14 @@ TEST(HistoryFile, MissingFileIsNoHistoryButAnUnreadableOneThrows) {
   EXPECT_THROW(LoadHistoryFile(file), std::runtime_error);
   EXPECT_THROW(SaveHistoryFile(file, {}), std::runtime_error);
   std::filesystem::remove_all(folder);
+}
+
+TEST(HistoryFile, FailedSaveLeavesTheEarlierHistory) {
+  test::TempDir folder;
+  const auto file = HistoryFilePath(folder.path());
+  const HistoryText longer{Lines(300, kKino + " " + kNihon), TextEncoding::Utf8};
+  test::ExpectFailedSavesLeaveTheFile(file, kKinoAnsi + "\r\n",
+                                      [&] { SaveHistoryFile(file, longer); });
 }
 
 }  // namespace

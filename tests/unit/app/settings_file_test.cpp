@@ -5,6 +5,7 @@
 
 #include "app/core/SettingsFile.h"
 #include "base/WholeFile.h"
+#include "tests/unit/base/SaveFaults.h"
 
 namespace kalvora {
 namespace {
@@ -52,7 +53,7 @@ constexpr std::string_view kHandWritten =
 TEST(SettingsFile, HandWrittenFileLoadsAndKeepsWhatItDoesNotKnow) {
   TempFolder folder;
   const auto file = SettingsFilePath(folder.path());
-  WriteWholeFile(file, kHandWritten);
+  SaveFileAtomically(file, kHandWritten);
 
   SettingsValues expected;
   expected.path = "/home/u/\xD0\x9C\xD1\x83\xD0\xB7\xD1\x8B\xD0\xBA\xD0\xB0";
@@ -175,6 +176,14 @@ TEST(IniFile, OnlyTheFirstSectionOfANameCountsAndAByteOrderMarkStays) {
   ini.SetInt("Settings", "volume", 9);
   ini.SetBool("Settings", "hide", true);
   EXPECT_EQ(ini.Text(), "\xEF\xBB\xBF[Settings]\r\nvolume=9\r\nhide=1\r\n[Settings]\r\nvolume=7\r\nhide=0\r\n");
+}
+
+TEST(SettingsFile, FailedSaveLeavesTheEarlierFile) {
+  TempFolder folder;
+  const auto file = SettingsFilePath(folder.path());
+  SettingsValues values;
+  values.path = "/music/" + std::string(2000, 'm');
+  test::ExpectFailedSavesLeaveTheFile(file, kHandWritten, [&] { SaveSettingsFile(file, values); });
 }
 
 }  // namespace

@@ -22,6 +22,13 @@ TEST(TextCodec, BodyDecodedByItsCharset) {
   EXPECT_EQ(DecodeByCharset("\xCA", "text/html"), "\xD0\x9A");
 }
 
+TEST(TextCodec, ByteOrderMarks) {
+  EXPECT_EQ(ByteOrderMark(TextEncoding::Utf8), "\xEF\xBB\xBF");
+  EXPECT_EQ(ByteOrderMark(TextEncoding::Utf16LE), "\xFF\xFE");
+  EXPECT_EQ(ByteOrderMark(TextEncoding::Utf16BE), "\xFE\xFF");
+  EXPECT_EQ(ByteOrderMark(TextEncoding::Ansi), "");
+}
+
 TEST(TimeText, SecToTime) {
   const std::pair<int64_t, const char*> cases[] = {{0, "0:00"}, {65, "1:05"}, {3725, "62:05"}, {59, "0:59"}, {-1, "-0:01"}};
   for (const auto& [seconds, text] : cases) EXPECT_EQ(SecToTime(seconds), text) << seconds;

@@ -29,6 +29,9 @@ TEST(FileNameFilter, StemOfTrackName) {
       // A character of two units is kept when both fit, left out when one would.
       {Repeat("a", 244) + smile + "b", Repeat("a", 244) + smile},
       {Repeat("a", 245) + smile + "b", Repeat("a", 245)},
+      // Bytes that start no character of Unicode count one each.
+      {Repeat("a", 244) + "\xF5\x80\x80", Repeat("a", 244) + "\xF5\x80"},
+      {Repeat("a", 244) + "\xC0\x80" + "b", Repeat("a", 244) + "\xC0\x80"},
   };
   for (const auto& c : cases) EXPECT_EQ(filterFileName(c.name), c.stem) << c.name;
 }

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include "base/WholeFile.h"
+#include "net/ConnectionSettings.h"
+#include "tests/support/TempDir.h"
+#include "tests/unit/base/SaveFaults.h"
+
+namespace kalvora {
+namespace {
+
+TEST(ConnectionSettings, QueryValuesKeepOnlyUnreservedCharacters) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"AZaz09-._~", "AZaz09-._~"},
+      {"a b", "a%20b"},
+      {"u@x.org", "u%40x.org"},
+      {"p&act=logout#", "p%26act%3Dlogout%23"},
+      {"+/%?*'", "%2B%2F%25%3F%2A%27"},
+      {"\xD0\x9A", "%D0%9A"},
+  };
+  for (const auto& [value, escaped] : cases) EXPECT_EQ(EscapeQueryValue(value), escaped) << value;
+}
+
+TEST(ConnectionSettings, SaveAndLoadAgain) {
+  test::TempDir folder;
+  const auto file = ConnectionSettings::FilePath(folder.path());
+  ConnectionSettings saved;
+  saved.LoginHost = "127.0.0.1:8080";
+  saved.SearchHost = "search.local";
+  saved.FileHostPattern = "cs{server}.local";
+  saved.UpdateKey = "MCowBQYDK2VwAyEA";
+  saved.Save(file);
+  const ConnectionSettings loaded = ConnectionSettings::Load(file);
+  EXPECT_EQ(loaded.LoginHost, saved.LoginHost);
+  EXPECT_EQ(loaded.SearchHost, saved.SearchHost);
+  EXPECT_EQ(loaded.FileHostPattern, saved.FileHostPattern);
+  EXPECT_EQ(loaded.UpdateKey, saved.UpdateKey);
+  EXPECT_EQ(loaded.MobileHost, "");
+}
+
+TEST(ConnectionSettings, FailedSaveLeavesTheEarlierFile) {
+  test::TempDir folder;
+  const auto file = ConnectionSettings::FilePath(folder.path());
+  ConnectionSettings settings;
+  settings.LoginHost = "127.0.0.1:8080";
+  settings.UpdateKey = std::string(1500, 'K');
+  test::ExpectFailedSavesLeaveTheFile(file, "[Connection]\r\nLoginHost=old.local\r\n",
+                                      [&] { settings.Save(file); });
+}
+
+}  // namespace
+}  // namespace kalvora
