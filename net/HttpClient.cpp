@@ -7,28 +7,42 @@ namespace {
 
 std::string ReasonPhrase(long status) {
   switch (status) {
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Error";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 500:
+      return "Internal Server Error";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    case 504:
+      return "Gateway Timeout";
+    default:
+      return "Error";
   }
-}
-
-bool IsRedirect(long status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 }  // namespace
 
+bool IsRedirect(long status, RedirectStatuses which) {
+  if (which == RedirectStatuses::Any3xx) return status >= 300 && status < 400;
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 std::string HttpPage::Text() const { return DecodeByCharset(body, contentType); }
 
-HttpClient::HttpClient(CookieStore* cookies) : transfer_(cookies) {}
+HttpClient::HttpClient(CookieStore* cookies)
+    : owned_(std::make_unique<HttpTransfer>(cookies)), transfer_(owned_.get()) {}
+
+HttpClient::HttpClient(HttpTransfer& transfer) : transfer_(&transfer) {}
 
 HttpPage HttpClient::Get(const std::string& url) {
   HttpRequest request;
@@ -36,7 +50,8 @@ HttpPage HttpClient::Get(const std::string& url) {
   return Fetch(std::move(request));
 }
 
-HttpPage HttpClient::Post(const std::string& url, const std::string& contentType, const std::string& body) {
+HttpPage HttpClient::Post(const std::string& url, const std::string& contentType,
+                          const std::string& body) {
   HttpRequest request;
   request.url = url;
   request.method = "POST";
@@ -46,56 +61,64 @@ HttpPage HttpClient::Post(const std::string& url, const std::string& contentType
 }
 
 HttpPage HttpClient::Fetch(HttpRequest request) {
-  for (int hop = 0;; ++hop) {
-    HttpPage page;
-    TransferCallbacks callbacks;
-    callbacks.onBody = [&page](const char* data, size_t size) {
-      page.body.append(data, size);
-      return true;
-    };
-    callbacks.onHead = [&page](const HttpResponseHead& head) {
-      if (head.contentLength && *head.contentLength > 0) {
-        page.body.reserve(static_cast<size_t>(*head.contentLength));
-      }
-      return true;
-    };
-    const TransferResult result = transfer_.Perform(request, callbacks);
-    if (result.end != TransferEnd::Complete) {
-      throw EIdSocketError(result.error.empty() ? "Socket Error" : result.error);
+  HttpPage page;
+  StreamHandlers handlers;
+  handlers.onHead = [&page](const HttpResponseHead& head) {
+    if (head.contentLength && *head.contentLength > 0) {
+      page.body.reserve(static_cast<size_t>(*head.contentLength));
     }
-    page.status = result.head.status;
-    page.contentType = result.head.contentType;
-    if (IsRedirect(page.status) && !result.head.location.empty()) {
-      if (hop >= maxRedirects) {
-        throw EIdHTTPProtocolException(page.status, "Maximum number of redirects exceeded");
-      }
-      const std::string target = ResolveUrl(request.url, result.head.location);
-      if (onRedirect) onRedirect(target);
-      request.url = target;
-      if (page.status == 303 || ((page.status == 301 || page.status == 302) && request.method == "POST")) {
-        request.method = "GET";
-        request.body.clear();
-      }
-      continue;
-    }
-    if (page.status >= 400) {
-      throw EIdHTTPProtocolException(page.status,
-                                     "HTTP/1.1 " + std::to_string(page.status) + " " + ReasonPhrase(page.status));
-    }
-    return page;
+    return true;
+  };
+  handlers.onBody = [&page](const char* data, size_t size) {
+    page.body.append(data, size);
+    return true;
+  };
+  const StreamResult result = Stream(std::move(request), handlers);
+  const TransferResult& last = result.transfer;
+  if (last.end != TransferEnd::Complete) {
+    throw EIdSocketError(last.error.empty() ? "Socket Error" : last.error);
   }
+  if (result.tooManyRedirects) throw EIdHTTPProtocolException(last.head.status, kTooManyRedirects);
+  page.status = last.head.status;
+  page.contentType = last.head.contentType;
+  if (page.status >= 400) {
+    throw EIdHTTPProtocolException(
+        page.status, "HTTP/1.1 " + std::to_string(page.status) + " " + ReasonPhrase(page.status));
+  }
+  return page;
 }
 
-std::string ResolveUrl(const std::string& base, const std::string& target) {
-  if (target.find("://") != std::string::npos) return target;
-  const auto schemeEnd = base.find("://");
-  const auto hostEnd = base.find('/', schemeEnd == std::string::npos ? 0 : schemeEnd + 3);
-  const std::string origin = hostEnd == std::string::npos ? base : base.substr(0, hostEnd);
-  if (target.starts_with("/")) return origin + target;
-  std::string path = hostEnd == std::string::npos ? "/" : base.substr(hostEnd);
-  if (auto query = path.find('?'); query != std::string::npos) path.resize(query);
-  path.resize(path.rfind('/') + 1);
-  return origin + path + target;
+StreamResult HttpClient::Stream(HttpRequest request, const StreamHandlers& handlers) {
+  for (int hop = 0;; ++hop) {
+    bool redirected = false;
+    TransferCallbacks callbacks;
+    callbacks.onHead = [&](const HttpResponseHead& head) {
+      redirected = IsRedirect(head.status, redirectStatuses) && !head.location.empty();
+      if (redirected) return true;
+      return !handlers.onHead || handlers.onHead(head);
+    };
+    callbacks.onBody = [&](const char* data, size_t size) {
+      if (redirected) return true;
+      return !handlers.onBody || handlers.onBody(data, size);
+    };
+    StreamResult result;
+    result.transfer = transfer_->Perform(request, callbacks);
+    // A redirect cut short is where the chain ends: its target is not taken
+    // from an answer that did not arrive whole.
+    if (!redirected || result.transfer.end != TransferEnd::Complete) return result;
+    if (hop >= maxRedirects) {
+      result.tooManyRedirects = true;
+      return result;
+    }
+    const HttpResponseHead& head = result.transfer.head;
+    if (onRedirect) onRedirect(head.location);
+    request.url = head.location;
+    if (head.status == 303 ||
+        ((head.status == 301 || head.status == 302) && request.method == "POST")) {
+      request.method = "GET";
+      request.body.clear();
+    }
+  }
 }
 
 }  // namespace kalvora

@@ -1,7 +1,11 @@
 #pragma once
-// The program's page fetch: a GET that follows redirects, keeps and sends
-// cookies, and returns the final body; failures are exceptions.
+// The program's HTTP client: one request at a time that follows redirects
+// (the one place that does), keeps and sends cookies when given a store, and
+// either returns the final body (Get, Post) or hands it on as it arrives
+// (Stream). Get and Post report failures as exceptions; Stream leaves that
+// to its caller.
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -27,6 +31,10 @@ class EIdSocketError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The message of the exception thrown when a chain of redirects is longer
+// than a caller allows.
+inline constexpr const char* kTooManyRedirects = "Maximum number of redirects exceeded";
+
 struct HttpPage {
   long status = 0;
   std::string contentType;
@@ -35,26 +43,59 @@ struct HttpPage {
   std::string Text() const;
 };
 
+// Which answers are redirects, provided they name a target.
+enum class RedirectStatuses {
+  Standard,  // 301, 302, 303, 307 and 308
+  Any3xx,    // every 3xx status
+};
+
+bool IsRedirect(long status, RedirectStatuses which = RedirectStatuses::Standard);
+
+// The same two callbacks as a single transfer takes, but given only the
+// final response: a redirect's head and body never reach them.
+using StreamHandlers = TransferCallbacks;
+
+struct StreamResult {
+  // The last request's: the final response, or the redirect the chain ended
+  // on (cut short, aborted, or one more than allowed).
+  TransferResult transfer;
+  bool tooManyRedirects = false;
+};
+
 class HttpClient {
  public:
+  // A client with a transfer of its own. `cookies` may be null: its requests
+  // then carry and keep no cookies.
   explicit HttpClient(CookieStore* cookies);
+  // A client over the caller's transfer, which must outlive it; Abort on
+  // that transfer ends this client's calls as well.
+  explicit HttpClient(HttpTransfer& transfer);
 
-  // Called with each redirect's target before it is followed.
+  // Called with each redirect's target, made absolute, before it is
+  // followed.
   std::function<void(const std::string& target)> onRedirect;
+  // Redirects followed in one call; one more ends it.
   int maxRedirects = 15;
+  RedirectStatuses redirectStatuses = RedirectStatuses::Standard;
 
   HttpPage Get(const std::string& url);
   HttpPage Post(const std::string& url, const std::string& contentType, const std::string& body);
 
-  // From any thread: makes a running call fail at once.
-  void Abort() { transfer_.Abort(); }
+  // Sends `request` and follows its redirects: each redirect's body is read
+  // and dropped (its connection then carries the next request), a 303, and a
+  // 301 or 302 answering a POST, turn the request into a GET. Only the final
+  // response's head and body go to `handlers`. Throws nothing of its own.
+  StreamResult Stream(HttpRequest request, const StreamHandlers& handlers);
+
+  // From any thread: makes a running call end at once, and every later one
+  // before it connects.
+  void Abort() { transfer_->Abort(); }
 
  private:
   HttpPage Fetch(HttpRequest request);
-  HttpTransfer transfer_;
-};
 
-// Resolves `target` (absolute, or a path) against `base`.
-std::string ResolveUrl(const std::string& base, const std::string& target);
+  std::unique_ptr<HttpTransfer> owned_;  // none when the caller's is used
+  HttpTransfer* transfer_;
+};
 
 }  // namespace kalvora

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cctype>
 #include <mutex>
+#include <new>
 #include <set>
 #include <stdexcept>
 
@@ -51,9 +52,11 @@ struct HttpTransfer::Impl {
   // Per-Perform state.
   const TransferCallbacks* callbacks = nullptr;
   TransferResult* result = nullptr;
+  const std::string* requestUrl = nullptr;
   bool stoppedByCallback = false;
   long pendingStatus = 0;
   std::optional<std::string> pendingContentLengthText;
+  std::optional<std::string> pendingLocation;
 
   Impl() = default;
   Impl(const Impl&) = delete;
@@ -88,27 +91,39 @@ struct HttpTransfer::Impl {
     const std::string_view line(data, bytes);
     if (line.starts_with("HTTP/")) {
       const auto space = line.find(' ');
-      impl->pendingStatus = space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
+      impl->pendingStatus = space == std::string_view::npos
+                                ? 0
+                                : std::atol(std::string(line.substr(space + 1, 3)).c_str());
       impl->pendingContentLengthText.reset();
+      impl->pendingLocation.reset();
       return bytes;
     }
     if (!impl->pendingContentLengthText) {
-      if (auto value = HeaderValue(line, "content-length")) impl->pendingContentLengthText = std::move(value);
+      if (auto value = HeaderValue(line, "content-length"))
+        impl->pendingContentLengthText = std::move(value);
+    }
+    if (!impl->pendingLocation) {
+      auto value = HeaderValue(line, "location");
+      if (value && !value->empty()) impl->pendingLocation = std::move(value);
     }
     if (line == "\r\n" || line == "\n") {
       if (impl->pendingStatus >= 100 && impl->pendingStatus < 200) return bytes;  // interim answer
       HttpResponseHead head;
       head.status = impl->pendingStatus;
       curl_off_t length = -1;
-      if (curl_easy_getinfo(impl->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0) {
+      if (curl_easy_getinfo(impl->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+          length >= 0) {
         head.contentLength = length;
       }
       head.contentLengthText = impl->pendingContentLengthText;
       const char* type = nullptr;
-      if (curl_easy_getinfo(impl->easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) head.contentType = type;
-      const char* location = nullptr;
-      if (curl_easy_getinfo(impl->easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
-        head.location = location;
+      if (curl_easy_getinfo(impl->easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+        head.contentType = type;
+      // libcurl itself settles the target only once the whole answer is in,
+      // too late for a caller that decides on the head alone. Like libcurl,
+      // only a 3xx answer's first non-empty Location counts.
+      if (head.status >= 300 && head.status < 400 && impl->pendingLocation) {
+        head.location = ResolveUrl(*impl->requestUrl, *impl->pendingLocation);
       }
       impl->result->head = head;
       impl->result->headReceived = true;
@@ -165,7 +180,8 @@ HttpTransfer::~HttpTransfer() = default;
 HttpTransfer::HttpTransfer(HttpTransfer&&) noexcept = default;
 HttpTransfer& HttpTransfer::operator=(HttpTransfer&&) noexcept = default;
 
-TransferResult HttpTransfer::Perform(const HttpRequest& request, const TransferCallbacks& callbacks) {
+TransferResult HttpTransfer::Perform(const HttpRequest& request,
+                                     const TransferCallbacks& callbacks) {
   TransferResult result;
   Impl& impl = *impl_;
   if (impl.aborted.load()) {
@@ -176,9 +192,11 @@ TransferResult HttpTransfer::Perform(const HttpRequest& request, const TransferC
   CURL* easy = impl.easy;
   impl.callbacks = &callbacks;
   impl.result = &result;
+  impl.requestUrl = &request.url;
   impl.stoppedByCallback = false;
   impl.pendingStatus = 0;
   impl.pendingContentLengthText.reset();
+  impl.pendingLocation.reset();
 
   HeaderList headers;
   if (request.sendAcceptAndAgent) headers.Add("Accept: " + request.accept);
@@ -201,17 +219,11 @@ TransferResult HttpTransfer::Perform(const HttpRequest& request, const TransferC
   } else {
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.c_str());
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(request.body.size()));
   }
 
   const CURLcode code = curl_easy_perform(easy);
-  // libcurl settles the redirect target only once the answer is complete.
-  if (result.headReceived && result.head.location.empty()) {
-    const char* location = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
-      result.head.location = location;
-    }
-  }
   if (code == CURLE_OK) {
     result.end = TransferEnd::Complete;
   } else if (impl.stoppedByCallback) {
@@ -226,6 +238,7 @@ TransferResult HttpTransfer::Perform(const HttpRequest& request, const TransferC
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
   impl.callbacks = nullptr;
   impl.result = nullptr;
+  impl.requestUrl = nullptr;
   return result;
 }
 
@@ -238,6 +251,23 @@ void HttpTransfer::Abort() {
 bool HttpTransfer::Connected() const {
   std::lock_guard lock(impl_->socketsMutex);
   return !impl_->sockets.empty();
+}
+
+std::string ResolveUrl(const std::string& base, const std::string& target) {
+  // libcurl's own URL parser, with the leniency it shows a Location it
+  // follows itself (a raw space is taken and encoded), so a target
+  // resolves here exactly as libcurl would resolve it.
+  const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
+  if (!url) throw std::bad_alloc();
+  // A base that does not parse still lets an absolute target through.
+  curl_url_set(url.get(), CURLUPART_URL, base.c_str(),
+               CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME);
+  if (curl_url_set(url.get(), CURLUPART_URL, target.c_str(), CURLU_ALLOW_SPACE) != CURLUE_OK)
+    return {};
+  char* resolved = nullptr;
+  if (curl_url_get(url.get(), CURLUPART_URL, &resolved, 0) != CURLUE_OK || !resolved) return {};
+  const std::unique_ptr<char, decltype(&curl_free)> owner(resolved, &curl_free);
+  return resolved;
 }
 
 }  // namespace kalvora

@@ -24,7 +24,8 @@ struct HttpResponseHead {
   // themselves read this (see HttpRequest::ignoreContentLength).
   std::optional<std::string> contentLengthText;
   std::string contentType;
-  std::string location;  // redirect target made absolute; empty when none
+  // A 3xx answer's Location made absolute (see ResolveUrl); empty when none.
+  std::string location;
 };
 
 struct HttpRequest {
@@ -85,5 +86,9 @@ class HttpTransfer {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Resolves `target` (absolute, or relative in any form a Location may take)
+// against `base` as libcurl resolves a redirect; empty when it cannot.
+std::string ResolveUrl(const std::string& base, const std::string& target);
 
 }  // namespace kalvora

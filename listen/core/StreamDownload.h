@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "net/HttpTransfer.h"
+#include "net/HttpClient.h"
 
 namespace kalvora {
 
@@ -49,7 +49,7 @@ class StreamDownload {
 
   std::mutex& mutex_;
   std::condition_variable& changed_;
-  HttpTransfer transfer_;
+  HttpClient client_;
   std::thread thread_;
   std::atomic<int64_t> arrived_{0};
   std::atomic<int64_t> announcedSize_{-1};

@@ -19,7 +19,8 @@ struct DownloadEvents {
 
 // Failures are thrown as the page fetch throws them: EIdSocketError for a
 // broken or aborted connection or an unwritable stream,
-// EIdHTTPProtocolException for an error status.
+// EIdHTTPProtocolException for an error status or more than `maxRedirects`
+// redirects.
 void DownloadToStream(HttpTransfer& transfer, const std::string& url, std::ostream& out,
                       const DownloadEvents& events, int maxRedirects = 15);
 

@@ -15,7 +15,8 @@ namespace {
 
 using test::DemoService;
 
-std::string LoginUrlFor(const DemoService& service, const std::string& email, const std::string& password) {
+std::string LoginUrlFor(const DemoService& service, const std::string& email,
+                        const std::string& password) {
   ConnectionSettings settings;
   settings.LoginHost = service.hostPort();
   settings.MobileHost = "m.kalvora.local";
@@ -43,7 +44,8 @@ TEST(HttpClient, FollowsTheLogInRedirectAndSharesItsCookieWithEveryClient) {
   ASSERT_EQ(searches.size(), 1u);
   EXPECT_EQ(searches[0].cookie.rfind("remixsid=", 0), 0u) << searches[0].cookie;
   EXPECT_EQ(searches[0].header("accept").value_or(""), "text/html, */*");
-  EXPECT_EQ(searches[0].header("user-agent").value_or(""), "Mozilla/3.0 (compatible; Indy Library)");
+  EXPECT_EQ(searches[0].header("user-agent").value_or(""),
+            "Mozilla/3.0 (compatible; Indy Library)");
 }
 
 TEST(HttpClient, AccountValuesCannotAddQueryKeys) {
@@ -52,7 +54,8 @@ TEST(HttpClient, AccountValuesCannotAddQueryKeys) {
   client.Get(LoginUrlFor(service, "a&pass=x", "p&w d#"));
   const auto requests = service.requests("/?act=login");
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_NE(requests[0].path.find("&email=a%26pass%3Dx&pass=p%26w%20d%23"), std::string::npos) << requests[0].path;
+  EXPECT_NE(requests[0].path.find("&email=a%26pass%3Dx&pass=p%26w%20d%23"), std::string::npos)
+      << requests[0].path;
 }
 
 TEST(HttpClient, WrongAccountGetsNoRedirect) {
@@ -99,7 +102,8 @@ TEST(HttpClient, PageTextIsDecodedByItsCharset) {
   // "Кино" in Windows-1251, percent-encoded as the search sends it.
   const HttpPage page = client.Get(service.url("/gsearch.php?section=audio&q=%CA%E8%ED%EE"));
   EXPECT_NE(page.contentType.find("windows-1251"), std::string::npos);
-  EXPECT_NE(page.Text().find("\xD0\x90\xD1\x83\xD0\xB4\xD0\xB8\xD0\xBE\xD0\xB7\xD0\xB0\xD0\xBF\xD0\xB8\xD1\x81\xD0\xB8 ("),
+  EXPECT_NE(page.Text().find("\xD0\x90\xD1\x83\xD0\xB4\xD0\xB8\xD0\xBE\xD0\xB7\xD0\xB0\xD0\xBF\xD0"
+                             "\xB8\xD1\x81\xD0\xB8 ("),
             std::string::npos);  // "Аудиозаписи ("
   EXPECT_NE(page.Text().find("\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE"), std::string::npos);  // "Кино"
 }
@@ -110,8 +114,12 @@ TEST(HttpClient, ResolvesRelativeRedirectTargets) {
       {"http://h:1/a/b?x=1", "c?d", "http://h:1/a/c?d"},
       {"http://h:1", "c", "http://h:1/c"},
       {"http://h:1/a", "http://o/p", "http://o/p"},
+      {"http://h:1/a/b?x=1", "../c", "http://h:1/c"},
+      {"http://h:1/a/b", "//o:2/p", "http://o:2/p"},
+      {"http://h:1/a/b?x=1", "?y=2", "http://h:1/a/b?y=2"},
   };
-  for (const auto& [base, target, expected] : cases) EXPECT_EQ(ResolveUrl(base, target), expected) << base << " " << target;
+  for (const auto& [base, target, expected] : cases)
+    EXPECT_EQ(ResolveUrl(base, target), expected) << base << " " << target;
 }
 
 }  // namespace
