@@ -33,8 +33,6 @@ struct ProgramState {
 
   bool Scanning = false;
   bool Redirected = false;
-  bool ErrorReportsEnabled = true;
-  bool UpdateCheckEnabled = false;
 
   std::filesystem::path DataFolder;
 };

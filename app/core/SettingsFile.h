@@ -7,24 +7,9 @@
 #include <string>
 
 #include "base/IniFile.h"
+#include "base/Settings.h"
 
 namespace kalvora {
-
-struct SettingsValues {
-  std::string path;  // the music folder; the default depends on the platform
-  bool open = true;
-  bool length = true;
-  bool quest = true;
-  bool next = false;
-  bool hide = true;
-  int range = 0;  // item index of the song-count list, 0..9
-  bool errormessages = true;
-  bool invert = false;
-  int volume = 100;  // percent, 0..100
-  bool update = true;
-
-  bool operator==(const SettingsValues&) const = default;
-};
 
 inline constexpr const char* kSettingsSection = "Settings";
 inline constexpr int kMaxRange = 9;

@@ -101,12 +101,7 @@ TMainForm::TMainForm(std::shared_ptr<SecretStore> secrets) : HTTP(&Cookie), Secr
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(734, 612);
   CreateControls();
-  Search = std::make_unique<SearchDriver>(*this);
-  SoundInfo = std::make_unique<SoundInfoControl>(*this);
-  Player_ = std::make_unique<Player>(*this);
-  Spectrum = std::make_unique<SpectrumDisplay>(*this);
-  Downloads = std::make_unique<DownloadManager>(*this);
-  Updates = std::make_unique<UpdateCheck>(*this);
+  CreateControllers();
   WireEvents();
   FormCreate();
 }
@@ -335,6 +330,9 @@ void TMainForm::SetVolumeBtnImage(int index) {
 }
 
 void TMainForm::SetRowImage(QTreeWidgetItem* item, int index) {
+  // The player re-marks the current row on every tick of its timer.
+  const QVariant shown = item->data(0, Qt::UserRole + 1);
+  if (shown.isValid() && shown.toInt() == index) return;
   item->setIcon(0, QIcon(GeneralImage(index)));
   item->setData(0, Qt::UserRole + 1, index);
 }
@@ -375,7 +373,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 void TMainForm::FormShow() {
   shown_ = true;
   if (!Connection.Complete()) TConnectionForm::Edit(this);
-  if (State.UpdateCheckEnabled) Updates->CheckForUpdate();
+  if (Settings.Values().update) Updates->CheckForUpdate();
   LoginIn();
   if (closing_) return;
   LiteHistLoad();

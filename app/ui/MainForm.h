@@ -1,8 +1,10 @@
 #pragma once
 // The main window: every control of the program outside the settings,
 // about, error and update windows, the timers, the HTTP client with the
-// cookie store, and the program-wide state. The subsystems' window layers
-// are controllers owned here; the events are wired to them in MainForm.cpp.
+// cookie store, the program-wide state and the settings in force. The
+// subsystems' window layers are controllers owned here, each given only the
+// controls and services it uses (MainFormControllers.cpp); the events are
+// wired to them in MainForm.cpp.
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -19,10 +21,12 @@
 #include <memory>
 
 #include "base/ProgramState.h"
+#include "base/Settings.h"
 #include "base/TextCodec.h"
 #include "net/ConnectionSettings.h"
 #include "net/CookieStore.h"
 #include "net/HttpClient.h"
+#include "upkeep/ui/UpdateServices.h"
 
 namespace kalvora {
 
@@ -43,8 +47,9 @@ class TMainForm : public QWidget {
   explicit TMainForm(std::shared_ptr<SecretStore> secrets = nullptr);
   ~TMainForm() override;
 
-  // Program-wide state and the main HTTP client.
+  // Program-wide state, the settings in force and the main HTTP client.
   ProgramState State;
+  LiveSettings Settings;
   CookieStore Cookie;
   HttpClient HTTP;
   ConnectionSettings Connection;
@@ -84,7 +89,8 @@ class TMainForm : public QWidget {
   int VolumeBtnImageIndex = 1;
   void SetPlaybuttonImage(int index);
   void SetVolumeBtnImage(int index);
-  // Row icon of a list item from GeneralImage.
+  // Row icon of a list item from GeneralImage; the index is kept with the
+  // item, and setting the one it has already changes nothing.
   static void SetRowImage(QTreeWidgetItem* item, int index);
 
   // Subsystem controllers.
@@ -123,6 +129,8 @@ class TMainForm : public QWidget {
   // Page fetch of the main client: runs off the user-interface thread while
   // window events keep running; errors are thrown here.
   HttpPage FetchPage(const std::string& url);
+  // What the update check and the update window use of this window.
+  UpdateServices UpdateSources();
 
   // Whether FormShow has run (the window "is showing" for the settings).
   bool Shown() const { return shown_; }
@@ -140,6 +148,7 @@ class TMainForm : public QWidget {
 
  private:
   void CreateControls();
+  void CreateControllers();
   void WireEvents();
   bool shown_ = false;
   bool formShowQueued_ = false;

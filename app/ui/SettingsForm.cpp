@@ -3,16 +3,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <initializer_list>
 #include <QScreen>
 #include <QStandardPaths>
+#include <initializer_list>
 
 #include "app/ui/ConnectionForm.h"
-#include "base/ui/ErrorHandling.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
+#include "base/ui/ErrorHandling.h"
 #include "base/ui/MessageBoxes.h"
-#include "upkeep/ui/ErrorForm.h"
 
 namespace kalvora {
 namespace {
@@ -49,7 +48,8 @@ void CondenseToFit(QWidget* widget) {
 
 }  // namespace
 
-TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent) {
+TSettingsForm::TSettingsForm(LiveSettings& settings, QWidget* parent)
+    : QDialog(parent), settings_(settings) {
   setObjectName(QStringLiteral("SettingsForm"));
   setWindowTitle(QStringLiteral("Настройки"));
   QFont font(QStringLiteral("Tahoma"));
@@ -114,10 +114,30 @@ TSettingsForm::TSettingsForm(QWidget* parent) : QDialog(parent) {
     CondenseToFit(texted);
   }
 
+  FollowControls();
   connect(SaveBtn, &QPushButton::clicked, this, [this] { Guarded([this] { SaveBtnClick(); }); });
   connect(CloseBtn, &QPushButton::clicked, this, [this] { Guarded([this] { CloseBtnClick(); }); });
   connect(ConnectionBtn, &QPushButton::clicked, this, [this] { Guarded([this] { ConnectionBtnClick(); }); });
   connect(DirectoryBrowse, &QToolButton::clicked, this, [this] { Guarded([this] { DirectoryBrowseClick(); }); });
+}
+
+void TSettingsForm::FollowControls() {
+  auto follow = [this](QCheckBox* box, bool SettingsValues::*field) {
+    connect(box, &QCheckBox::toggled, this, [this, field](bool checked) {
+      settings_.Change([field, checked](SettingsValues& v) { v.*field = checked; });
+    });
+  };
+  follow(KillByLengthBox, &SettingsValues::length);
+  follow(AskBeforeBox, &SettingsValues::quest);
+  follow(OpenAfterBox, &SettingsValues::open);
+  follow(NextAtEndBox, &SettingsValues::next);
+  follow(HideLoadWinBox, &SettingsValues::hide);
+  follow(InvertBox, &SettingsValues::invert);
+  connect(DirectoryEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+    settings_.Change([path = Utf8(text)](SettingsValues& v) { v.path = path; });
+  });
+  connect(MusicCountBox, &QComboBox::currentIndexChanged, this,
+          [this](int index) { settings_.Change([index](SettingsValues& v) { v.range = index; }); });
 }
 
 std::filesystem::path TSettingsForm::SettingsPath() const { return SettingsFilePath(MainForm->State.DataFolder); }
@@ -139,32 +159,16 @@ void TSettingsForm::Apply(const SettingsValues& v) {
   HideLoadWinBox->setChecked(v.hide);
   MusicCountBox->setCurrentIndex(v.range);
   InvertBox->setChecked(v.invert);
-  // The volume belongs to the player from the first showing on: a later
-  // reading of the file leaves it as the user set it.
-  if (!MainForm->Shown()) MainForm->VolumeTrackBar->setValue(v.volume);
-  MainForm->State.ErrorReportsEnabled = v.errormessages;
-  MainForm->State.UpdateCheckEnabled = v.update;
-}
-
-SettingsValues TSettingsForm::Collect() const {
-  SettingsValues v;
-  v.path = Utf8(DirectoryEdit->text());
-  v.open = OpenAfterBox->isChecked();
-  v.length = KillByLengthBox->isChecked();
-  v.quest = AskBeforeBox->isChecked();
-  v.next = NextAtEndBox->isChecked();
-  v.hide = HideLoadWinBox->isChecked();
-  v.range = MusicCountBox->currentIndex();
-  v.errormessages = MainForm->State.ErrorReportsEnabled;
-  v.invert = InvertBox->isChecked();
-  v.volume = MainForm->VolumeTrackBar->value();
-  v.update = MainForm->State.UpdateCheckEnabled;
-  return v;
 }
 
 void TSettingsForm::Load() {
   const QString fallback = DefaultMusicFolder();
-  Apply(LoadSettingsFile(SettingsPath(), Utf8(fallback)));
+  SettingsValues values = LoadSettingsFile(SettingsPath(), Utf8(fallback));
+  // The volume belongs to the player from the first showing on: a later
+  // reading of the file leaves it as the user set it.
+  if (MainForm->Shown()) values.volume = settings_.Values().volume;
+  settings_.Set(values);
+  Apply(settings_.Values());
   // Only the default folder is made here, one level, and silently.
   if (!fallback.isEmpty() && DirectoryEdit->text() == fallback && !QFileInfo(fallback).isDir()) {
     QDir().mkdir(fallback);
@@ -172,10 +176,10 @@ void TSettingsForm::Load() {
   LoadShowHide();
 }
 
-void TSettingsForm::Save() { SaveSettingsFile(SettingsPath(), Collect()); }
+void TSettingsForm::Save() { SaveSettingsFile(SettingsPath(), settings_.Values()); }
 
 void TSettingsForm::LoadShowHide() {
-  const bool hide = HideLoadWinBox->isChecked();
+  const bool hide = settings_.Values().hide;
   MainForm->SetOuterHeight(hide ? 480 : 665);
   MainForm->DownloadView->setVisible(!hide);
 }
@@ -188,7 +192,7 @@ void TSettingsForm::ClearSettings() {
 void TSettingsForm::FormCreate() {
   Load();
   // The only place the flag takes effect: a change reaches the next run.
-  if (MainForm->State.ErrorReportsEnabled) SetApplicationErrorHandler(&ProgExcept);
+  if (settings_.Values().errormessages) SetApplicationErrorHandler(&ProgExcept);
 }
 
 void TSettingsForm::FormShow() { Load(); }

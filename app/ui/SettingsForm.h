@@ -1,7 +1,8 @@
 #pragma once
-// The settings window. Created once at start-up and kept for the whole run;
-// its controls are the live store of most settings, read by the other parts
-// of the program whenever they need a value.
+// The settings window. Created once at start-up and kept for the whole run.
+// It reads the settings file into the settings in force and writes them
+// back; a change in one of its controls is in force at once, "Применить"
+// or not, until the next reading of the file.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -19,7 +20,7 @@ namespace kalvora {
 class TSettingsForm : public QDialog {
   Q_OBJECT
  public:
-  explicit TSettingsForm(QWidget* parent = nullptr);
+  explicit TSettingsForm(LiveSettings& settings, QWidget* parent = nullptr);
 
   QGroupBox* GlobalBox = nullptr;
   QLabel* DirectoryLabel = nullptr;
@@ -37,10 +38,10 @@ class TSettingsForm : public QDialog {
   QPushButton* SaveBtn = nullptr;
   QPushButton* CloseBtn = nullptr;
 
-  // Reads the file into the controls and flags (the volume only during
-  // start-up), then applies `hide` to the main window.
+  // Reads the file into the settings and the controls (the volume only
+  // during start-up), then applies `hide` to the main window.
   void Load();
-  // Writes the controls and flags to the file; a failed write throws.
+  // Writes the settings to the file; a failed write throws.
   void Save();
   // Sets the main window's height and the download list's visibility.
   void LoadShowHide();
@@ -63,8 +64,12 @@ class TSettingsForm : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // Shows `values` in the controls.
   void Apply(const SettingsValues& values);
-  SettingsValues Collect() const;
+  // Puts every change of a control into the settings.
+  void FollowControls();
+
+  LiveSettings& settings_;
 };
 
 }  // namespace kalvora

@@ -5,13 +5,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QTreeWidget>
 #include <QUrl>
+#include <utility>
 
-#include "app/ui/Forms.h"
-#include "app/ui/MainForm.h"
+#include "base/ProgramState.h"
+#include "base/Settings.h"
 #include "base/ui/MessageBoxes.h"
 #include "base/ui/QtUiDispatcher.h"
-#include "app/ui/SettingsForm.h"
 #include "download/core/FileNameFilter.h"
 
 namespace kalvora {
@@ -19,12 +21,16 @@ namespace {
 
 constexpr int kDownloadRowImage = 9;
 
-QString MusicFolder() { return SettingsForm ? SettingsForm->DirectoryEdit->text() : QString(); }
-
 }  // namespace
 
-DownloadManager::DownloadManager(TMainForm& form)
-    : form_(form), host_(std::make_shared<DownloadHost>(QtUiDispatcher::Instance(), this, &form.Cookie)) {}
+DownloadManager::DownloadManager(DownloadControls controls, DownloadServices services)
+    : controls_(controls),
+      services_(std::move(services)),
+      host_(std::make_shared<DownloadHost>(QtUiDispatcher::Instance(), this, services_.cookies)) {}
+
+QString DownloadManager::MusicFolder() const {
+  return QString::fromStdString(services_.settings->Values().path);
+}
 
 DownloadManager::~DownloadManager() {
   // Only tests take the window down while downloads may run; the program
@@ -39,12 +45,12 @@ DownloadManager::~DownloadManager() {
 void DownloadManager::DownloadAdd(int id) {
   if (id < 0 || id >= kMusicTableSlots) return;
   // Copied now: a search may refill the table while the question is open.
-  const TMusic& track = form_.State.MusicTable[static_cast<size_t>(id)];
+  const TMusic& track = services_.state->MusicTable[static_cast<size_t>(id)];
   const std::string url = track.Url;
   const std::string trackName = track.Name;
   const QString name = QString::fromStdString(trackName);
   if (isDownloading(name)) return;
-  if (SettingsForm && SettingsForm->AskBeforeBox->isChecked()) {
+  if (services_.settings->Values().quest) {
     const MsgAnswer answer = ShowMessageBox({QStringLiteral("Вы хотите загрузить ") + name + QStringLiteral("?"),
                                              QStringLiteral("Вопрос"), MsgIcon::Question, MsgButtons::YesNo});
     if (answer != MsgAnswer::Yes) return;
@@ -66,14 +72,14 @@ void DownloadManager::DownloadAdd(int id) {
   row->setText(0, name);
   row->setText(1, QStringLiteral("Подготовка..."));
   row->setTextAlignment(1, Qt::AlignCenter);
-  TMainForm::SetRowImage(row, kDownloadRowImage);
-  form_.DownloadView->addTopLevelItem(row);
+  services_.setRowImage(row, kDownloadRowImage);
+  controls_.DownloadView->addTopLevelItem(row);
 
   DownloadThreads.push_back(StartDownload(host_, std::move(item)));
 }
 
 void DownloadManager::DownloadRemove(int id) {
-  QTreeWidgetItem* row = form_.DownloadView->topLevelItem(id);
+  QTreeWidgetItem* row = controls_.DownloadView->topLevelItem(id);
   if (!row) return;
   const QString name = row->text(0);
   if (SearchThreadByName(name) >= 0) {
@@ -100,15 +106,16 @@ void DownloadManager::StopThreadByName(const QString& name) {
 }
 
 void DownloadManager::RemoveEndedRows(const QString& name) {
-  for (int i = form_.DownloadView->topLevelItemCount() - 1; i >= 0; --i) {
-    if (form_.DownloadView->topLevelItem(i)->text(0) == name) delete form_.DownloadView->topLevelItem(i);
+  for (int i = controls_.DownloadView->topLevelItemCount() - 1; i >= 0; --i) {
+    if (controls_.DownloadView->topLevelItem(i)->text(0) == name)
+      delete controls_.DownloadView->topLevelItem(i);
   }
 }
 
 void DownloadManager::DownloadViewDblClick() {
-  const QList<QTreeWidgetItem*> selected = form_.DownloadView->selectedItems();
+  const QList<QTreeWidgetItem*> selected = controls_.DownloadView->selectedItems();
   if (selected.isEmpty()) return;
-  DownloadRemove(form_.DownloadView->indexOfTopLevelItem(selected.first()));
+  DownloadRemove(controls_.DownloadView->indexOfTopLevelItem(selected.first()));
 }
 
 void DownloadManager::CloseBtnClick() {
@@ -122,25 +129,25 @@ void DownloadManager::CloseBtnClick() {
 }
 
 void DownloadManager::N1Click() {
-  const QString text = form_.StatusPanel1->text();
+  const QString text = controls_.StatusPanel1->text();
   if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
 }
 
-int DownloadManager::RowCount() const { return form_.DownloadView->topLevelItemCount(); }
+int DownloadManager::RowCount() const { return controls_.DownloadView->topLevelItemCount(); }
 
 std::string DownloadManager::RowCaption(int row) const {
-  return form_.DownloadView->topLevelItem(row)->text(0).toStdString();
+  return controls_.DownloadView->topLevelItem(row)->text(0).toStdString();
 }
 
 void DownloadManager::SetRowStatus(int row, const std::string& text) {
-  form_.DownloadView->topLevelItem(row)->setText(1, QString::fromStdString(text));
+  controls_.DownloadView->topLevelItem(row)->setText(1, QString::fromStdString(text));
 }
 
-void DownloadManager::DeleteRow(int row) { delete form_.DownloadView->takeTopLevelItem(row); }
+void DownloadManager::DeleteRow(int row) { delete controls_.DownloadView->takeTopLevelItem(row); }
 
-void DownloadManager::ShowHide() { form_.ShowHide(); }
+void DownloadManager::ShowHide() { services_.showHide(); }
 
-bool DownloadManager::OpenAfter() const { return SettingsForm && SettingsForm->OpenAfterBox->isChecked(); }
+bool DownloadManager::OpenAfter() const { return services_.settings->Values().open; }
 
 void DownloadManager::AskOpen(const std::string& name, std::function<void(bool)> answer) {
   AskAsync({QStringLiteral("Вы хотите открыть файл ") + QString::fromStdString(name) + QStringLiteral("?"),

@@ -4,19 +4,47 @@
 // the user-interface thread; the workers reach the list through the
 // DownloadSink side of this class.
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "download/core/DownloadSink.h"
 #include "download/core/DownloadThread.h"
 
+class QLabel;
+class QTreeWidget;
+class QTreeWidgetItem;
+
 namespace kalvora {
 
-class TMainForm;
+class CookieStore;
+class LiveSettings;
+struct ProgramState;
+
+// The main window's controls the downloads work with.
+struct DownloadControls {
+  QTreeWidget* DownloadView = nullptr;
+  // The status bar's panel with the current track's name, for the copy item.
+  QLabel* StatusPanel1 = nullptr;
+};
+
+// What the downloads use beyond their controls.
+struct DownloadServices {
+  // The track table the requests name their tracks from.
+  const ProgramState* state = nullptr;
+  // The cookies the files are fetched with.
+  CookieStore* cookies = nullptr;
+  // `path`, `quest` and `open` are read from here at each use.
+  const LiveSettings* settings = nullptr;
+  // Sets a row's icon from the program's row pictures.
+  std::function<void(QTreeWidgetItem* row, int image)> setRowImage;
+  // Expands or collapses the main window around the download list.
+  std::function<void()> showHide;
+};
 
 class DownloadManager final : public DownloadSink {
  public:
-  explicit DownloadManager(TMainForm& form);
+  DownloadManager(DownloadControls controls, DownloadServices services);
   ~DownloadManager() override;
   DownloadManager(const DownloadManager&) = delete;
   DownloadManager& operator=(const DownloadManager&) = delete;
@@ -48,7 +76,10 @@ class DownloadManager final : public DownloadSink {
   // Rows of `name` that no running worker owns: failed downloads.
   void RemoveEndedRows(const QString& name);
 
-  TMainForm& form_;
+  QString MusicFolder() const;
+
+  DownloadControls controls_;
+  DownloadServices services_;
   std::shared_ptr<DownloadHost> host_;
   // Every worker started in this run, in start order; entries are never
   // removed. A handle outlives its worker and then answers "not running".

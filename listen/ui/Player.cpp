@@ -1,13 +1,16 @@
 #include "listen/ui/Player.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSlider>
+#include <QTimer>
+#include <QTreeWidget>
 #include <algorithm>
+#include <utility>
 
+#include "base/ProgramState.h"
 #include "base/TextCodec.h"
-#include "app/ui/Forms.h"
-#include "app/ui/MainForm.h"
-#include "app/ui/SettingsForm.h"
-#include "download/ui/DownloadManager.h"
 #include "listen/core/CurrentTrack.h"
 #include "listen/core/PlayerImages.h"
 #include "listen/core/PlayerTime.h"
@@ -15,15 +18,13 @@
 
 namespace kalvora {
 
-namespace {
-
-bool SettingChecked(QCheckBox* TSettingsForm::*box) {
-  return SettingsForm && (SettingsForm->*box)->isChecked();
+Player::Player(PlayerControls controls, PlayerServices services)
+    : controls_(controls), services_(std::move(services)), state_(*services_.state) {
+  volumeFollower_ = services_.settings->Subscribe([this](const SettingsValues& now) {
+    if (controls_.VolumeTrackBar->value() != now.volume)
+      controls_.VolumeTrackBar->setValue(now.volume);
+  });
 }
-
-}  // namespace
-
-Player::Player(TMainForm& form) : form_(form) {}
 
 Player::~Player() {
   // The engine's download threads call back into this object until the
@@ -32,28 +33,27 @@ Player::~Player() {
 }
 
 void Player::StartUp() {
-  engine_ = CreateAudioEngine(&form_.Cookie);
+  engine_ = CreateAudioEngine(services_.cookies);
   // Without an output every stream creation fails later; nothing to say now.
   engine_->Init(44100);
   // Every position has its picture, the start-up volume too.
-  form_.SetVolumeBtnImage(VolumeButtonImage(form_.VolumeTrackBar->value()));
+  services_.setVolumeBtnImage(VolumeButtonImage(controls_.VolumeTrackBar->value()));
 }
 
 void Player::Play(int index) {
   // A start already under way processes window events; a second one begun
   // there would leave the row and the stream of different tracks.
   if (index < 0 || index >= kMusicTableSlots || starting_) return;
-  ProgramState& state = form_.State;
-  TMusic& slot = state.MusicTable[static_cast<size_t>(index)];
+  TMusic& slot = state_.MusicTable[static_cast<size_t>(index)];
   const int current = CurrentRow();
 
   if (index == current) {
     if (slot.Play) {
       engine_->ChannelPause(musicStream_);
-      form_.SetPlaybuttonImage(0);
+      services_.setPlaybuttonImage(0);
     } else {
       engine_->ChannelPlay(musicStream_, false);
-      form_.SetPlaybuttonImage(2);
+      services_.setPlaybuttonImage(2);
     }
     slot.Play = !slot.Play;
     currentPlay_ = slot.Play;
@@ -69,30 +69,30 @@ void Player::Play(int index) {
   // The replaced stream is freed, not only stopped, so its download ends too.
   // The position timer rests until the new stream is there: window events
   // run in between and must not auto-advance from the freed one.
-  form_.PlayerLength->stop();
+  controls_.PlayerLength->stop();
   ReleaseStream();
-  if (QTreeWidgetItem* item = form_.MusicView->topLevelItem(index))
-    form_.MusicView->setCurrentItem(item);
+  if (QTreeWidgetItem* item = controls_.MusicView->topLevelItem(index))
+    controls_.MusicView->setCurrentItem(item);
   slot.Play = true;
   SetRowIcon(index, 5);
-  if (current != -1 && current < state.MusicCount) {
-    state.MusicTable[static_cast<size_t>(current)].Play = false;
+  if (current != -1 && current < state_.MusicCount) {
+    state_.MusicTable[static_cast<size_t>(current)].Play = false;
     SetRowIcon(current, 2);
   }
-  state.OldMusic = index;
+  state_.OldMusic = index;
   currentUrl_ = slot.Url;
   currentPlay_ = true;
-  form_.StatusPanel1->setText(QString::fromStdString(slot.Name));
+  controls_.StatusPanel1->setText(QString::fromStdString(slot.Name));
   QCoreApplication::processEvents();
 
   PlayURL(Utf8ToAnsi(slot.Url));
   const int64_t length = engine_->ChannelGetLength(musicStream_);
-  state.TotalTimeText = PlayerTimeText(engine_->ChannelBytes2Seconds(musicStream_, length));
-  form_.MusicProgress->setMaximum(BytesToSteps(length));
-  form_.PlayerLength->start();
-  SetVolume(static_cast<float>(form_.VolumeTrackBar->value()) / 100.0f);
-  form_.MusicProgress->setEnabled(true);
-  form_.SetPlaybuttonImage(2);
+  state_.TotalTimeText = PlayerTimeText(engine_->ChannelBytes2Seconds(musicStream_, length));
+  controls_.MusicProgress->setMaximum(BytesToSteps(length));
+  controls_.PlayerLength->start();
+  SetVolume(static_cast<float>(controls_.VolumeTrackBar->value()) / 100.0f);
+  controls_.MusicProgress->setEnabled(true);
+  services_.setPlaybuttonImage(2);
 }
 
 void Player::PlayURL(const std::string& url) {
@@ -102,15 +102,14 @@ void Player::PlayURL(const std::string& url) {
   musicStream_ = engine_->StreamCreateURL(url, [this, generation](const void* buffer, uint32_t) {
     if (streamGeneration_.load() == generation) DownloadProc(buffer);
   });
-  ProgramState& state = form_.State;
   // The low 32 bits, as the gauge counts them.
   const auto size =
       static_cast<uint32_t>(engine_->StreamGetFilePosition(musicStream_, FilePosition::End));
-  state.StreamFileSize = static_cast<int32_t>(size);
+  state_.StreamFileSize = static_cast<int32_t>(size);
   // A range of 0..0 would turn the gauge into a busy indicator.
-  form_.OnlineLoadGauge->setRange(0, std::max(state.StreamFileSize / 10000, 1));
-  form_.OnlineLoadGauge->setValue(0);
-  form_.OnlineLoad->start();
+  controls_.OnlineLoadGauge->setRange(0, std::max(state_.StreamFileSize / 10000, 1));
+  controls_.OnlineLoadGauge->setValue(0);
+  controls_.OnlineLoad->start();
   engine_->ChannelPlay(musicStream_, false);
 }
 
@@ -118,52 +117,51 @@ void Player::ReleaseStream() {
   ++streamGeneration_;
   if (musicStream_ != 0) engine_->StreamFree(musicStream_);
   musicStream_ = 0;
-  form_.State.StreamLoading = false;
+  state_.StreamLoading = false;
 }
 
-void Player::DownloadProc(const void* buffer) { form_.State.StreamLoading = buffer != nullptr; }
+void Player::DownloadProc(const void* buffer) { state_.StreamLoading = buffer != nullptr; }
 
 void Player::SetVolume(float value) { engine_->ChannelSetVolume(musicStream_, value); }
 
 void Player::OnlineLoadTimer() {
-  ProgramState& state = form_.State;
-  const bool loading = state.StreamLoading.load();
-  form_.OnlineLoadGauge->setVisible(loading);
-  form_.WebLabel->setVisible(!loading);
-  state.StreamLoaded =
+  const bool loading = state_.StreamLoading.load();
+  controls_.OnlineLoadGauge->setVisible(loading);
+  controls_.WebLabel->setVisible(!loading);
+  state_.StreamLoaded =
       BytesToSteps(engine_->StreamGetFilePosition(musicStream_, FilePosition::Buffer));
   // A file of unannounced size outgrows its first estimate: the bar stays full.
-  form_.OnlineLoadGauge->setValue(
-      std::clamp(state.StreamLoaded, 0, form_.OnlineLoadGauge->maximum()));
-  if (!loading) form_.OnlineLoad->stop();
+  controls_.OnlineLoadGauge->setValue(
+      std::clamp(state_.StreamLoaded, 0, controls_.OnlineLoadGauge->maximum()));
+  if (!loading) controls_.OnlineLoad->stop();
 }
 
 void Player::PlayerLengthTimer() {
-  ProgramState& state = form_.State;
   const int64_t position = engine_->ChannelGetPosition(musicStream_);
-  form_.MusicProgress->setValue(BytesToSteps(position));
-  state.PlayTimeText = PlayerTimeText(engine_->ChannelBytes2Seconds(musicStream_, position));
-  const QString label = QString::fromStdString(TimeLabel(state.PlayTimeText, state.TotalTimeText));
-  if (form_.MLengthLabel->text() != label) form_.MLengthLabel->setText(label);
+  controls_.MusicProgress->setValue(BytesToSteps(position));
+  state_.PlayTimeText = PlayerTimeText(engine_->ChannelBytes2Seconds(musicStream_, position));
+  const QString label =
+      QString::fromStdString(TimeLabel(state_.PlayTimeText, state_.TotalTimeText));
+  if (controls_.MLengthLabel->text() != label) controls_.MLengthLabel->setText(label);
 
   // Auto-advance follows the current track's own row; a track that a new
   // search left out of the list has no following row. A stream that could
   // not be opened reports -1 for both, so dead links are passed one a tick.
   const int current = CurrentRow();
-  if (SettingChecked(&TSettingsForm::NextAtEndBox) && current != -1 &&
-      current + 1 < state.MusicCount && engine_->ChannelGetLength(musicStream_) == position) {
+  if (services_.settings->Values().next && current != -1 && current + 1 < state_.MusicCount &&
+      engine_->ChannelGetLength(musicStream_) == position) {
     Play(current + 1);
   }
 }
 
-void Player::MusicProgressChange() { form_.MusicProgress->repaint(); }
+void Player::MusicProgressChange() { controls_.MusicProgress->repaint(); }
 
 void Player::MusicProgressMouseUp(int x) {
-  QSlider* bar = form_.MusicProgress;
-  form_.PlayerLength->stop();
+  QSlider* bar = controls_.MusicProgress;
+  controls_.PlayerLength->stop();
   bar->setValue(StepAtPointer(bar->maximum(), x, bar->width()));
   engine_->ChannelSetPosition(musicStream_, static_cast<int64_t>(bar->value()) * kSeekStepBytes);
-  form_.PlayerLength->start();
+  controls_.PlayerLength->start();
 }
 
 void Player::PrevBtnClick() {
@@ -173,27 +171,28 @@ void Player::PrevBtnClick() {
 
 void Player::NextBtnClick() {
   const int i = SelectedRow();
-  if (i + 1 < form_.State.MusicCount) Play(i + 1);
+  if (i + 1 < state_.MusicCount) Play(i + 1);
 }
 
 void Player::VolumeTrackBarChange() {
-  const int position = form_.VolumeTrackBar->value();
+  const int position = controls_.VolumeTrackBar->value();
+  // The setting `volume` is the track bar's position, whoever moved it.
+  services_.settings->Change([position](SettingsValues& v) { v.volume = position; });
   SetVolume(static_cast<float>(position) / 100.0f);
-  form_.SetVolumeBtnImage(VolumeButtonImage(position));
-  form_.VolumeTrackBar->repaint();
+  services_.setVolumeBtnImage(VolumeButtonImage(position));
+  controls_.VolumeTrackBar->repaint();
 }
 
 void Player::VolumeBtnClick() {
-  ProgramState& state = form_.State;
-  if (form_.VolumeBtnImageIndex == 0) {
-    SetVolume(static_cast<float>(state.MuteVolume) / 100.0f);
-    form_.VolumeTrackBar->setValue(state.MuteVolume);
-    form_.SetVolumeBtnImage(3);
+  if (services_.volumeBtnImage() == 0) {
+    SetVolume(static_cast<float>(state_.MuteVolume) / 100.0f);
+    controls_.VolumeTrackBar->setValue(state_.MuteVolume);
+    services_.setVolumeBtnImage(3);
   } else {
-    state.MuteVolume = form_.VolumeTrackBar->value();
+    state_.MuteVolume = controls_.VolumeTrackBar->value();
     SetVolume(0.0f);
-    form_.VolumeTrackBar->setValue(0);
-    form_.SetVolumeBtnImage(0);
+    controls_.VolumeTrackBar->setValue(0);
+    services_.setVolumeBtnImage(0);
   }
 }
 
@@ -203,19 +202,19 @@ void Player::PlaybuttonMouseLeave() { ApplyPlayButtonRule(false); }
 void Player::MusicViewClick() { ApplyPlayButtonRule(false); }
 
 void Player::MusicViewDblClick() {
-  if (SettingChecked(&TSettingsForm::InvertBox)) {
+  if (services_.settings->Values().invert) {
     PlaybuttonClick();
   } else if (const int row = SelectedRow(); row >= 0) {
-    form_.Downloads->DownloadAdd(row);
+    services_.downloadAdd(row);
   }
 }
 
 void Player::MusicViewMouseDown(Qt::MouseButton button) {
   if (button != Qt::RightButton) return;
-  if (!SettingChecked(&TSettingsForm::InvertBox)) {
+  if (!services_.settings->Values().invert) {
     PlaybuttonClick();
   } else if (const int row = SelectedRow(); row >= 0) {
-    form_.Downloads->DownloadAdd(row);
+    services_.downloadAdd(row);
   }
 }
 
@@ -225,31 +224,31 @@ void Player::ApplyPlayButtonRule(bool pointerOver) {
   situation.hasCurrent = !currentUrl_.empty();
   situation.playing = engine_->ChannelIsActive(musicStream_) == ChannelActive::Playing;
   situation.selectedIsCurrent = current != -1 && SelectedRow() == current;
-  form_.SetPlaybuttonImage(PlayButtonImage(situation, pointerOver));
+  services_.setPlaybuttonImage(PlayButtonImage(situation, pointerOver));
 }
 
 int Player::SelectedRow() const {
-  QTreeWidgetItem* item = form_.MusicView->currentItem();
-  return item && item->isSelected() ? form_.MusicView->indexOfTopLevelItem(item) : -1;
+  QTreeWidgetItem* item = controls_.MusicView->currentItem();
+  return item && item->isSelected() ? controls_.MusicView->indexOfTopLevelItem(item) : -1;
 }
 
 int Player::CurrentRow() {
-  ProgramState& state = form_.State;
-  const int row = CurrentTrackRow(state.MusicTable, state.MusicCount, state.OldMusic, currentUrl_);
-  if (row != state.OldMusic) {
+  const int row =
+      CurrentTrackRow(state_.MusicTable, state_.MusicCount, state_.OldMusic, currentUrl_);
+  if (row != state_.OldMusic) {
     // The list changed under the track: its flag moves to where it is now.
-    if (state.OldMusic >= 0 && state.OldMusic < kMusicTableSlots)
-      state.MusicTable[static_cast<size_t>(state.OldMusic)].Play = false;
-    if (row != -1) state.MusicTable[static_cast<size_t>(row)].Play = currentPlay_;
-    state.OldMusic = row;
+    if (state_.OldMusic >= 0 && state_.OldMusic < kMusicTableSlots)
+      state_.MusicTable[static_cast<size_t>(state_.OldMusic)].Play = false;
+    if (row != -1) state_.MusicTable[static_cast<size_t>(row)].Play = currentPlay_;
+    state_.OldMusic = row;
   }
   if (row != -1) SetRowIcon(row, 5);
   return row;
 }
 
 void Player::SetRowIcon(int row, int image) {
-  QTreeWidgetItem* item = form_.MusicView->topLevelItem(row);
-  if (item && item->data(0, Qt::UserRole + 1) != image) TMainForm::SetRowImage(item, image);
+  QTreeWidgetItem* item = controls_.MusicView->topLevelItem(row);
+  if (item) services_.setRowImage(item, image);
 }
 
 }  // namespace kalvora

@@ -2,21 +2,60 @@
 #include <Qt>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "base/Settings.h"
 #include "listen/core/AudioEngine.h"
 
+class QLabel;
+class QProgressBar;
+class QSlider;
+class QTimer;
+class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace kalvora {
 
-class TMainForm;
+class CookieStore;
+struct ProgramState;
+
+// The main window's controls the player works with.
+struct PlayerControls {
+  QTreeWidget* MusicView = nullptr;
+  QSlider* VolumeTrackBar = nullptr;
+  QSlider* MusicProgress = nullptr;
+  QLabel* MLengthLabel = nullptr;
+  QLabel* StatusPanel1 = nullptr;
+  QProgressBar* OnlineLoadGauge = nullptr;
+  QLabel* WebLabel = nullptr;
+  QTimer* PlayerLength = nullptr;
+  QTimer* OnlineLoad = nullptr;
+};
+
+// What the player uses beyond its controls.
+struct PlayerServices {
+  ProgramState* state = nullptr;
+  // The cookies the streams are fetched with.
+  CookieStore* cookies = nullptr;
+  // `next` and `invert` are read from here; the volume is kept in step
+  // with VolumeTrackBar both ways.
+  LiveSettings* settings = nullptr;
+  // The program's pictures: a row's icon, the play button's and the volume
+  // button's image, and the volume button's image now.
+  std::function<void(QTreeWidgetItem* row, int image)> setRowImage;
+  std::function<void(int image)> setPlaybuttonImage;
+  std::function<void(int image)> setVolumeBtnImage;
+  std::function<int()> volumeBtnImage;
+  // Requests the download of a track table entry.
+  std::function<void(int index)> downloadAdd;
+};
 
 // The player's controls and the result list's mouse actions.
 class Player {
  public:
-  explicit Player(TMainForm& form);
+  Player(PlayerControls controls, PlayerServices services);
   ~Player();
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
@@ -61,7 +100,12 @@ class Player {
   // Frees the current stream; its download stops and no longer reports.
   void ReleaseStream();
 
-  TMainForm& form_;
+  PlayerControls controls_;
+  PlayerServices services_;
+  ProgramState& state_;
+  // Puts a volume that the settings got from elsewhere (the file at
+  // start-up) on the track bar, whose change handler then applies it.
+  LiveSettings::Subscription volumeFollower_;
   HSTREAM musicStream_ = 0;
   std::string currentUrl_;
   // Whether the current track is playing (not paused), whatever row it is on.

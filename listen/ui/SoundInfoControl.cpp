@@ -1,8 +1,8 @@
 #include "listen/ui/SoundInfoControl.h"
 
 #include <QCoreApplication>
+#include <QTreeWidget>
 
-#include "app/ui/MainForm.h"
 #include "base/ui/QtUiDispatcher.h"
 #include "listen/core/SoundInfoThreads.h"
 
@@ -14,11 +14,12 @@ constexpr int kBitrateColumn = 3;
 
 }  // namespace
 
-SoundInfoControl::SoundInfoControl(TMainForm& form) : form_(form) {
+SoundInfoControl::SoundInfoControl(ProgramState& state, QTreeWidget* musicView)
+    : musicView_(musicView) {
   threads_ = std::make_unique<SoundInfoThreads>(
-      form_.State, QtUiDispatcher::Instance(),
+      state, QtUiDispatcher::Instance(),
       [this](int index, const std::string& sizeText, const std::string& bitrateText) {
-        QTreeWidgetItem* row = form_.MusicView->topLevelItem(index);
+        QTreeWidgetItem* row = musicView_->topLevelItem(index);
         if (!row) return;
         row->setText(kSizeColumn, QString::fromStdString(sizeText));
         row->setText(kBitrateColumn, QString::fromStdString(bitrateText));

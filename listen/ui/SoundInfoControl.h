@@ -2,16 +2,19 @@
 #include <QMetaObject>
 #include <memory>
 
+class QTreeWidget;
+
 namespace kalvora {
 
-class TMainForm;
+struct ProgramState;
 class SoundInfoThreads;
 
 // Starts and stops the size probers of a search; their results land in the
-// size and bitrate columns of MusicView on the user-interface thread.
+// size and bitrate columns of the result list on the user-interface thread.
 class SoundInfoControl {
  public:
-  explicit SoundInfoControl(TMainForm& form);
+  // `musicView` is the result list whose rows the track table fills.
+  SoundInfoControl(ProgramState& state, QTreeWidget* musicView);
   ~SoundInfoControl();
   SoundInfoControl(const SoundInfoControl&) = delete;
   SoundInfoControl& operator=(const SoundInfoControl&) = delete;
@@ -23,7 +26,7 @@ class SoundInfoControl {
   const SoundInfoThreads& Threads() const { return *threads_; }
 
  private:
-  TMainForm& form_;
+  QTreeWidget* musicView_;
   std::unique_ptr<SoundInfoThreads> threads_;
   QMetaObject::Connection quitting_;
 };

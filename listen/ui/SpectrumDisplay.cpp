@@ -1,15 +1,15 @@
 #include "listen/ui/SpectrumDisplay.h"
 
-#include "app/ui/MainForm.h"
 #include "base/ui/PaintBoxWidget.h"
 #include "listen/ui/Player.h"
 
 namespace kalvora {
 
-SpectrumDisplay::SpectrumDisplay(TMainForm& form)
-    : form_(form),
-      SpectrumBitmap(form.PaintBox->size(), QImage::Format_RGB32),
-      frame_(form.PaintBox->height()) {
+SpectrumDisplay::SpectrumDisplay(PaintBoxWidget* paintBox, const Player& player)
+    : paintBox_(paintBox),
+      player_(player),
+      SpectrumBitmap(paintBox->size(), QImage::Format_RGB32),
+      frame_(paintBox->height()) {
   SpectrumFrame::Clear(View());
 }
 
@@ -19,8 +19,8 @@ PixelView SpectrumDisplay::View() {
 }
 
 void SpectrumDisplay::EkvTimer() {
-  AudioEngine* engine = form_.Player_->Engine();
-  const HSTREAM stream = form_.Player_->MusicStream();
+  AudioEngine* engine = player_.Engine();
+  const HSTREAM stream = player_.MusicStream();
   if (engine && stream != 0) {
     // A failed fetch leaves the last data; they are dropped anyway when the
     // stream is not playing.
@@ -34,10 +34,10 @@ void SpectrumDisplay::EkvTimer() {
 
 void SpectrumDisplay::SpectrumRender(bool pauseStop) {
   // The active group: the system's highlight colour does not fade with focus.
-  const QRgb bar = form_.PaintBox->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+  const QRgb bar = paintBox_->palette().color(QPalette::Active, QPalette::Highlight).rgb();
   frame_.Render(pauseStop, View(), bar);
   // One request a frame: the window system merges them anyway.
-  form_.PaintBox->update();
+  paintBox_->update();
 }
 
 void SpectrumDisplay::PaintBoxPaint(QPainter& painter) { painter.drawImage(0, 0, SpectrumBitmap); }

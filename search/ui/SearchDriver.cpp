@@ -1,22 +1,25 @@
 #include "search/ui/SearchDriver.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QList>
 #include <QStringList>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "base/TextLines.h"
+#include "base/ProgramState.h"
+#include "base/Settings.h"
 #include "base/TextCodec.h"
+#include "base/TextLines.h"
 #include "base/TimeText.h"
-#include "app/ui/Forms.h"
-#include "app/ui/MainForm.h"
-#include "app/ui/SettingsForm.h"
-#include "listen/ui/SoundInfoControl.h"
+#include "net/ConnectionSettings.h"
 #include "search/core/MusicListParser.h"
 #include "search/core/QueryEncoding.h"
 #include "search/core/SearchPaging.h"
-#include "search/ui/ServiceWords.h"
 
 namespace kalvora {
 namespace {
@@ -26,24 +29,31 @@ namespace {
 // back, so a failed page does not lock searching for the rest of the run.
 class ScanningScope {
  public:
-  explicit ScanningScope(TMainForm& form) : form_(form) {
-    form_.State.Scanning = true;
-    form_.SearchBox->setEnabled(false);
-    form_.ScanBtn->setEnabled(false);
+  ScanningScope(const SearchControls& controls, ProgramState& state)
+      : controls_(controls), state_(state) {
+    state_.Scanning = true;
+    controls_.SearchBox->setEnabled(false);
+    controls_.ScanBtn->setEnabled(false);
   }
   ~ScanningScope() {
-    form_.ScanBtn->setEnabled(true);
-    form_.SearchBox->setEnabled(true);
-    form_.State.Scanning = false;
+    controls_.ScanBtn->setEnabled(true);
+    controls_.SearchBox->setEnabled(true);
+    state_.Scanning = false;
   }
   ScanningScope(const ScanningScope&) = delete;
   ScanningScope& operator=(const ScanningScope&) = delete;
 
  private:
-  TMainForm& form_;
+  const SearchControls& controls_;
+  ProgramState& state_;
 };
 
 }  // namespace
+
+SearchDriver::SearchDriver(SearchControls controls, SearchServices services)
+    : controls_(controls), services_(std::move(services)) {}
+
+const SettingsValues& SearchDriver::Settings() const { return services_.settings->Values(); }
 
 void SearchDriver::ScanBtnClick() { ScanEx(); }
 
@@ -52,32 +62,34 @@ void SearchDriver::SearchBoxKeyPress(QChar key) {
 }
 
 void SearchDriver::ScanEx() {
-  const QString text = form_.SearchBox->currentText();
-  if (text.isEmpty() || form_.State.Scanning) return;
-  if (form_.State.SoundInfoRunning != 0) form_.SoundInfo->TerminateGetSoundInfo();
-  if (RunServiceWord(form_, text)) return;
-  ScanningScope scanning(form_);
-  form_.LiteHistAdd(text);
+  ProgramState& state = *services_.state;
+  const QString text = controls_.SearchBox->currentText();
+  if (text.isEmpty() || state.Scanning) return;
+  if (state.SoundInfoRunning != 0) services_.stopSoundInfo();
+  if (RunServiceWord(services_.words, text)) return;
+  ScanningScope scanning(controls_, state);
+  services_.addToHistory(text);
   Scan();
 }
 
-void SearchDriver::SetStatus(const QString& text) { form_.StatusPanel0->setText(text); }
+void SearchDriver::SetStatus(const QString& text) { controls_.StatusPanel0->setText(text); }
 
 std::vector<std::string> SearchDriver::FetchLines(int offset) {
   // The box is disabled during the search, so its text is the one searched.
-  const std::string query = EncodeQuery(Utf8ToAnsi(form_.SearchBox->currentText().toStdString()), 1, " ");
-  return SplitLines(form_.FetchPage(SearchPageUrl(form_.Connection.SearchHost, query, offset)).Text());
+  const std::string query =
+      EncodeQuery(Utf8ToAnsi(controls_.SearchBox->currentText().toStdString()), 1, " ");
+  return SplitLines(
+      services_.fetchPage(SearchPageUrl(services_.connection->SearchHost, query, offset)).Text());
 }
 
 void SearchDriver::Parse(const std::vector<std::string>& lines) {
-  const bool killByLength = SettingsForm && SettingsForm->KillByLengthBox->isChecked();
-  ParsMusicList(lines, form_.State, killByLength, form_.Connection.FileHostPattern);
+  ParsMusicList(lines, *services_.state, Settings().length, services_.connection->FileHostPattern);
 }
 
 void SearchDriver::Scan() {
-  ProgramState& state = form_.State;
+  ProgramState& state = *services_.state;
   // One removal of all rows, so the list re-balances its column once.
-  qDeleteAll(form_.MusicView->invisibleRootItem()->takeChildren());
+  qDeleteAll(controls_.MusicView->invisibleRootItem()->takeChildren());
   state.MusicCount = 0;
 
   SetStatus(QStringLiteral("Загрузка списка..."));
@@ -85,8 +97,7 @@ void SearchDriver::Scan() {
   SetStatus(QStringLiteral("Обработка списка..."));
   Parse(lines);
 
-  const int range = SettingsForm ? SettingsForm->MusicCountBox->currentIndex() : 0;
-  const int pages = FurtherPageCount(range, state.TotalMusicCount);
+  const int pages = FurtherPageCount(Settings().range, state.TotalMusicCount);
   for (int k = 1; k <= pages; ++k) {
     SetStatus(QStringLiteral("Обработка списка %1%...").arg(SearchPercent(k, pages)));
     lines = FetchLines(k * kTracksPerPage);
@@ -101,14 +112,14 @@ void SearchDriver::Scan() {
     auto* row = new QTreeWidgetItem(QStringList{QString::fromStdString(music.Name),
                                                 QString::fromStdString(SecToTime(music.Length)),
                                                 QStringLiteral("-.-- MB"), QStringLiteral("--- Kb/s")});
-    TMainForm::SetRowImage(row, 2);
+    services_.setRowImage(row, 2);
     for (int column = 1; column <= 3; ++column) row->setTextAlignment(column, Qt::AlignCenter);
     rows.append(row);
   }
-  form_.MusicView->addTopLevelItems(rows);
+  controls_.MusicView->addTopLevelItems(rows);
 
-  form_.SoundInfo->StartSoundInfo();
-  SetStatus(QStringLiteral("Найдено: %1").arg(form_.MusicView->topLevelItemCount()));
+  services_.startSoundInfo();
+  SetStatus(QStringLiteral("Найдено: %1").arg(controls_.MusicView->topLevelItemCount()));
 }
 
 }  // namespace kalvora

@@ -1,11 +1,9 @@
 #include "search/ui/ServiceWords.h"
 
-#include "app/ui/Forms.h"
-#include "app/ui/MainForm.h"
+#include <QComboBox>
+
+#include "base/Settings.h"
 #include "base/ui/MessageBoxes.h"
-#include "app/ui/SettingsForm.h"
-#include "upkeep/core/FileDigest.h"
-#include "upkeep/ui/AutoUpdateForm.h"
 
 namespace kalvora {
 namespace {
@@ -16,36 +14,36 @@ void Done(const QString& text) {
 
 }  // namespace
 
-bool RunServiceWord(TMainForm& form, const QString& text) {
-  const auto emptySearchBox = [&form] { form.SearchBox->setEditText(QString()); };
-  ProgramState& state = form.State;
+bool RunServiceWord(const ServiceWordTargets& targets, const QString& text) {
+  LiveSettings& settings = *targets.settings;
 
   if (text == QLatin1String("kalvora:selfmd5")) {
-    ShowMessage(QString::fromStdString(SelfDigest()));
+    ShowMessage(QString::fromStdString(targets.selfDigest()));
   } else if (text == QLatin1String("kalvora:forceerror")) {
     throw EForcedError("Ошибка вызвана намеренно командой kalvora:forceerror");
   } else if (text == QLatin1String("kalvora:default")) {
-    SettingsForm->ClearSettings();
-    SettingsForm->Load();
+    targets.resetSettings();
     Done(QStringLiteral("Настройки сброшены"));
   } else if (text == QLatin1String("kalvora:forceupdate")) {
-    AutoUpdateForm->exec();
+    targets.openUpdateWindow();
   } else if (text == QLatin1String("kalvora:errormessages")) {
-    state.ErrorReportsEnabled = !state.ErrorReportsEnabled;
-    if (state.ErrorReportsEnabled) {
+    // In memory only: the file gets it at the next save, and the handler
+    // follows it at the next start.
+    settings.Change([](SettingsValues& v) { v.errormessages = !v.errormessages; });
+    if (settings.Values().errormessages) {
       Done(QStringLiteral("Сообщения об ошибках включены"));
     } else {
-      ShowMessageBox({QStringLiteral("Сообщения об ошибках отключены"), QStringLiteral("Внимание"), MsgIcon::Warning,
-                      MsgButtons::Ok});
+      ShowMessageBox({QStringLiteral("Сообщения об ошибках отключены"), QStringLiteral("Внимание"),
+                      MsgIcon::Warning, MsgButtons::Ok});
     }
   } else if (text == QLatin1String("kalvora:canupdate")) {
-    state.UpdateCheckEnabled = !state.UpdateCheckEnabled;
-    Done(state.UpdateCheckEnabled ? QStringLiteral("Проверка наличия обновлений включена")
+    settings.Change([](SettingsValues& v) { v.update = !v.update; });
+    Done(settings.Values().update ? QStringLiteral("Проверка наличия обновлений включена")
                                   : QStringLiteral("Проверка наличия обновлений отключена"));
   } else {
     return false;
   }
-  emptySearchBox();
+  targets.SearchBox->setEditText(QString());
   return true;
 }
 

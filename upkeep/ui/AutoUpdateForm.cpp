@@ -12,14 +12,14 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "base/TextLines.h"
+#include "base/ProgramState.h"
 #include "base/ui/BlockingCall.h"
 #include "base/ui/ErrorHandling.h"
-#include "app/ui/Forms.h"
-#include "app/ui/MainForm.h"
 #include "base/ui/MessageBoxes.h"
+#include "net/ConnectionSettings.h"
 #include "net/HttpTransfer.h"
 #include "upkeep/core/FileDigest.h"
 #include "upkeep/core/ProgramEnd.h"
@@ -82,7 +82,11 @@ std::optional<QString> Refusal(const fs::path& file, const std::vector<std::stri
 
 }  // namespace
 
-TAutoUpdateForm::TAutoUpdateForm(QWidget* parent) : QDialog(parent) {
+TAutoUpdateForm::TAutoUpdateForm(UpdateServices services, std::function<void()> closeMainWindow,
+                                 QWidget* parent)
+    : QDialog(parent),
+      services_(std::move(services)),
+      closeMainWindow_(std::move(closeMainWindow)) {
   setObjectName(QStringLiteral("AutoUpdateForm"));
   setWindowTitle(QStringLiteral("Обновление"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -158,13 +162,11 @@ void TAutoUpdateForm::checkTimer() {
 void TAutoUpdateForm::Download() {
   progress_.Start(NowMs());
   complete_ = false;
-  TMainForm& main = *MainForm;
-  std::vector<std::string>& lines = main.State.VersionLines;
+  const std::vector<std::string>& lines = services_.state->VersionLines;
   if (lines.size() <= kFileUrlLine) {
     // Opened by the service word with no version file in hand (the check
     // was off or failed): fetch it now; a failure goes to the error handler.
-    main.State.VersionLinesCreated = true;
-    lines = SplitLines(main.FetchPage(main.Connection.MakerSite + kVersionFilePath).Text());
+    FetchVersionLines(services_);
     if (lines.size() <= kFileUrlLine) throw std::runtime_error("В файле версии нет адреса файла обновления");
   }
   const std::string url = lines[kFileUrlLine];
@@ -229,7 +231,8 @@ void TAutoUpdateForm::HTTPWork(int64_t received) {
 void TAutoUpdateForm::Install() {
   const fs::path folder = fs::current_path();
   const fs::path downloaded = folder / kUpdateFileName;
-  if (const auto refusal = Refusal(downloaded, MainForm->State.VersionLines, MainForm->Connection.UpdateKey)) {
+  if (const auto refusal =
+          Refusal(downloaded, services_.state->VersionLines, services_.connection->UpdateKey)) {
     std::error_code ec;
     fs::remove(downloaded, ec);
     ShowMessageBox({*refusal, QStringLiteral("Ошибка"), MsgIcon::Error, MsgButtons::Ok});
@@ -238,7 +241,7 @@ void TAutoUpdateForm::Install() {
   effects.startScript(WriteUpdateScript(folder, effects.programFile(), effects.processId()));
   // The main window's close saves the history and the settings; closing
   // this window then ends the process.
-  MainForm->close();
+  closeMainWindow_();
   close();
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "upkeep/core/UpdateProgress.h"
+#include "upkeep/ui/UpdateServices.h"
 
 namespace kalvora {
 
@@ -19,7 +20,10 @@ class HttpTransfer;
 class TAutoUpdateForm : public QDialog {
   Q_OBJECT
  public:
-  explicit TAutoUpdateForm(QWidget* parent = nullptr);
+  // `closeMainWindow` closes the main window, with its saves, once an
+  // update has been handed to the replacement script.
+  TAutoUpdateForm(UpdateServices services, std::function<void()> closeMainWindow,
+                  QWidget* parent = nullptr);
   ~TAutoUpdateForm() override;
 
   QProgressBar* ProgressBar = nullptr;
@@ -57,6 +61,8 @@ class TAutoUpdateForm : public QDialog {
  private:
   void Install();
 
+  UpdateServices services_;
+  std::function<void()> closeMainWindow_;
   UpdateProgress progress_;
   bool complete_ = false;
   bool closing_ = false;

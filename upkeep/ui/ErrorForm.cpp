@@ -4,10 +4,11 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <utility>
 
+#include "base/ProgramState.h"
 #include "base/ui/ErrorHandling.h"
-#include "app/ui/Forms.h"
-#include "app/ui/MainForm.h"
+#include "net/ConnectionSettings.h"
 #include "upkeep/core/ErrorReport.h"
 #include "upkeep/core/ProgramEnd.h"
 #include "upkeep/core/SendError.h"
@@ -48,7 +49,8 @@ QLineEdit* MakeEdit(QGroupBox* box, const char* name) {
 
 }  // namespace
 
-TErrorForm::TErrorForm(QWidget* parent) : QDialog(parent) {
+TErrorForm::TErrorForm(ErrorReportSources sources, QWidget* parent)
+    : QDialog(parent), sources_(std::move(sources)) {
   setObjectName(QStringLiteral("ErrorForm"));
   setWindowTitle(QStringLiteral("Произошла ошибка"));
   // No border icons: the buttons are the only ways out.
@@ -129,31 +131,25 @@ void TErrorForm::SendBtnClick() {
     return;
   }
   SendErrorJob job;
-  job.makerSite = MainForm->Connection.MakerSite;
-  job.reportSender = MainForm->Connection.ReportSender;
+  job.makerSite = sources_.connection->MakerSite;
+  job.reportSender = sources_.connection->ReportSender;
   job.report.userName = NameEdit->text().toStdString();
   job.report.userMail = MailEdit->text().toStdString();
   job.report.description = DescriptionMemo->toPlainText().toStdString();
-  job.report.errorText = MainForm->State.ErrorText;
-  job.report.errorClass = MainForm->State.ErrorClass;
-  job.report.searchText = MainForm->SearchBox->currentText().toStdString();
+  job.report.errorText = sources_.state->ErrorText;
+  job.report.errorClass = sources_.state->ErrorClass;
+  job.report.searchText = sources_.searchText().toStdString();
   job.end = Ender();
   // The sender owns itself and ends the process once its post is answered;
   // the window stays open meanwhile, and a failed post leaves it so.
   (new TSendError(std::move(job)))->Start();
 }
 
-void ProgExcept(std::exception_ptr error) {
-  if (!MainForm || !ErrorForm) {
-    // An error of the start-up, before the report window exists.
-    ShowStandardErrorBox(error);
-    return;
-  }
-  MainForm->State.ErrorText = ExceptionMessage(error);
-  MainForm->State.ErrorClass = ExceptionClassName(error);
-  // A second error while the window shows only updates the last error.
-  if (ErrorForm->isVisible()) return;
-  ErrorForm->exec();
+void TErrorForm::ShowError(std::exception_ptr error) {
+  sources_.state->ErrorText = ExceptionMessage(error);
+  sources_.state->ErrorClass = ExceptionClassName(error);
+  if (isVisible()) return;
+  exec();
 }
 
 }  // namespace kalvora

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QString>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -12,13 +13,25 @@
 namespace kalvora {
 
 class EndOnce;
+struct ConnectionSettings;
+struct ProgramState;
+
+// What a report tells the maker besides the user's own words.
+struct ErrorReportSources {
+  // ErrorText and ErrorClass: the last uncaught error.
+  ProgramState* state = nullptr;
+  // MakerSite and ReportSender.
+  const ConnectionSettings* connection = nullptr;
+  // The text of the main window's search box.
+  std::function<QString()> searchText;
+};
 
 // The error report window: tells the user the program will close and
 // offers to send the maker a report first.
 class TErrorForm : public QDialog {
   Q_OBJECT
  public:
-  explicit TErrorForm(QWidget* parent = nullptr);
+  explicit TErrorForm(ErrorReportSources sources, QWidget* parent = nullptr);
   ~TErrorForm() override;
 
   QGroupBox* ErrorBox = nullptr;
@@ -37,6 +50,10 @@ class TErrorForm : public QDialog {
   void SendBtnClick();
   void CloseBtnClick();
 
+  // Keeps `error` as the last error and shows the window modally, unless it
+  // is showing already: a second error then only updates the last one.
+  void ShowError(std::exception_ptr error);
+
   // Every way out of the window ends the process at once, without the
   // saves; a sender calls it from its own thread. Tests replace it before
   // the window is first used, to watch the end instead of dying.
@@ -49,12 +66,10 @@ class TErrorForm : public QDialog {
  private:
   void End();
   std::shared_ptr<EndOnce> Ender();
+
+  ErrorReportSources sources_;
   // Shared with the senders: the first of them, or a button, ends the run.
   std::shared_ptr<EndOnce> end_;
 };
-
-// The application-wide handler of uncaught errors of the user-interface
-// thread, installed at start-up when error reports are on.
-void ProgExcept(std::exception_ptr error);
 
 }  // namespace kalvora

@@ -1,27 +1,23 @@
 #include "upkeep/ui/UpdateCheck.h"
 
-#include "base/TextLines.h"
-#include "app/ui/Forms.h"
-#include "app/ui/MainForm.h"
+#include <utility>
+
 #include "upkeep/core/FileDigest.h"
 #include "upkeep/core/VersionFile.h"
-#include "upkeep/ui/AutoUpdateForm.h"
 
 namespace kalvora {
 
+UpdateCheck::UpdateCheck(UpdateServices services,
+                         std::function<void(const QString& caption)> offerUpdate)
+    : services_(std::move(services)), offerUpdate_(std::move(offerUpdate)) {}
+
 void UpdateCheck::CheckForUpdate() {
   try {
-    ProgramState& state = form_.State;
-    // Created before the request, so it exists (empty) when the request fails.
-    state.VersionLines.clear();
-    state.VersionLinesCreated = true;
-    state.VersionLines = SplitLines(form_.FetchPage(form_.Connection.MakerSite + kVersionFilePath).Text());
-    const std::vector<std::string>& lines = state.VersionLines;
+    const std::vector<std::string>& lines = FetchVersionLines(services_);
     if (lines.empty() || SameDigestText(lines[kDigestLine], SelfDigest())) return;
     if (lines.size() <= kVersionNameLine) return;
-    AutoUpdateForm->setWindowTitle(QStringLiteral("Обновление до версии ") +
-                                   QString::fromStdString(lines[kVersionNameLine]));
-    AutoUpdateForm->exec();
+    offerUpdate_(QStringLiteral("Обновление до версии ") +
+                 QString::fromStdString(lines[kVersionNameLine]));
   } catch (...) {
     // The check never stands in the way of the start.
   }

@@ -1,17 +1,21 @@
 #pragma once
+#include <QString>
+#include <functional>
+
+#include "upkeep/ui/UpdateServices.h"
 
 namespace kalvora {
-
-class TMainForm;
 
 // The start-up comparison with the maker's version file.
 class UpdateCheck {
  public:
-  explicit UpdateCheck(TMainForm& form) : form_(form) {}
+  // `offerUpdate` shows the update window modally with `caption`.
+  UpdateCheck(UpdateServices services, std::function<void(const QString& caption)> offerUpdate);
   void CheckForUpdate();
 
  private:
-  TMainForm& form_;
+  UpdateServices services_;
+  std::function<void(const QString& caption)> offerUpdate_;
 };
 
 }  // namespace kalvora

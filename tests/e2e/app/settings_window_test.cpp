@@ -61,8 +61,8 @@ TEST(SettingsWindow, FirstStartWithoutAFileTakesEveryDefault) {
   EXPECT_FALSE(SettingsForm->InvertBox->isChecked());
   EXPECT_EQ(SettingsForm->MusicCountBox->currentText(), QStringLiteral("100"));
   EXPECT_EQ(form.VolumeTrackBar->value(), 100);
-  EXPECT_TRUE(form.State.ErrorReportsEnabled);
-  EXPECT_TRUE(form.State.UpdateCheckEnabled);
+  EXPECT_TRUE(form.Settings.Values().errormessages);
+  EXPECT_TRUE(form.Settings.Values().update);
   EXPECT_EQ(form.OuterHeight(), 480);
   EXPECT_TRUE(form.DownloadView->isHidden());
   EXPECT_TRUE(HasApplicationErrorHandler());
@@ -90,8 +90,8 @@ TEST(SettingsWindow, StartUpReadsTheFileAndTheVolumeOnlyThen) {
   EXPECT_TRUE(SettingsForm->InvertBox->isChecked());
   EXPECT_EQ(SettingsForm->MusicCountBox->currentText(), QStringLiteral("500"));
   EXPECT_EQ(form.VolumeTrackBar->value(), 37);
-  EXPECT_FALSE(form.State.ErrorReportsEnabled);
-  EXPECT_FALSE(form.State.UpdateCheckEnabled);
+  EXPECT_FALSE(form.Settings.Values().errormessages);
+  EXPECT_FALSE(form.Settings.Values().update);
   EXPECT_EQ(form.OuterHeight(), 665);
   EXPECT_FALSE(form.DownloadView->isHidden());
 
@@ -111,7 +111,7 @@ TEST(SettingsWindow, ErrorHandlerIsInstalledOnlyAtCreationWhenReportsAreOn) {
     StartUntilShown(app);
     EXPECT_EQ(HasApplicationErrorHandler(), std::string(value) == "1") << value;
     // Switching the flag on later takes effect at the next start only.
-    app.main().State.ErrorReportsEnabled = true;
+    app.main().Settings.Change([](SettingsValues& v) { v.errormessages = true; });
     ShowSettings();
     SettingsForm->SaveBtn->click();
     EXPECT_EQ(HasApplicationErrorHandler(), std::string(value) == "1") << value;
@@ -226,8 +226,8 @@ TEST(SettingsWindow, ResetRestoresTheDefaultsButNotTheVolume) {
   EXPECT_FALSE(SettingsForm->NextAtEndBox->isChecked());
   EXPECT_TRUE(SettingsForm->HideLoadWinBox->isChecked());
   EXPECT_EQ(SettingsForm->MusicCountBox->currentIndex(), 0);
-  EXPECT_TRUE(form.State.ErrorReportsEnabled);
-  EXPECT_TRUE(form.State.UpdateCheckEnabled);
+  EXPECT_TRUE(form.Settings.Values().errormessages);
+  EXPECT_TRUE(form.Settings.Values().update);
   EXPECT_EQ(form.OuterHeight(), 480);
   EXPECT_EQ(form.VolumeTrackBar->value(), 30);
   EXPECT_FALSE(std::filesystem::exists(app.settingsFile()));

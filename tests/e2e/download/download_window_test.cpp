@@ -153,6 +153,31 @@ TEST_F(DownloadWindow, CompletedDownloadIsTheServedFileAndItsRowGoes) {
   EXPECT_EQ(Questions(), std::vector<QString>{Asked("Вы хотите загрузить ", 0)});
 }
 
+TEST_F(DownloadWindow, SettingsWindowChangesApplyAtOnceEvenWhenCancelled) {
+  Launch({{"quest", "1"}, {"open", "1"}});
+  ShellOpens shell;
+  const fs::path elsewhere = app_->root() / "Elsewhere";
+  fs::create_directories(elsewhere);
+  SettingsForm->show();
+  AppHarness::Pump(20);
+  SettingsForm->DirectoryEdit->setText(QString::fromStdString(elsewhere.string()));
+  SettingsForm->AskBeforeBox->click();
+  SettingsForm->OpenAfterBox->click();
+  QTest::mouseClick(SettingsForm->CloseBtn, Qt::LeftButton);
+  AppHarness::Pump(20);
+  ASSERT_FALSE(SettingsForm->isVisible());
+
+  const int64_t size = 100 * 1000;
+  Track(0, BlobUrl(size));
+  downloads().DownloadAdd(0);
+  ASSERT_TRUE(Wait([&] { return !Running(0); }));
+  EXPECT_EQ(test::ReadFile(elsewhere / (Name(0) + ".mp3")), Served(size));
+  EXPECT_FALSE(fs::exists(Target(0)));
+  // Neither the question before the download nor the one after it.
+  EXPECT_TRUE(Questions().empty());
+  EXPECT_TRUE(shell.paths.isEmpty());
+}
+
 TEST_F(DownloadWindow, TrackBeingDownloadedIsRefusedWithoutAQuestion) {
   Launch({{"quest", "1"}, {"open", "0"}});
   service_.setFaults({"slow"});

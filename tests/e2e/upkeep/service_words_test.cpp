@@ -43,21 +43,25 @@ struct WordScene {
 TEST(ServiceWords, SwitchesFlipBackAndForthWithTheirBoxes) {
   struct Step {
     const char* word;
-    bool ProgramState::*flag;
+    bool SettingsValues::*flag;
     bool after;
     QString text;
     QString caption;
     MsgIcon icon;
   };
   const Step steps[] = {
-      {"kalvora:errormessages", &ProgramState::ErrorReportsEnabled, false,
-       QStringLiteral("Сообщения об ошибках отключены"), QStringLiteral("Внимание"), MsgIcon::Warning},
-      {"kalvora:errormessages", &ProgramState::ErrorReportsEnabled, true,
-       QStringLiteral("Сообщения об ошибках включены"), QStringLiteral("Готово"), MsgIcon::Information},
-      {"kalvora:canupdate", &ProgramState::UpdateCheckEnabled, true,
-       QStringLiteral("Проверка наличия обновлений включена"), QStringLiteral("Готово"), MsgIcon::Information},
-      {"kalvora:canupdate", &ProgramState::UpdateCheckEnabled, false,
-       QStringLiteral("Проверка наличия обновлений отключена"), QStringLiteral("Готово"), MsgIcon::Information},
+      {"kalvora:errormessages", &SettingsValues::errormessages, false,
+       QStringLiteral("Сообщения об ошибках отключены"), QStringLiteral("Внимание"),
+       MsgIcon::Warning},
+      {"kalvora:errormessages", &SettingsValues::errormessages, true,
+       QStringLiteral("Сообщения об ошибках включены"), QStringLiteral("Готово"),
+       MsgIcon::Information},
+      {"kalvora:canupdate", &SettingsValues::update, true,
+       QStringLiteral("Проверка наличия обновлений включена"), QStringLiteral("Готово"),
+       MsgIcon::Information},
+      {"kalvora:canupdate", &SettingsValues::update, false,
+       QStringLiteral("Проверка наличия обновлений отключена"), QStringLiteral("Готово"),
+       MsgIcon::Information},
   };
   // Reports on and the update check off at start.
   WordScene scene({{"errormessages", "1"}, {"update", "0"}});
@@ -69,7 +73,7 @@ TEST(ServiceWords, SwitchesFlipBackAndForthWithTheirBoxes) {
     EXPECT_EQ(scene.app->messages[0].text, step.text);
     EXPECT_EQ(scene.app->messages[0].caption, step.caption);
     EXPECT_EQ(scene.app->messages[0].icon, step.icon);
-    EXPECT_EQ(scene.app->main().State.*step.flag, step.after);
+    EXPECT_EQ(scene.app->main().Settings.Values().*step.flag, step.after);
     EXPECT_EQ(scene.app->main().SearchBox->currentText(), QString());
     EXPECT_FALSE(scene.InHistory(QString::fromLatin1(step.word)));
   }

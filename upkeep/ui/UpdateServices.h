@@ -1,0 +1,29 @@
+#pragma once
+// What the update check and the update window use of the program: the
+// version file they share, where the maker's site is, and the page fetch.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "net/HttpClient.h"
+
+namespace kalvora {
+
+struct ConnectionSettings;
+struct ProgramState;
+
+struct UpdateServices {
+  // VersionLines and VersionLinesCreated.
+  ProgramState* state = nullptr;
+  // MakerSite and UpdateKey.
+  const ConnectionSettings* connection = nullptr;
+  // Fetches a page while window events keep running; errors are thrown.
+  std::function<HttpPage(const std::string& url)> fetchPage;
+};
+
+// Fetches the maker's version file into VersionLines. The list exists
+// (empty) from the start of the request on, so it is there even when the
+// request fails; a failure is thrown.
+const std::vector<std::string>& FetchVersionLines(const UpdateServices& services);
+
+}  // namespace kalvora
