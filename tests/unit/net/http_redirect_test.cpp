@@ -59,8 +59,8 @@ TEST(HttpRedirects, ChainIsFollowedToItsEndAndEachHopReported) {
 }
 
 TEST(HttpRedirects, TargetsAreResolvedAgainstTheRequestedUrl) {
-  // Targets on another host lead to this one; "@" in a Location stands for
-  // its "127.0.0.1:PORT".
+  // Targets that name a host lead to this second server; "@" in a Location
+  // stands for its "127.0.0.1:PORT".
   CannedHttpServer other({{"/other", Ok("there")}, {"/full", Ok("there")}});
   const std::string otherHost = other.Url("").substr(std::string("http://").size());
   struct Case {
