@@ -28,7 +28,16 @@ void DownloadHandle::Stop() {
 }
 
 TDownloadThread::TDownloadThread(std::shared_ptr<DownloadHost> host)
-    : host_(std::move(host)), slot_(std::make_shared<DownloadClientSlot>()) {}
+    : WorkerThread(LogArea::Download),
+      host_(std::move(host)),
+      slot_(std::make_shared<DownloadClientSlot>()) {
+  // At the program's end the transfer is cut whether or not it has
+  // connected yet, so the worker ends at once instead of finishing it.
+  SetAbort([slot = slot_] {
+    std::lock_guard lock(slot->mutex);
+    if (slot->client) slot->client->Abort();
+  });
+}
 
 TDownloadThread::~TDownloadThread() { ReleaseClient(); }
 

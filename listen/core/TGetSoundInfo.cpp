@@ -44,7 +44,11 @@ bool ProbeLink::HandOver(UiDispatcher& ui, std::function<void()> task) {
 }
 
 TGetSoundInfo::TGetSoundInfo(std::shared_ptr<const SoundInfoSink> sink)
-    : sink_(std::move(sink)), link_(std::make_shared<ProbeLink>(control())) {}
+    : WorkerThread(LogArea::Listen),
+      sink_(std::move(sink)),
+      link_(std::make_shared<ProbeLink>(control())) {
+  SetAbort([link = link_] { link->Stop(); });
+}
 
 void TGetSoundInfo::TakeRows(const TMusicTable& table) {
   rows_.clear();
