@@ -1,5 +1,5 @@
-// Kalvora's entry: the five windows in their fixed order, the message
-// loop, and an orderly end: the worker threads are stopped and
+// Kalvora's entry: the log, the five windows in their fixed order, the
+// message loop, and an orderly end: the worker threads are stopped and
 // joined when the loop ends, then the windows go, the last made first.
 #include <utility>
 
@@ -8,6 +8,7 @@
 #include "app/ui/MainForm.h"
 #include "app/ui/SettingsForm.h"
 #include "base/ui/ErrorHandling.h"
+#include "base/ui/Log.h"
 #include "base/ui/WorkerShutdown.h"
 #include "upkeep/ui/AutoUpdateForm.h"
 #include "upkeep/ui/ErrorForm.h"
@@ -41,10 +42,12 @@ int main(int argc, char** argv) {
   KalvoraApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Kalvora"));
   app.setQuitOnLastWindowClosed(false);
+  ProgramLog log;
   JoinWorkersAtQuit(app);
 
   Windows windows;
   MainForm = new TMainForm();
+  log.OpenFile(MainForm->State.DataFolder);
   QObject::connect(MainForm, &TMainForm::closed, &app, &QApplication::quit, Qt::QueuedConnection);
   CreateFormsAfterMain();
 

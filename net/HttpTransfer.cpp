@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "base/Log.h"
 #include "net/CookieStore.h"
 
 namespace kalvora {
@@ -222,6 +223,8 @@ TransferResult HttpTransfer::Perform(const HttpRequest& request, const TransferC
   } else {
     result.end = TransferEnd::Failed;
     result.error = curl_easy_strerror(code);
+    LogWarning(LogArea::Net,
+               request.method + " " + UrlForLog(request.url) + " failed: " + result.error);
   }
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
   impl.callbacks = nullptr;

@@ -1,14 +1,22 @@
 #include "upkeep/core/SendError.h"
 
+#include <exception>
+#include <string>
+
+#include "base/Log.h"
 #include "net/HttpClient.h"
 
 namespace kalvora {
 
 void TSendError::Execute() {
-  {
+  const std::string url = job_.makerSite + kReportPath;
+  try {
     const HttpPage reply =
-        client_->Post(job_.makerSite + kReportPath, kFormContentType, ReportFormBody(job_.reportSender, job_.report));
+        client_->Post(url, kFormContentType, ReportFormBody(job_.reportSender, job_.report));
     (void)reply.Text();
+  } catch (const std::exception& error) {
+    LogWarning(LogArea::Upkeep, "error report not sent to " + UrlForLog(url) + ": " + error.what());
+    return;
   }
   if (job_.end && !Terminated()) (*job_.end)();
 }

@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/Forms.h"
+#include "app/ui/MainForm.h"
+#include "base/Log.h"
 #include "base/TextLines.h"
 #include "base/ui/BlockingCall.h"
 #include "base/ui/ErrorHandling.h"
-#include "app/ui/Forms.h"
-#include "app/ui/MainForm.h"
 #include "base/ui/MessageBoxes.h"
 #include "net/HttpTransfer.h"
 #include "upkeep/core/FileDigest.h"
@@ -207,7 +208,13 @@ void TAutoUpdateForm::Download() {
     Install();
     return;
   }
-  if (failure) std::rethrow_exception(failure);
+  if (failure) {
+    LogWarning(LogArea::Upkeep,
+               "update download from " + UrlForLog(url) + " failed: " + ExceptionMessage(failure));
+    std::rethrow_exception(failure);
+  }
+  LogWarning(LogArea::Upkeep,
+             "update download from " + UrlForLog(url) + " ended before the whole file arrived");
 }
 
 void TAutoUpdateForm::HTTPWorkBegin(int64_t total) {
@@ -230,6 +237,7 @@ void TAutoUpdateForm::Install() {
   const fs::path folder = fs::current_path();
   const fs::path downloaded = folder / kUpdateFileName;
   if (const auto refusal = Refusal(downloaded, MainForm->State.VersionLines, MainForm->Connection.UpdateKey)) {
+    LogWarning(LogArea::Upkeep, "update refused: " + refusal->toStdString());
     std::error_code ec;
     fs::remove(downloaded, ec);
     ShowMessageBox({*refusal, QStringLiteral("Ошибка"), MsgIcon::Error, MsgButtons::Ok});

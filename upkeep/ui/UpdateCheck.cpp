@@ -1,8 +1,12 @@
 #include "upkeep/ui/UpdateCheck.h"
 
-#include "base/TextLines.h"
+#include <exception>
+
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
+#include "base/Log.h"
+#include "base/TextLines.h"
+#include "base/ui/ErrorHandling.h"
 #include "upkeep/core/FileDigest.h"
 #include "upkeep/core/VersionFile.h"
 #include "upkeep/ui/AutoUpdateForm.h"
@@ -23,7 +27,10 @@ void UpdateCheck::CheckForUpdate() {
                                    QString::fromStdString(lines[kVersionNameLine]));
     AutoUpdateForm->exec();
   } catch (...) {
-    // The check never stands in the way of the start.
+    // The check never stands in the way of the start; the trace keeps why
+    // it failed.
+    LogWarning(LogArea::Upkeep,
+               "update check failed: " + ExceptionMessage(std::current_exception()));
   }
 }
 
