@@ -1,15 +1,53 @@
-// Kalvora's entry: the five windows in their fixed order, then the message loop.
-#include "base/ui/ErrorHandling.h"
+// Kalvora's entry: the log, the five windows in their fixed order, the
+// message loop, and an orderly end: the worker threads are stopped and
+// joined when the loop ends, then the windows go, the last made first.
+#include <utility>
+
+#include "app/ui/AboutForm.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
+#include "app/ui/SettingsForm.h"
+#include "base/ui/ErrorHandling.h"
+#include "base/ui/Log.h"
+#include "base/ui/WorkerShutdown.h"
+#include "upkeep/ui/AutoUpdateForm.h"
+#include "upkeep/ui/ErrorForm.h"
+
+namespace {
+
+// Owns the windows for main's lifetime.
+struct Windows {
+  Windows() = default;
+  Windows(const Windows&) = delete;
+  Windows& operator=(const Windows&) = delete;
+  ~Windows() {
+    using namespace kalvora;
+    DeleteWindow(AutoUpdateForm);
+    DeleteWindow(ErrorForm);
+    DeleteWindow(SettingsForm);
+    DeleteWindow(AboutForm);
+    DeleteWindow(MainForm);
+  }
+  template <typename Form>
+  static void DeleteWindow(Form*& form) {
+    // Cleared first: what the window's end runs sees it gone, not dying.
+    delete std::exchange(form, nullptr);
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace kalvora;
   KalvoraApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Kalvora"));
   app.setQuitOnLastWindowClosed(false);
+  ProgramLog log;
+  JoinWorkersAtQuit(app);
 
+  Windows windows;
   MainForm = new TMainForm();
+  log.OpenFile(MainForm->State.DataFolder);
   QObject::connect(MainForm, &TMainForm::closed, &app, &QApplication::quit, Qt::QueuedConnection);
   CreateFormsAfterMain();
 

@@ -1,26 +1,110 @@
 #include "base/UiDispatcher.h"
 
+#include <algorithm>
 #include <chrono>
-#include <future>
 
 namespace kalvora {
 
-void QueueUiDispatcher::Post(std::function<void()> task) {
+// One synchronised call: the waiting worker and the task queued for the
+// user-interface thread meet here, whichever of them goes first.
+struct UiDispatcher::Call {
+  enum class State { Queued, Running, Done, Dropped };
+  explicit Call(std::function<void()> work) : task(std::move(work)) {}
+  std::function<void()> task;
+  std::mutex mutex;
+  std::condition_variable changed;
+  State state = State::Queued;
+};
+
+// What queued tasks share with the dispatcher; held by them, so a task that
+// comes up after the dispatcher went still finds out that it must not run.
+struct UiDispatcher::Shared {
+  std::atomic<bool> stopped{false};
+  std::mutex mutex;  // guards `waiting` and the step to `stopped`
+  std::vector<std::shared_ptr<Call>> waiting;
+};
+
+UiDispatcher::UiDispatcher() : shared_(std::make_shared<Shared>()) {}
+
+UiDispatcher::~UiDispatcher() = default;
+
+void UiDispatcher::Post(std::function<void()> task) {
+  if (shared_->stopped.load()) return;
+  Deliver([shared = shared_, task = std::move(task)] {
+    if (!shared->stopped.load()) task();
+  });
+}
+
+bool UiDispatcher::Send(std::function<void()> task) {
+  if (OnUiThread()) {
+    if (shared_->stopped.load()) return false;
+    RunHere(task);
+    return true;
+  }
+  auto call = std::make_shared<Call>(std::move(task));
+  {
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->stopped.load()) return false;
+    shared_->waiting.push_back(call);
+  }
+  const bool delivered = Deliver([call] {
+    {
+      std::lock_guard lock(call->mutex);
+      if (call->state != Call::State::Queued) return;
+      call->state = Call::State::Running;
+    }
+    // Done even when the task throws, so its worker never waits forever.
+    struct Finish {
+      Call& call;
+      ~Finish() {
+        {
+          std::lock_guard lock(call.mutex);
+          call.state = Call::State::Done;
+        }
+        call.changed.notify_all();
+      }
+    } finish{*call};
+    call->task();
+  });
+  bool ran = false;
+  {
+    std::unique_lock lock(call->mutex);
+    if (!delivered && call->state == Call::State::Queued) call->state = Call::State::Dropped;
+    call->changed.wait(lock, [&] {
+      return call->state == Call::State::Done || call->state == Call::State::Dropped;
+    });
+    ran = call->state == Call::State::Done;
+  }
+  std::lock_guard lock(shared_->mutex);
+  std::erase(shared_->waiting, call);
+  return ran;
+}
+
+void UiDispatcher::Stop() {
+  std::vector<std::shared_ptr<Call>> waiting;
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->stopped.store(true);
+    waiting = shared_->waiting;
+  }
+  for (const auto& call : waiting) {
+    {
+      std::lock_guard lock(call->mutex);
+      if (call->state == Call::State::Queued) call->state = Call::State::Dropped;
+    }
+    call->changed.notify_all();
+  }
+}
+
+bool UiDispatcher::Stopped() const { return shared_->stopped.load(); }
+
+bool QueueUiDispatcher::Deliver(std::function<void()> task) {
   {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
   }
   arrived_.notify_all();
-}
-
-void QueueUiDispatcher::Send(std::function<void()> task) {
-  std::promise<void> ran;
-  auto done = ran.get_future();
-  Post([&] {
-    task();
-    ran.set_value();
-  });
-  done.wait();
+  return true;
 }
 
 int QueueUiDispatcher::RunPending() {
@@ -44,9 +128,10 @@ bool QueueUiDispatcher::RunUntil(const std::function<bool()>& done, int timeoutM
     RunPending();
     if (done()) return true;
     std::unique_lock lock(mutex_);
-    if (!arrived_.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() +
-                                                          std::chrono::milliseconds(5)),
-                             [&] { return !tasks_.empty(); }) &&
+    if (!arrived_.wait_until(
+            lock,
+            std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(5)),
+            [&] { return !tasks_.empty(); }) &&
         std::chrono::steady_clock::now() >= deadline) {
       lock.unlock();
       RunPending();

@@ -1,32 +1,66 @@
 #pragma once
 // How worker threads hand work to the user-interface thread.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace kalvora {
 
 class UiDispatcher {
  public:
-  virtual ~UiDispatcher() = default;
+  UiDispatcher();
+  virtual ~UiDispatcher();
+  UiDispatcher(const UiDispatcher&) = delete;
+  UiDispatcher& operator=(const UiDispatcher&) = delete;
+
   // Runs `task` on the user-interface thread later; returns at once.
-  virtual void Post(std::function<void()> task) = 0;
+  void Post(std::function<void()> task);
   // The synchronised call: runs `task` on the user-interface thread and
   // returns when it has run. Called on that thread itself, it runs at once.
-  virtual void Send(std::function<void()> task) = 0;
+  // False when the task did not run because the dispatcher stopped first.
+  bool Send(std::function<void()> task);
+
+  // The program's end: from now on nothing more runs through here. Post
+  // drops its task, Send returns false at once, tasks still queued are
+  // skipped, and every Send that waits for a task not yet begun returns
+  // false now, so a worker waiting in one can end while the user-interface
+  // thread joins it. A task already running still finishes, and its Send
+  // waits for it.
+  void Stop();
+  bool Stopped() const;
+
+ protected:
+  // Queues `task` for the user-interface thread; false when there is no
+  // such thread any more (the task is then dropped).
+  virtual bool Deliver(std::function<void()> task) = 0;
+  virtual bool OnUiThread() const = 0;
+  // Runs a Send's task made on the user-interface thread itself.
+  virtual void RunHere(const std::function<void()>& task) { task(); }
+
+ private:
+  struct Call;
+  struct Shared;
+  std::shared_ptr<Shared> shared_;
 };
 
 // A dispatcher whose "user-interface thread" is whoever calls RunPending or
 // RunUntil: the tests of the threaded cores use it in place of the window.
 class QueueUiDispatcher final : public UiDispatcher {
  public:
-  void Post(std::function<void()> task) override;
-  void Send(std::function<void()> task) override;
   // Runs every queued task; returns how many ran.
   int RunPending();
   // Runs tasks as they arrive until `done` answers true or `timeoutMs` passes.
   bool RunUntil(const std::function<bool()>& done, int timeoutMs);
+
+ protected:
+  bool Deliver(std::function<void()> task) override;
+  // Any thread may play the user-interface thread here, so a Send always
+  // waits for the queue to be run.
+  bool OnUiThread() const override { return false; }
 
  private:
   std::mutex mutex_;

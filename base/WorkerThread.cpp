@@ -1,21 +1,34 @@
 #include "base/WorkerThread.h"
 
+#include <exception>
+#include <string>
+
 namespace kalvora {
 
-WorkerThread::WorkerThread() : control_(std::make_shared<Control>()) {}
+WorkerThread::WorkerThread(LogArea area) : area_(area), control_(std::make_shared<Control>()) {}
 
 WorkerThread::~WorkerThread() {
-  if (thread_.joinable()) thread_.join();
+  // The last net for a worker that does not free itself: its run uses the
+  // object until it has ended. (Its owner should have waited already: the
+  // parts of a derived class are gone by now.)
+  if (started_ && !FreeOnTerminate) WaitFor();
 }
 
-void WorkerThread::Start() {
+void WorkerThread::WaitFor() { control_->running.wait(true); }
+
+void WorkerThread::Start(WorkerRegistry& registry) {
+  started_ = true;
   control_->running.store(true);
-  if (FreeOnTerminate) {
-    // Nobody joins a self-freeing worker; detaching here, before the run can
-    // end, keeps the run from racing with this assignment.
-    std::thread([this] { Run(); }).detach();
-  } else {
-    thread_ = std::thread([this] { Run(); });
+  try {
+    registry.Start([this] { Run(); },
+                   [control = control_, abort = abort_] {
+                     control->stop.store(true);
+                     if (abort) abort();
+                   });
+  } catch (...) {
+    started_ = false;
+    control_->running.store(false);
+    throw;
   }
 }
 
@@ -24,12 +37,16 @@ void WorkerThread::Run() {
   const std::shared_ptr<Control> control = control_;
   try {
     Execute();
+  } catch (const std::exception& error) {
+    // Nothing of a worker's failure reaches the user; the trace keeps it.
+    LogWarning(area_, std::string("a worker thread ended by an error: ") + error.what());
   } catch (...) {
-    // Workers fail silently: nothing of theirs reaches the user.
+    LogWarning(area_, "a worker thread ended by an error of unknown kind");
   }
-  const bool freeSelf = FreeOnTerminate;
-  if (freeSelf) delete this;
+  if (FreeOnTerminate) delete this;
+  // Past this point the object may be gone (freed above, or by its owner).
   control->running.store(false);
+  control->running.notify_all();
 }
 
 }  // namespace kalvora

@@ -1,10 +1,15 @@
 #pragma once
 // A thread object in the manner the program's workers need: configured
 // before it starts, running Execute once, with a stop flag that the run
-// polls, and optionally freeing itself when the run ends.
+// polls, and optionally freeing itself when the run ends. Its thread belongs
+// to a WorkerRegistry, which joins it once the run has returned and stops
+// and joins it when the program ends.
 #include <atomic>
+#include <functional>
 #include <memory>
-#include <thread>
+
+#include "base/Log.h"
+#include "base/WorkerRegistry.h"
 
 namespace kalvora {
 
@@ -17,29 +22,42 @@ class WorkerThread {
     std::atomic<bool> running{false};
   };
 
-  WorkerThread();
+  // `area` is where an error that ends the run is logged.
+  explicit WorkerThread(LogArea area = LogArea::Base);
   virtual ~WorkerThread();
   WorkerThread(const WorkerThread&) = delete;
   WorkerThread& operator=(const WorkerThread&) = delete;
 
   // When true (the default) the object deletes itself after Execute returns,
   // on its own thread; nobody may touch it after Start except through
-  // control(). When false, the destructor joins the thread.
+  // control(). When false, its owner deletes it once WaitFor has returned.
   bool FreeOnTerminate = true;
 
-  void Start();
+  // Starts the run on a thread that `registry` owns. Throws when no thread
+  // can be made; the object is then still the caller's.
+  void Start(WorkerRegistry& registry = WorkerRegistry::Program());
+  // For a worker that does not free itself: waits until its run has ended.
+  void WaitFor();
   void Terminate() { control_->stop.store(true); }
   bool Terminated() const { return control_->stop.load(); }
   std::shared_ptr<Control> control() const { return control_; }
 
  protected:
   virtual void Execute() = 0;
+  // Set before Start (in the constructor): what, besides the stop flag, ends
+  // a run that waits on something, such as cutting its connection. It is
+  // called when the program's end stops the worker, from another thread and
+  // possibly after the object has freed itself: it may only use state it
+  // shares with the run, never the object.
+  void SetAbort(std::function<void()> abort) { abort_ = std::move(abort); }
 
  private:
   void Run();
 
+  LogArea area_;
   std::shared_ptr<Control> control_;
-  std::thread thread_;
+  std::function<void()> abort_;
+  bool started_ = false;
 };
 
 }  // namespace kalvora

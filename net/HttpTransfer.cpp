@@ -11,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "base/Log.h"
 #include "net/CookieStore.h"
 
 namespace kalvora {
@@ -234,6 +235,8 @@ TransferResult HttpTransfer::Perform(const HttpRequest& request,
   } else {
     result.end = TransferEnd::Failed;
     result.error = curl_easy_strerror(code);
+    LogWarning(LogArea::Net,
+               request.method + " " + UrlForLog(request.url) + " failed: " + result.error);
   }
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
   impl.callbacks = nullptr;

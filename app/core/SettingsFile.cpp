@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
+
+#include "base/Log.h"
 
 namespace kalvora {
 namespace {
@@ -54,8 +57,9 @@ SettingsValues LoadSettingsFile(const std::filesystem::path& file, const std::st
   IniFile ini;
   try {
     ini = IniFile::Load(file);
-  } catch (const std::runtime_error&) {
+  } catch (const std::runtime_error& error) {
     // The profile functions read an unreadable file as an empty one.
+    LogWarning(LogArea::App, "settings read as empty: " + std::string(error.what()));
   }
   return ReadSettings(ini, defaultPath);
 }

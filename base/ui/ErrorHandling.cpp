@@ -6,6 +6,7 @@
 #include <memory>
 #include <typeinfo>
 
+#include "base/Log.h"
 #include "base/ui/MessageBoxes.h"
 
 namespace kalvora {
@@ -37,6 +38,9 @@ void HandleException(std::exception_ptr error) {
     }
   } catch (...) {
     // An error inside the handler itself must not take the program down.
+    LogWarning(LogArea::Base,
+               "the error handler failed: " + ExceptionMessage(std::current_exception()) +
+                   "; the error it handled: " + ExceptionMessage(error));
   }
 }
 

@@ -7,23 +7,33 @@
 #include "base/ui/ErrorHandling.h"
 
 namespace kalvora {
+namespace {
 
-void QtUiDispatcher::Post(std::function<void()> task) {
-  QMetaObject::invokeMethod(
-      qApp, [task = std::move(task)] { Guarded(task); }, Qt::QueuedConnection);
+void StopWithTheApplication() { QtUiDispatcher::Instance().Stop(); }
+
+}  // namespace
+
+bool QtUiDispatcher::Deliver(std::function<void()> task) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return false;
+  return QMetaObject::invokeMethod(
+      app, [task = std::move(task)] { Guarded(task); }, Qt::QueuedConnection);
 }
 
-void QtUiDispatcher::Send(std::function<void()> task) {
-  if (QThread::currentThread() == qApp->thread()) {
-    Guarded(task);
-    return;
-  }
-  QMetaObject::invokeMethod(
-      qApp, [&task] { Guarded(task); }, Qt::BlockingQueuedConnection);
+bool QtUiDispatcher::OnUiThread() const {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
 }
+
+void QtUiDispatcher::RunHere(const std::function<void()>& task) { Guarded(task); }
 
 QtUiDispatcher& QtUiDispatcher::Instance() {
   static QtUiDispatcher dispatcher;
+  static const bool stopsWithTheApplication = [] {
+    qAddPostRoutine(StopWithTheApplication);
+    return true;
+  }();
+  (void)stopsWithTheApplication;
   return dispatcher;
 }
 

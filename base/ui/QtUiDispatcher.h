@@ -3,12 +3,16 @@
 
 namespace kalvora {
 
-// Hands work to the Qt user-interface thread.
+// Hands work to the Qt user-interface thread. It stops by itself when the
+// application object goes away: nobody would run its tasks after that.
 class QtUiDispatcher final : public UiDispatcher {
  public:
-  void Post(std::function<void()> task) override;
-  void Send(std::function<void()> task) override;
   static QtUiDispatcher& Instance();
+
+ protected:
+  bool Deliver(std::function<void()> task) override;
+  bool OnUiThread() const override;
+  void RunHere(const std::function<void()>& task) override;
 };
 
 }  // namespace kalvora

@@ -1,9 +1,12 @@
 #include "download/core/DownloadThread.h"
 
+#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <future>
+#include <system_error>
 
+#include "base/Log.h"
 #include "download/core/StatusText.h"
 
 namespace kalvora {
@@ -19,6 +22,11 @@ uint32_t Tick() {
 
 bool SuccessStatus(long status) { return status >= 200 && status <= 299; }
 
+// The system's words for the last failed file operation of this thread.
+std::string FileFailure(const std::string& path) {
+  return path + ": " + std::generic_category().message(errno);
+}
+
 }  // namespace
 
 void DownloadHandle::Stop() {
@@ -28,7 +36,16 @@ void DownloadHandle::Stop() {
 }
 
 TDownloadThread::TDownloadThread(std::shared_ptr<DownloadHost> host)
-    : host_(std::move(host)), slot_(std::make_shared<DownloadClientSlot>()) {}
+    : WorkerThread(LogArea::Download),
+      host_(std::move(host)),
+      slot_(std::make_shared<DownloadClientSlot>()) {
+  // At the program's end the transfer is cut whether or not it has
+  // connected yet, so the worker ends at once instead of finishing it.
+  SetAbort([slot = slot_] {
+    std::lock_guard lock(slot->mutex);
+    if (slot->client) slot->client->Abort();
+  });
+}
 
 TDownloadThread::~TDownloadThread() { ReleaseClient(); }
 
@@ -39,14 +56,18 @@ void TDownloadThread::Execute() {
   Outcome outcome;
   try {
     outcome = Transfer();
-  } catch (const std::exception&) {
-    outcome = {false, "нет соединения"};
+  } catch (const std::exception& error) {
+    outcome = {false, "нет соединения", error.what()};
   }
   ReleaseClient();
   MusicFile.reset();  // removes the part file unless it became the target
   if (outcome.completed || Terminated()) {
     HTTPWorkEnd();
   } else {
+    LogWarning(LogArea::Download,
+               "download of \"" + Item.Name + "\" from " + UrlForLog(Item.Url) +
+                   " failed: " + outcome.failure +
+                   (outcome.cause.empty() ? std::string() : " (" + outcome.cause + ")"));
     MarkFailed(outcome.failure);
   }
   host_->Call([](DownloadSink& view) { view.ShowHide(); });
@@ -66,13 +87,14 @@ bool TDownloadThread::Prepare() {
 }
 
 TDownloadThread::Outcome TDownloadThread::Transfer() {
-  if (!Prepare()) return {false, "не удалось создать файл"};
+  if (!Prepare()) return {false, "не удалось создать файл", FileFailure(Item.Path + ".part")};
   Time = StartTime = Tick();
 
   long status = 0;
   std::optional<int64_t> announced;
   int64_t received = 0;
   bool writeFailed = false;
+  std::string writeFailure;
   TransferCallbacks callbacks;
   callbacks.onHead = [&](const HttpResponseHead& head) {
     status = head.status;
@@ -86,6 +108,7 @@ TDownloadThread::Outcome TDownloadThread::Transfer() {
   callbacks.onBody = [&](const char* data, size_t size) {
     if (!MusicFile->Write(data, size)) {
       writeFailed = true;
+      writeFailure = FileFailure(MusicFile->partPath());
       return false;
     }
     received += static_cast<int64_t>(size);
@@ -98,14 +121,20 @@ TDownloadThread::Outcome TDownloadThread::Transfer() {
   ReleaseClient();
 
   if (Terminated()) return {};
-  if (writeFailed) return {false, "не удалось записать файл"};
-  if (result.headReceived && !SuccessStatus(status)) return {false, "HTTP " + std::to_string(status)};
-  if (!result.headReceived) return {false, "нет соединения"};
+  if (writeFailed) return {false, "не удалось записать файл", writeFailure};
+  if (result.headReceived && !SuccessStatus(status))
+    return {false, "HTTP " + std::to_string(status), {}};
+  if (!result.headReceived) return {false, "нет соединения", result.error};
   if (result.end != TransferEnd::Complete || (announced && received != *announced)) {
-    return {false, "связь прервана"};
+    std::string cause =
+        std::to_string(received) + " of " +
+        (announced ? std::to_string(*announced) : std::string("an unknown number of")) +
+        " bytes arrived";
+    if (!result.error.empty()) cause += ": " + result.error;
+    return {false, "связь прервана", cause};
   }
-  if (!MusicFile->Commit()) return {false, "не удалось сохранить файл"};
-  return {true, {}};
+  if (!MusicFile->Commit()) return {false, "не удалось сохранить файл", FileFailure(Item.Path)};
+  return {true, {}, {}};
 }
 
 void TDownloadThread::ReleaseClient() {

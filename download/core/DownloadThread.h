@@ -85,6 +85,7 @@ class TDownloadThread final : public WorkerThread {
   struct Outcome {
     bool completed = false;
     std::string failure;  // empty unless the download failed
+    std::string cause;    // what the log adds to the reason the list shows
   };
   Outcome Transfer();
   void ReleaseClient();

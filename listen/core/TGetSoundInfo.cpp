@@ -1,5 +1,8 @@
 #include "listen/core/TGetSoundInfo.h"
 
+#include <string>
+
+#include "base/Log.h"
 #include "listen/core/TrackDetails.h"
 #include "listen/core/UrlSize.h"
 #include "net/HttpTransfer.h"
@@ -44,7 +47,11 @@ bool ProbeLink::HandOver(UiDispatcher& ui, std::function<void()> task) {
 }
 
 TGetSoundInfo::TGetSoundInfo(std::shared_ptr<const SoundInfoSink> sink)
-    : sink_(std::move(sink)), link_(std::make_shared<ProbeLink>(control())) {}
+    : WorkerThread(LogArea::Listen),
+      sink_(std::move(sink)),
+      link_(std::make_shared<ProbeLink>(control())) {
+  SetAbort([link = link_] { link->Stop(); });
+}
 
 void TGetSoundInfo::TakeRows(const TMusicTable& table) {
   rows_.clear();
@@ -58,7 +65,8 @@ int32_t TGetSoundInfo::ProbeSize(const std::string& url) {
   std::shared_ptr<HttpTransfer> transfer;
   try {
     transfer = std::make_shared<HttpTransfer>(nullptr);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    LogWarning(LogArea::Listen, std::string("size probe without a client: ") + error.what());
     return 0;  // no client to ask with: the size is unknown
   }
   if (!link_->Attach(transfer)) return 0;
@@ -95,9 +103,11 @@ void TGetSoundInfo::Execute() {
         return;
       }
     }
-  } catch (const EConvertError&) {
-    // A size that is no number ends this range silently; the prober is done
-    // all the same, so it is counted out below.
+  } catch (const EConvertError& error) {
+    // A size that is no number ends this range without a word on screen;
+    // the prober is done all the same, so it is counted out below.
+    LogWarning(LogArea::Listen, "size probe of rows " + std::to_string(StartMusic) + " to " +
+                                    std::to_string(EndMusic - 1) + " ended early: " + error.what());
   }
   // Counted out on the user-interface thread, after its rows: a count of 0
   // there means every row of the search has landed.

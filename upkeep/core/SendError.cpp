@@ -1,19 +1,24 @@
 #include "upkeep/core/SendError.h"
 
+#include <exception>
+#include <string>
+
+#include "base/Log.h"
 #include "net/HttpClient.h"
 
 namespace kalvora {
 
 void TSendError::Execute() {
-  {
-    // A client of its own with no cookie store: the report carries nothing
-    // of the user's log-in.
-    HttpClient client(nullptr);
+  const std::string url = job_.makerSite + kReportPath;
+  try {
     const HttpPage reply =
-        client.Post(job_.makerSite + kReportPath, kFormContentType, ReportFormBody(job_.reportSender, job_.report));
+        client_->Post(url, kFormContentType, ReportFormBody(job_.reportSender, job_.report));
     (void)reply.Text();
+  } catch (const std::exception& error) {
+    LogWarning(LogArea::Upkeep, "error report not sent to " + UrlForLog(url) + ": " + error.what());
+    return;
   }
-  if (job_.end) (*job_.end)();
+  if (job_.end && !Terminated()) (*job_.end)();
 }
 
 }  // namespace kalvora

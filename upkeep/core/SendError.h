@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/WorkerThread.h"
+#include "net/HttpClient.h"
 #include "upkeep/core/ErrorReport.h"
 #include "upkeep/core/ProgramEnd.h"
 
@@ -19,16 +20,25 @@ struct SendErrorJob {
 };
 
 // Frees itself when its run ends. A post that fails ends only the sender:
-// the program stays as it was and the user may try again.
+// the program stays as it was and the user may try again. Stopped at the
+// program's end, it cuts its post and ends nothing.
 class TSendError : public WorkerThread {
  public:
-  explicit TSendError(SendErrorJob job) : job_(std::move(job)) {}
+  // A client of its own with no cookie store: the report carries nothing
+  // of the user's log-in.
+  explicit TSendError(SendErrorJob job)
+      : WorkerThread(LogArea::Upkeep),
+        job_(std::move(job)),
+        client_(std::make_shared<HttpClient>(nullptr)) {
+    SetAbort([client = client_] { client->Abort(); });
+  }
 
  protected:
   void Execute() override;
 
  private:
   SendErrorJob job_;
+  std::shared_ptr<HttpClient> client_;
 };
 
 }  // namespace kalvora

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Log.h"
 #include "base/ProgramState.h"
 #include "base/ui/BlockingCall.h"
 #include "base/ui/ErrorHandling.h"
@@ -209,7 +210,13 @@ void TAutoUpdateForm::Download() {
     Install();
     return;
   }
-  if (failure) std::rethrow_exception(failure);
+  if (failure) {
+    LogWarning(LogArea::Upkeep,
+               "update download from " + UrlForLog(url) + " failed: " + ExceptionMessage(failure));
+    std::rethrow_exception(failure);
+  }
+  LogWarning(LogArea::Upkeep,
+             "update download from " + UrlForLog(url) + " ended before the whole file arrived");
 }
 
 void TAutoUpdateForm::HTTPWorkBegin(int64_t total) {
@@ -233,6 +240,7 @@ void TAutoUpdateForm::Install() {
   const fs::path downloaded = folder / kUpdateFileName;
   if (const auto refusal =
           Refusal(downloaded, services_.state->VersionLines, services_.connection->UpdateKey)) {
+    LogWarning(LogArea::Upkeep, "update refused: " + refusal->toStdString());
     std::error_code ec;
     fs::remove(downloaded, ec);
     ShowMessageBox({*refusal, QStringLiteral("Ошибка"), MsgIcon::Error, MsgButtons::Ok});

@@ -1,7 +1,10 @@
 #include "upkeep/ui/UpdateCheck.h"
 
+#include <exception>
 #include <utility>
 
+#include "base/Log.h"
+#include "base/ui/ErrorHandling.h"
 #include "upkeep/core/FileDigest.h"
 #include "upkeep/core/VersionFile.h"
 
@@ -19,7 +22,10 @@ void UpdateCheck::CheckForUpdate() {
     offerUpdate_(QStringLiteral("Обновление до версии ") +
                  QString::fromStdString(lines[kVersionNameLine]));
   } catch (...) {
-    // The check never stands in the way of the start.
+    // The check never stands in the way of the start; the trace keeps why
+    // it failed.
+    LogWarning(LogArea::Upkeep,
+               "update check failed: " + ExceptionMessage(std::current_exception()));
   }
 }
 
