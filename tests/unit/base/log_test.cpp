@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <stdexcept>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "base/WorkerRegistry.h"
