@@ -57,6 +57,14 @@ const char* Reason(int status) {
   }
 }
 
+Route NotFound() {
+  Route route;
+  route.status = 404;
+  route.contentType = "text/html";
+  route.body = "<html><body>Not Found</body></html>";
+  return route;
+}
+
 std::string PathOf(const std::string& head) {
   const size_t start = head.find(' ');
   if (start == std::string::npos) return {};
@@ -82,7 +90,7 @@ CannedHttpServer::CannedHttpServer(const std::map<std::string, std::string>& raw
   }
   for (const std::string& path : held) {
     if (rawAnswers.contains(path)) continue;
-    Route route = RouteFor(path);
+    Route route = NotFound();
     route.held = true;
     Set(path, std::move(route));
   }
@@ -139,12 +147,7 @@ void CannedHttpServer::Release() {
 
 Route CannedHttpServer::RouteFor(const std::string& path) const {
   const auto found = routes_.find(path);
-  if (found != routes_.end()) return found->second;
-  Route missing;
-  missing.status = 404;
-  missing.contentType = "text/html";
-  missing.body = "<html><body>Not Found</body></html>";
-  return missing;
+  return found != routes_.end() ? found->second : NotFound();
 }
 
 void CannedHttpServer::Accept() {
