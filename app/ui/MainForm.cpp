@@ -19,6 +19,7 @@
 #include "app/ui/HistoryCompletion.h"
 #include "base/ui/MessageBoxes.h"
 #include "base/ui/PaintBoxWidget.h"
+#include "base/Version.h"
 #include "app/ui/Pictures.h"
 #include "app/ui/SecretStore.h"
 #include "app/ui/SettingsForm.h"
@@ -90,7 +91,7 @@ QPushButton* MakeLargeButton(QWidget* parent, const char* name, const QString& c
 TMainForm::TMainForm(std::shared_ptr<SecretStore> secrets) : HTTP(&Cookie), Secrets(std::move(secrets)) {
   if (!Secrets) Secrets = std::make_shared<KeyringSecretStore>();
   setObjectName(QStringLiteral("MainForm"));
-  setWindowTitle(QStringLiteral("Kalvora 2.0.2"));
+  setWindowTitle(QStringLiteral("Kalvora ") + QLatin1String(kVersionText));
   // Tahoma 8 where it exists; Liberation Sans keeps its narrow metrics elsewhere.
   QFont font;
   font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});

@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include "base/Version.h"
+
 namespace kalvora {
 namespace {
 
@@ -205,7 +207,8 @@ QPixmap AboutPicture(const QSize& size) {
   p.drawText(QRect(0, 40, size.width(), 60), Qt::AlignHCenter, QStringLiteral("Kalvora"));
   QFont small(QStringLiteral("DejaVu Sans"), 10);
   p.setFont(small);
-  p.drawText(QRect(0, 105, size.width(), 24), Qt::AlignHCenter, QStringLiteral("версия 2.0.2"));
+  p.drawText(QRect(0, 105, size.width(), 24), Qt::AlignHCenter,
+             QStringLiteral("версия ") + QLatin1String(kVersionText));
   p.drawText(QRect(20, size.height() - 90, size.width() - 40, 70), Qt::AlignHCenter | Qt::TextWordWrap,
              QStringLiteral("Поиск, прослушивание и загрузка музыки.\nЩёлкните по картинке, чтобы закрыть."));
   return pixmap;

@@ -19,8 +19,11 @@
 #include "listen/ui/SpectrumDisplay.h"
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/support/DemoService.h"
+#include "tests/support/EventWait.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 double CpuSeconds() {
   rusage usage{};
@@ -87,7 +90,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the track did not start\n");
     return 1;
   }
-  kalvora::test::AppHarness::WaitFor([&] { return PictureHasBars(*form.Spectrum); }, 5000);
+  kalvora::test::PumpUntil([&] { return PictureHasBars(*form.Spectrum); }, 5s);
 
   const double playing = CoreShare(seconds * 1000);
   const bool bars = PictureHasBars(*form.Spectrum);

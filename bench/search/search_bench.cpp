@@ -20,10 +20,13 @@
 #include "app/ui/MainForm.h"
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/support/DemoService.h"
+#include "tests/support/EventWait.h"
 
 extern char** environ;
 
 namespace {
+
+using namespace std::chrono_literals;
 
 using Clock = std::chrono::steady_clock;
 using kalvora::test::AppHarness;
@@ -120,7 +123,7 @@ int Run() {
     ours.push_back(Millis(elapsed));
     peer.push_back(curl.wallMs);
     peerTransfers.push_back(curl.transferMs);
-    AppHarness::Pump(20);
+    kalvora::test::PumpFor(20ms);
   }
   const double ourMedian = Median(ours);
   const double peerMedian = Median(peer);

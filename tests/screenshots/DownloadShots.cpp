@@ -6,10 +6,13 @@
 #include "download/ui/DownloadManager.h"
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/screenshots/Scenario.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/PlainHttp.h"
 
 namespace kalvora::shots {
 namespace {
+
+using namespace std::chrono_literals;
 
 const Register downloads("main-downloads", [](ShotContext& context) {
   test::HarnessOptions options;
@@ -32,7 +35,7 @@ const Register downloads("main-downloads", [](ShotContext& context) {
     form.State.MusicTable[static_cast<size_t>(i)].Url = urls[i];
     form.Downloads->DownloadAdd(i);
   }
-  test::AppHarness::Pump(1800);
+  test::PumpFor(1800ms);
   context.Save(&form, QStringLiteral("main-downloads"));
 
   auto running = [&] {
@@ -41,12 +44,12 @@ const Register downloads("main-downloads", [](ShotContext& context) {
     }
     return false;
   };
-  test::AppHarness::WaitFor(
+  test::PumpUntil(
       [&] {
         for (const char* name : names) form.Downloads->StopThreadByName(QString::fromUtf8(name));
         return !running();
       },
-      20000);
+      20s);
 });
 
 }  // namespace

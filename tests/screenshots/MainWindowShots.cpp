@@ -2,9 +2,12 @@
 #include "app/ui/MainForm.h"
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/screenshots/Scenario.h"
+#include "tests/support/EventWait.h"
 
 namespace kalvora::shots {
 namespace {
+
+using namespace std::chrono_literals;
 
 const Register startup("main-startup", [](ShotContext& context) {
   test::HarnessOptions options;
@@ -12,7 +15,7 @@ const Register startup("main-startup", [](ShotContext& context) {
   options.historyBytes = "\xCA\xE8\xED\xEE\r\nrock\r\n";
   test::AppHarness app(options);
   app.Start();
-  test::AppHarness::Pump(300);
+  test::PumpFor(300ms);
   context.Save(&app.main(), QStringLiteral("main-startup"));
 });
 
@@ -22,7 +25,7 @@ const Register expanded("main-expanded", [](ShotContext& context) {
   options.settings["hide"] = "0";
   test::AppHarness app(options);
   app.Start();
-  test::AppHarness::Pump(300);
+  test::PumpFor(300ms);
   context.Save(&app.main(), QStringLiteral("main-expanded"));
 });
 

@@ -10,9 +10,12 @@
 #include "listen/ui/SpectrumDisplay.h"
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/screenshots/Scenario.h"
+#include "tests/support/EventWait.h"
 
 namespace kalvora::shots {
 namespace {
+
+using namespace std::chrono_literals;
 
 int BarPixels(const QImage& picture) {
   int bars = 0;
@@ -33,17 +36,17 @@ const Register playing("main-playing", [](ShotContext& context) {
   app.Start();
   TMainForm& form = app.main();
   app.Search(QStringLiteral("n:24/distinct"));
-  if (!test::AppHarness::WaitFor(
-          [&] { return !form.State.Scanning && form.MusicView->topLevelItemCount() == 24; }, 20000))
+  if (!test::PumpUntil(
+          [&] { return !form.State.Scanning && form.MusicView->topLevelItemCount() == 24; }, 20s))
     throw std::runtime_error("the search gave no rows");
   form.MusicView->setCurrentItem(form.MusicView->topLevelItem(3));
   QTest::mouseClick(form.Playbutton, Qt::LeftButton);
   // A few seconds in, with the bars well up.
-  test::AppHarness::WaitFor([&] { return false; }, 3500);
-  if (!test::AppHarness::WaitFor([&] { return BarPixels(form.Spectrum->Picture()) > 600; }, 5000))
+  test::PumpFor(3500ms);
+  if (!test::PumpUntil([&] { return BarPixels(form.Spectrum->Picture()) > 600; }, 5s))
     throw std::runtime_error("the spectrum shows no bars");
   form.activateWindow();
-  test::AppHarness::Pump(200);
+  test::PumpFor(200ms);
   context.Save(&form, QStringLiteral("main-playing"));
 });
 

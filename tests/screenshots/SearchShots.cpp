@@ -2,9 +2,12 @@
 #include "app/ui/MainForm.h"
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/screenshots/Scenario.h"
+#include "tests/support/EventWait.h"
 
 namespace kalvora::shots {
 namespace {
+
+using namespace std::chrono_literals;
 
 const Register cyrillicSearch("main-search-kino", [](ShotContext& context) {
   test::HarnessOptions options;
@@ -13,9 +16,10 @@ const Register cyrillicSearch("main-search-kino", [](ShotContext& context) {
   test::AppHarness app(options);
   app.Start();
   app.Search(QStringLiteral("Кино"));
-  test::AppHarness::WaitFor([&app] { return app.main().StatusPanel0->text().startsWith(QStringLiteral("Найдено: ")); },
-                            30000);
-  test::AppHarness::Pump(300);
+  test::PumpUntil(
+      [&app] { return app.main().StatusPanel0->text().startsWith(QStringLiteral("Найдено: ")); },
+      30s);
+  test::PumpFor(300ms);
   context.Save(&app.main(), QStringLiteral("main-search-kino"));
 });
 

@@ -4,9 +4,12 @@
 #include "app/ui/SettingsForm.h"
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/screenshots/Scenario.h"
+#include "tests/support/EventWait.h"
 
 namespace kalvora::shots {
 namespace {
+
+using namespace std::chrono_literals;
 
 const Register settings("settings", [](ShotContext& context) {
   test::HarnessOptions options;
@@ -14,7 +17,7 @@ const Register settings("settings", [](ShotContext& context) {
   test::AppHarness app(options);
   app.Start();
   SettingsForm->show();
-  test::AppHarness::Pump(300);
+  test::PumpFor(300ms);
   context.Save(SettingsForm, QStringLiteral("settings"));
   SettingsForm->hide();
 });

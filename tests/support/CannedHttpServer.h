@@ -1,11 +1,14 @@
 #pragma once
-// A loopback HTTP server that answers each request with bytes given by the
-// test, word for word: for heads that a well-behaved server library would
-// refuse to send (a malformed Content-Length, for one).
-#include <atomic>
-#include <functional>
+// A loopback HTTP server whose every answer is set by the test: a status and
+// body delivered whole, slowly, cut short or stalled; bytes sent word for word
+// for heads a well-behaved server library would refuse to send (a malformed
+// Content-Length, for one); or no answer at all until the test releases it.
+// Each connection gets one answer and is closed.
+#include <condition_variable>
+#include <cstddef>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -13,43 +16,64 @@
 
 namespace kalvora::test {
 
+struct Route {
+  int status = 200;
+  std::string contentType = "audio/mpeg";
+  std::string body;
+  // Bytes of the body sent before the connection is closed (dropped) or
+  // held open without a further byte (stalled); the whole body when none.
+  std::optional<size_t> sendOnly{};
+  bool holdAfterSend = false;  // stall instead of closing after sendOnly
+  size_t bytesPerSecond = 0;   // 0: as fast as the socket takes it
+  bool announceLength = true;  // send Content-Length of the whole body
+  std::string location{};      // sent as the Location header when not empty
+  // Sent as it is in place of a head and body made from the fields above.
+  std::optional<std::string> raw{};
+  // No answer until Release; the connection stays open meanwhile.
+  bool held = false;
+};
+
 class CannedHttpServer {
  public:
-  // `answers` maps a request path to the raw response sent for it; other
-  // paths get a bare 404. The connection is closed after each answer.
-  // Requests for the paths in `held` get no answer at all, their
-  // connections left open, until Release.
-  explicit CannedHttpServer(std::map<std::string, std::string> answers,
-                            std::set<std::string> held = {});
+  CannedHttpServer();  // listens on a free port; every path is a 404 until Set
+  // Each path answered with its bytes as they are; requests for the paths in
+  // `held` wait for Release.
+  explicit CannedHttpServer(const std::map<std::string, std::string>& rawAnswers,
+                            const std::set<std::string>& held = {});
   ~CannedHttpServer();
   CannedHttpServer(const CannedHttpServer&) = delete;
   CannedHttpServer& operator=(const CannedHttpServer&) = delete;
 
+  void Set(const std::string& path, Route route);
   std::string Url(const std::string& path) const;
+  // A URL of this host on which nothing listens.
+  static std::string ClosedPortUrl(const std::string& path = "/");
+
   // The request heads received so far, in arrival order.
   std::vector<std::string> Requests() const;
   // How many held requests wait for their answer now.
   int Waiting() const;
-  // Sends every held request its answer, and answers later ones at once.
+  // Answers every held request, and later ones at once.
   void Release();
 
  private:
-  void Serve();
-  // False when the connection was parked to be answered later.
-  bool Answer(int client);
-  static void Send(int client, const std::string& answer);
-  std::string AnswerFor(const std::string& path) const;
+  void Accept();
+  void Serve(int client);
+  void Answer(int client, const Route& route);
+  Route RouteFor(const std::string& path) const;  // under mutex_
 
-  std::map<std::string, std::string> answers_;
   int listener_ = -1;
   int port_ = 0;
-  std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
+  std::condition_variable released_;
+  bool stopping_ = false;
+  bool releasedAll_ = false;
+  int waiting_ = 0;
+  std::map<std::string, Route> routes_;
   std::vector<std::string> requests_;
-  std::set<std::string> held_;
-  bool released_ = false;
-  std::vector<std::pair<int, std::string>> parked_;  // connection, its path
-  std::thread thread_;
+  std::vector<int> clients_;
+  std::vector<std::thread> workers_;
+  std::thread acceptor_;
 };
 
 }  // namespace kalvora::test

@@ -1,16 +1,17 @@
 #include "tests/support/DemoService.h"
 
-#include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <stdexcept>
+
 #include "tests/support/PlainHttp.h"
+#include "tests/support/WaitFor.h"
 
 namespace kalvora::test {
 namespace {
@@ -97,17 +98,16 @@ DemoService::~DemoService() { stop(); }
 void DemoService::stop() noexcept {
   if (pid_ <= 0) return;
   ::kill(pid_, SIGTERM);
-  const auto deadline = std::chrono::steady_clock::now() + kStopTimeout;
   int status = 0;
-  while (true) {
-    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-    if (done == pid_ || (done < 0 && errno != EINTR)) break;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const bool ended = WaitFor(
+      [&] {
+        const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+        return done == pid_ || (done < 0 && errno != EINTR);
+      },
+      kStopTimeout);
+  if (!ended) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, &status, 0);
   }
   pid_ = -1;
 }

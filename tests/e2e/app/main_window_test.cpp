@@ -9,9 +9,12 @@
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/support/EventWait.h"
 
 namespace kalvora {
 namespace {
+
+using namespace std::chrono_literals;
 
 using test::AppHarness;
 
@@ -75,7 +78,7 @@ TEST(MainWindow, ColumnDividersCannotBeDragged) {
   AppHarness app;
   TMainForm& form = Form(app);
   form.show();
-  AppHarness::Pump(50);
+  test::PumpFor(50ms);
   QHeaderView* header = form.MusicView->header();
   const int before = header->sectionSize(0);
   const QPoint divider(header->sectionViewportPosition(0) + before - 1, header->height() / 2);
@@ -89,7 +92,7 @@ TEST(MainWindow, ClickingTheAboutPictureClosesTheWindow) {
   AppHarness app;
   TAboutForm about;
   about.show();
-  AppHarness::Pump(20);
+  test::PumpFor(20ms);
   ASSERT_TRUE(about.isVisible());
   QTest::mouseClick(about.Image, Qt::LeftButton, Qt::NoModifier, QPoint(300, 20));
   EXPECT_FALSE(about.isVisible());

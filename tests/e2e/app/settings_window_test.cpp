@@ -6,9 +6,12 @@
 #include <QTest>
 
 #include "tests/e2e/app/StartWithoutService.h"
+#include "tests/support/EventWait.h"
 
 namespace kalvora {
 namespace {
+
+using namespace std::chrono_literals;
 
 using test::AppHarness;
 using test::HarnessOptions;
@@ -36,7 +39,7 @@ std::string SettingsText(const AppHarness& app, const std::map<std::string, std:
 
 void ShowSettings() {
   SettingsForm->show();
-  AppHarness::Pump(20);
+  test::PumpFor(20ms);
   ASSERT_TRUE(SettingsForm->isVisible());
 }
 
@@ -129,7 +132,7 @@ TEST(SettingsWindow, ApplyWritesTheFileAndAppliesHide) {
   SettingsForm->MusicCountBox->setCurrentIndex(9);
   form.VolumeTrackBar->setValue(64);
   QTest::mouseClick(SettingsForm->SaveBtn, Qt::LeftButton);
-  AppHarness::Pump(20);
+  test::PumpFor(20ms);
   EXPECT_FALSE(SettingsForm->isVisible());
   EXPECT_EQ(form.OuterHeight(), 665);
   EXPECT_FALSE(form.DownloadView->isHidden());
@@ -144,7 +147,7 @@ TEST(SettingsWindow, CancelLeavesTheFileButTheChangeStaysInForceAndIsSavedAtClos
   ShowSettings();
   SettingsForm->NextAtEndBox->click();
   QTest::mouseClick(SettingsForm->CloseBtn, Qt::LeftButton);
-  AppHarness::Pump(20);
+  test::PumpFor(20ms);
   EXPECT_FALSE(SettingsForm->isVisible());
   EXPECT_EQ(ReadFile(app.settingsFile()), before);
   EXPECT_TRUE(SettingsForm->NextAtEndBox->isChecked());

@@ -19,10 +19,13 @@
 #include "download/ui/DownloadManager.h"
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/support/DemoService.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/PlainHttp.h"
 
 namespace kalvora {
 namespace {
+
+using namespace std::chrono_literals;
 
 namespace fs = std::filesystem;
 using test::AppHarness;
@@ -52,12 +55,12 @@ class DownloadWindow : public ::testing::Test {
     // A stop that comes while a worker still connects lets the transfer run
     // on, so stop until every one has gone.
     if (app_) {
-      AppHarness::WaitFor(
+      test::PumpUntil(
           [&] {
             for (int i = 0; i < 8; ++i) Stop(Name(i));
             return !AnyRunning();
           },
-          20000);
+          20s);
     }
   }
   TMainForm& form() const { return app_->main(); }
@@ -90,11 +93,13 @@ class DownloadWindow : public ::testing::Test {
     return false;
   }
   void Stop(const std::string& name) { downloads().StopThreadByName(QString::fromStdString(name)); }
-  bool Wait(const std::function<bool()>& done, int ms = 15000) { return AppHarness::WaitFor(done, ms); }
+  bool Wait(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
+    return test::PumpUntil(done, limit);
+  }
   void DoubleClick(QTreeWidgetItem* row) {
     const QRect place = view().visualItemRect(row);
     QTest::mouseDClick(view().viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
-    AppHarness::Pump(50);
+    test::PumpFor(50ms);
   }
   std::vector<QString> Questions() const {
     std::vector<QString> texts;
@@ -117,7 +122,7 @@ TEST_F(DownloadWindow, QuestionAnsweredNoChangesNothing) {
   Track(0, BlobUrl(1000));
   const int height = form().OuterHeight();
   downloads().DownloadAdd(0);
-  AppHarness::Pump(300);
+  test::PumpFor(300ms);
 
   ASSERT_EQ(app_->messages.size(), 1u);
   const MessageRequest& asked = app_->messages.front();
@@ -185,7 +190,7 @@ TEST_F(DownloadWindow, TrackBeingDownloadedIsRefusedWithoutAQuestion) {
   downloads().DownloadAdd(0);
   ASSERT_TRUE(Running(0));
   downloads().DownloadAdd(0);
-  AppHarness::Pump(100);
+  test::PumpFor(100ms);
   EXPECT_EQ(Questions(), std::vector<QString>{Asked("Вы хотите загрузить ", 0)});
   EXPECT_EQ(view().topLevelItemCount(), 1);
 }
@@ -199,7 +204,7 @@ TEST_F(DownloadWindow, DoubleClickWhileDataFlowsStopsAndLeavesNoFile) {
   EXPECT_TRUE(Row(0)->text(1).contains(QStringLiteral("% 19.07 MB "))) << Row(0)->text(1).toStdString();
 
   DoubleClick(Row(0));
-  ASSERT_TRUE(Wait([&] { return !Running(0); }, 5000));
+  ASSERT_TRUE(Wait([&] { return !Running(0); }, 5s));
   EXPECT_EQ(Row(0), nullptr);
   EXPECT_FALSE(fs::exists(Target(0)));
   EXPECT_FALSE(fs::exists(Target(0).string() + ".part"));

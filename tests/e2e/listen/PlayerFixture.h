@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTest>
 #include <QTreeWidget>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "listen/ui/Player.h"
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/support/DemoService.h"
+#include "tests/support/EventWait.h"
 
 namespace kalvora::test {
 
@@ -54,15 +56,15 @@ class PlayerApp {
   // that the file requests counted afterwards are the player's.
   void Search(const QString& query, int rows) {
     harness->Search(query);
-    const bool listed = AppHarness::WaitFor(
+    const bool listed = test::PumpUntil(
         [&] {
           return !form().State.Scanning && form().MusicView->topLevelItemCount() == rows &&
                  form().State.MusicCount == rows;
         },
-        20000);
+        std::chrono::seconds(20));
     ASSERT_TRUE(listed) << query.toStdString() << ": " << form().MusicView->topLevelItemCount()
                         << " rows";
-    AppHarness::WaitFor([&] { return form().State.SoundInfoRunning == 0; }, 20000);
+    test::PumpUntil([&] { return form().State.SoundInfoRunning == 0; }, std::chrono::seconds(20));
   }
 
   QTreeWidgetItem* row(int i) const { return form().MusicView->topLevelItem(i); }
@@ -79,10 +81,9 @@ class PlayerApp {
   }
 
   // Waits until row `i` is the current track and its stream plays.
-  bool WaitPlaying(int i, int timeoutMs = 10000) const {
-    return AppHarness::WaitFor(
-        [&] { return form().State.OldMusic == i && active() == ChannelActive::Playing; },
-        timeoutMs);
+  bool WaitPlaying(int i, std::chrono::milliseconds limit = std::chrono::seconds(10)) const {
+    return test::PumpUntil(
+        [&] { return form().State.OldMusic == i && active() == ChannelActive::Playing; }, limit);
   }
 
   DemoService service;

@@ -13,11 +13,13 @@
 
 #include "app/ui/MainForm.h"
 #include "tests/e2e/listen/PlayerFixture.h"
+#include "tests/support/EventWait.h"
 
 namespace kalvora {
 namespace {
 
-using test::AppHarness;
+using namespace std::chrono_literals;
+
 using test::PlayerApp;
 
 TEST(Player, RightClickPlaysAndDoubleClickDownloadsUnlessInverted) {
@@ -58,7 +60,7 @@ TEST(Player, RightClickPlaysAndDoubleClickDownloadsUnlessInverted) {
       EXPECT_TRUE(app.form().MusicProgress->isEnabled());
       EXPECT_GT(app.FileRequests(1), before);
     } else {
-      AppHarness::Pump(600);
+      test::PumpFor(600ms);
       EXPECT_EQ(app.form().State.OldMusic, -1);
       EXPECT_EQ(app.stream(), 0u);
       EXPECT_TRUE(app.form().StatusPanel1->text().isEmpty());
@@ -73,7 +75,7 @@ TEST(Player, PlayButtonPausesAndResumesWithoutANewRequest) {
   app.Select(0);
   QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);
   ASSERT_TRUE(app.WaitPlaying(0));
-  ASSERT_TRUE(AppHarness::WaitFor([&] { return app.seconds() > 0.3; }));
+  ASSERT_TRUE(test::PumpUntil([&] { return app.seconds() > 0.3; }));
   const size_t requests = app.FileRequests(0);
 
   QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);
@@ -82,15 +84,15 @@ TEST(Player, PlayButtonPausesAndResumesWithoutANewRequest) {
   EXPECT_FALSE(app.Slot(0).Play);
   const int64_t pausedAt = app.engine().ChannelGetPosition(app.stream());
   const QString label = app.form().MLengthLabel->text();
-  AppHarness::Pump(500);
+  test::PumpFor(500ms);
   EXPECT_EQ(app.engine().ChannelGetPosition(app.stream()), pausedAt);
   EXPECT_EQ(app.form().MLengthLabel->text(), label);
 
   QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);
   EXPECT_EQ(app.form().PlaybuttonImageIndex, 2);
   EXPECT_TRUE(app.Slot(0).Play);
-  EXPECT_TRUE(AppHarness::WaitFor(
-      [&] { return app.engine().ChannelGetPosition(app.stream()) > pausedAt; }));
+  EXPECT_TRUE(
+      test::PumpUntil([&] { return app.engine().ChannelGetPosition(app.stream()) > pausedAt; }));
   EXPECT_EQ(app.active(), ChannelActive::Playing);
   EXPECT_EQ(app.FileRequests(0), requests);
 }
@@ -102,16 +104,16 @@ TEST(Player, NextAtEndAdvancesAndStopsAtTheLastRow) {
   // With no row selected, "next" starts the first.
   QTest::mouseClick(app.form().NextBtn, Qt::LeftButton);
   ASSERT_TRUE(app.WaitPlaying(0));
-  ASSERT_TRUE(app.WaitPlaying(1, 8000));
+  ASSERT_TRUE(app.WaitPlaying(1, 8s));
   EXPECT_EQ(app.RowIcon(0), 2);
   EXPECT_EQ(app.RowIcon(1), 5);
-  ASSERT_TRUE(AppHarness::WaitFor(
+  ASSERT_TRUE(test::PumpUntil(
       [&] {
         return app.engine().ChannelGetPosition(app.stream()) ==
                app.engine().ChannelGetLength(app.stream());
       },
-      8000));
-  AppHarness::Pump(500);
+      8s));
+  test::PumpFor(500ms);
   EXPECT_EQ(app.form().State.OldMusic, 1);
   EXPECT_EQ(app.FileRequests(1), second + 1);
   EXPECT_TRUE(app.form().PlayerLength->isActive());
@@ -127,14 +129,14 @@ TEST(Player, DeadLinksAreSkippedOneRowPerTick) {
 
   app.player().Play(0);
   std::vector<int> seen{app.form().State.OldMusic};
-  AppHarness::WaitFor(
+  test::PumpUntil(
       [&] {
         if (seen.back() != app.form().State.OldMusic) seen.push_back(app.form().State.OldMusic);
         return seen.back() == 4;
       },
-      5000);
+      5s);
   EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4}));
-  AppHarness::Pump(400);
+  test::PumpFor(400ms);
   EXPECT_EQ(app.form().State.OldMusic, 4);
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(app.FileRequests(i), before[static_cast<size_t>(i)] + 1) << "row " << i;
@@ -189,8 +191,8 @@ TEST(Player, TimeLabelRoundsHalvesToEvenAndTheSeekBarCoversTheTrack) {
                                                     {7 * test::kBytesPerSecond / 2, "0:04\\0:30"}};
   for (const auto& [bytes, text] : labels) {
     ASSERT_TRUE(app.engine().ChannelSetPosition(app.stream(), bytes));
-    EXPECT_TRUE(AppHarness::WaitFor(
-        [&] { return app.form().MLengthLabel->text() == QString::fromLatin1(text); }, 2000))
+    EXPECT_TRUE(test::PumpUntil(
+        [&] { return app.form().MLengthLabel->text() == QString::fromLatin1(text); }, 2s))
         << text << " shows " << app.form().MLengthLabel->text().toStdString();
   }
 
@@ -203,7 +205,7 @@ TEST(Player, TimeLabelRoundsHalvesToEvenAndTheSeekBarCoversTheTrack) {
   EXPECT_EQ(position % 10000, 0);
   EXPECT_LE(position, length / 2);
   EXPECT_GT(position, length / 2 - 20000);
-  AppHarness::Pump(300);
+  test::PumpFor(300ms);
   EXPECT_EQ(bar->value(), position / 10000);
 }
 
@@ -214,7 +216,7 @@ TEST(Player, ReplacedStreamIsFreedAndTheGaugeFollowsTheDownload) {
   app.player().Play(0);
   const HSTREAM first = app.stream();
   ASSERT_NE(first, 0u);
-  ASSERT_TRUE(AppHarness::WaitFor([&] { return app.form().OnlineLoadGauge->isVisible(); }, 2000));
+  ASSERT_TRUE(test::PumpUntil([&] { return app.form().OnlineLoadGauge->isVisible(); }, 2s));
   EXPECT_FALSE(app.form().WebLabel->isVisible());
 
   app.player().Play(1);
@@ -223,10 +225,10 @@ TEST(Player, ReplacedStreamIsFreedAndTheGaugeFollowsTheDownload) {
   EXPECT_EQ(app.engine().ChannelGetLength(first), -1);
   EXPECT_FALSE(app.Slot(0).Play);
 
-  ASSERT_TRUE(AppHarness::WaitFor([&] { return app.form().OnlineLoadGauge->isVisible(); }, 2000));
+  ASSERT_TRUE(test::PumpUntil([&] { return app.form().OnlineLoadGauge->isVisible(); }, 2s));
   const int early = app.form().OnlineLoadGauge->value();
   EXPECT_LT(early, app.form().OnlineLoadGauge->maximum());
-  ASSERT_TRUE(AppHarness::WaitFor([&] { return !app.form().OnlineLoad->isActive(); }, 15000));
+  ASSERT_TRUE(test::PumpUntil([&] { return !app.form().OnlineLoad->isActive(); }, 15s));
   EXPECT_FALSE(app.form().OnlineLoadGauge->isVisible());
   EXPECT_TRUE(app.form().WebLabel->isVisible());
   EXPECT_EQ(app.form().OnlineLoadGauge->value(), app.form().OnlineLoadGauge->maximum());
@@ -250,13 +252,13 @@ TEST(Player, AfterANewSearchTheCurrentTrackIsKnownByItsAddress) {
   const QString title = QString::fromStdString(name.substr(name.find(" - ") + 3));
   app.Search(QStringLiteral("short:5/") + title, 1);
   ASSERT_EQ(app.Slot(0).Url, current);
-  AppHarness::Pump(250);
+  test::PumpFor(250ms);
   EXPECT_EQ(app.RowIcon(0), 5);
   EXPECT_EQ(app.form().State.OldMusic, 0);
   size_t requests = app.FileRequests(0);
   app.Select(0);
   QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);
-  EXPECT_TRUE(AppHarness::WaitFor([&] { return app.active() == ChannelActive::Playing; }, 2000));
+  EXPECT_TRUE(test::PumpUntil([&] { return app.active() == ChannelActive::Playing; }, 2s));
   EXPECT_EQ(app.stream(), stream);
   EXPECT_EQ(app.FileRequests(0), requests);
   QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);
@@ -266,7 +268,7 @@ TEST(Player, AfterANewSearchTheCurrentTrackIsKnownByItsAddress) {
   // there starts it rather than resuming the old one.
   app.Search(QStringLiteral("n:4"), 4);
   ASSERT_NE(app.Slot(2).Url, current);
-  AppHarness::Pump(250);
+  test::PumpFor(250ms);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(app.RowIcon(i), 2) << i;
   EXPECT_EQ(app.form().State.OldMusic, -1);
   requests = app.FileRequests(2);

@@ -16,10 +16,13 @@
 #include "tests/support/CannedHttpServer.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/DemoTracks.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/PlainHttp.h"
 
 namespace kalvora {
 namespace {
+
+using namespace std::chrono_literals;
 
 using test::AppHarness;
 using test::DemoService;
@@ -77,7 +80,7 @@ TEST(SoundInfoWindow, EveryRowOfA300TrackSearchGetsSizeAndBitrate) {
 
   ShowFound(form, tracks);
   form.SoundInfo->StartSoundInfo();
-  ASSERT_TRUE(AppHarness::WaitFor([&] { return form.State.SoundInfoRunning.load() == 0; }, 60000));
+  ASSERT_TRUE(test::PumpUntil([&] { return form.State.SoundInfoRunning.load() == 0; }, 60s));
 
   for (int row = 0; row < 300; ++row) {
     EXPECT_EQ(Cells(form, row), Expected(tracks[static_cast<size_t>(row)])) << row;
@@ -106,7 +109,7 @@ TEST(SoundInfoWindow, NewSearchStopsTheSlowSearchsProbers) {
 
   ShowFound(form, slow);
   form.SoundInfo->StartSoundInfo();
-  ASSERT_TRUE(AppHarness::WaitFor([&] { return server.Waiting() == 5; }, 20000));
+  ASSERT_TRUE(test::PumpUntil([&] { return server.Waiting() == 5; }, 20s));
   ASSERT_NE(form.State.SoundInfoRunning.load(), 0);
 
   // Every cell text written from the moment the new search begins.
@@ -127,8 +130,8 @@ TEST(SoundInfoWindow, NewSearchStopsTheSlowSearchsProbers) {
   ShowFound(form, fresh);
   server.Release();  // the old answers arrive now
   form.SoundInfo->StartSoundInfo();
-  ASSERT_TRUE(AppHarness::WaitFor([&] { return form.State.SoundInfoRunning.load() == 0; }, 30000));
-  AppHarness::Pump(200);
+  ASSERT_TRUE(test::PumpUntil([&] { return form.State.SoundInfoRunning.load() == 0; }, 30s));
+  test::PumpFor(200ms);
 
   std::vector<CellTexts> expected;
   for (const DemoTrack& track : fresh) expected.push_back(Expected(track));
@@ -165,7 +168,7 @@ TEST(SoundInfoWindow, ClosingWithProbersWaitingEndsThem) {
     TMainForm& form = app.main();
     ShowFound(form, waiting);
     form.SoundInfo->StartSoundInfo();
-    ASSERT_TRUE(AppHarness::WaitFor([&] { return server.Waiting() == 5; }, 20000));
+    ASSERT_TRUE(test::PumpUntil([&] { return server.Waiting() == 5; }, 20s));
     for (const auto& slot : form.SoundInfo->Threads().Slots()) probers.push_back(slot.Link);
     form.close();
   }

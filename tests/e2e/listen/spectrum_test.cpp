@@ -9,11 +9,13 @@
 #include "listen/core/SpectrumFrame.h"
 #include "listen/ui/SpectrumDisplay.h"
 #include "tests/e2e/listen/PlayerFixture.h"
+#include "tests/support/EventWait.h"
 
 namespace kalvora {
 namespace {
 
-using test::AppHarness;
+using namespace std::chrono_literals;
+
 using test::PlayerApp;
 
 struct Census {
@@ -49,14 +51,14 @@ TEST(Spectrum, BlankWithoutAStreamBarsWhilePlayingFlatOncePaused) {
   const QRgb barColour =
       form.PaintBox->palette().color(QPalette::Active, QPalette::Highlight).rgb();
   ASSERT_NE(barColour, kSpectrumBackground);
-  AppHarness::Pump(100);
+  test::PumpFor(100ms);
   EXPECT_EQ(Count(picture, barColour).background, 174 * 54);
 
   app.Search(QStringLiteral("n:1/dur:30"), 1);
   app.Select(0);
   QTest::mouseClick(form.Playbutton, Qt::LeftButton);
   ASSERT_TRUE(app.WaitPlaying(0));
-  ASSERT_TRUE(AppHarness::WaitFor([&] { return Count(picture, barColour).bar > 200; }, 3000));
+  ASSERT_TRUE(test::PumpUntil([&] { return Count(picture, barColour).bar > 200; }, 3s));
   const Census playing = Count(picture, barColour);
   EXPECT_GT(playing.cap, 0);
   EXPECT_EQ(playing.other, 0);
@@ -73,7 +75,7 @@ TEST(Spectrum, BlankWithoutAStreamBarsWhilePlayingFlatOncePaused) {
   ASSERT_EQ(app.active(), ChannelActive::Paused);
   // A cap of 52 takes 52 frames of 25 ms to reach the floor.
   EXPECT_TRUE(
-      AppHarness::WaitFor([&] { return Count(picture, barColour).background == 174 * 54; }, 4000));
+      test::PumpUntil([&] { return Count(picture, barColour).background == 174 * 54; }, 4s));
 }
 
 }  // namespace

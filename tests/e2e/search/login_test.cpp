@@ -5,9 +5,12 @@
 #include "app/ui/MainForm.h"
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/support/DemoService.h"
+#include "tests/support/EventWait.h"
 
 namespace kalvora {
 namespace {
+
+using namespace std::chrono_literals;
 
 using test::AppHarness;
 using test::DemoService;
@@ -66,7 +69,7 @@ TEST(Login, ErrorAfterTheRedirectReachesTheErrorBoxAndTheWindowStays) {
   options.settings["errormessages"] = "0";
   AppHarness app(options);
   app.Start();
-  AppHarness::WaitFor([&] { return !app.messages.empty(); }, 5000);
+  test::PumpUntil([&] { return !app.messages.empty(); }, 5s);
   EXPECT_FALSE(app.mainClosed());
   EXPECT_TRUE(app.main().isVisible());
   EXPECT_TRUE(app.main().State.Redirected);

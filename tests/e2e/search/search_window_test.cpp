@@ -18,15 +18,18 @@
 #include "search/ui/SearchDriver.h"
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/support/DemoService.h"
+#include "tests/support/EventWait.h"
 
 namespace kalvora {
 namespace {
+
+using namespace std::chrono_literals;
 
 using test::AppHarness;
 using test::DemoService;
 using test::HarnessOptions;
 
-constexpr int kSearchTimeoutMs = 30000;
+constexpr auto kSearchTimeout = std::chrono::seconds(30);
 
 std::string Page(const std::string& query, int offset = 0) {
   std::string path = "/gsearch.php?section=audio&q=" + EncodeQuery(Utf8ToAnsi(query), 1, " ");
@@ -65,8 +68,8 @@ struct SearchWindow {
   bool Search(const QString& text) {
     const size_t shown = app.messages.size();
     app.Search(text);
-    return AppHarness::WaitFor([&] { return !form().State.Scanning || app.messages.size() > shown; },
-                               kSearchTimeoutMs);
+    return test::PumpUntil([&] { return !form().State.Scanning || app.messages.size() > shown; },
+                           kSearchTimeout);
   }
 
   // The search pages requested so far, path and query as sent.
@@ -103,7 +106,7 @@ using Pages = std::vector<std::string>;
 TEST(SearchWindow, EnterWithAnEmptyBoxDoesNothing) {
   SearchWindow w(9);
   w.app.Search(QString());
-  AppHarness::Pump(300);
+  test::PumpFor(300ms);
   EXPECT_TRUE(w.pages().empty());
   EXPECT_EQ(w.status(), QStringLiteral("Начните поиск"));
   EXPECT_EQ(w.form().SearchBox->count(), 0);

@@ -1,7 +1,6 @@
 #include "tests/e2e/support/AppHarness.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +14,7 @@
 #include "app/ui/MainForm.h"
 #include "app/ui/SecretStore.h"
 #include "app/ui/SettingsForm.h"
+#include "tests/support/EventWait.h"
 #include "upkeep/ui/AutoUpdateForm.h"
 #include "upkeep/ui/ErrorForm.h"
 
@@ -132,7 +132,7 @@ AppHarness::~AppHarness() {
   SettingsForm = nullptr;
   ErrorForm = nullptr;
   AutoUpdateForm = nullptr;
-  Pump(10);
+  PumpFor(std::chrono::milliseconds(10));
   qputenv("XDG_DATA_HOME", oldXdgDataHome_);
   std::error_code ec;
   std::filesystem::remove_all(root_, ec);
@@ -143,8 +143,8 @@ void AppHarness::Start() {
   if (onWindowsCreated) onWindowsCreated();
   MainForm->show();
   started_ = true;
-  WaitFor([] { return MainForm->StartupDone(); }, 30000);
-  Pump(20);
+  PumpUntil([] { return MainForm->StartupDone(); }, std::chrono::seconds(30));
+  PumpFor(std::chrono::milliseconds(20));
 }
 
 TMainForm& AppHarness::main() const { return *MainForm; }
@@ -154,26 +154,6 @@ bool AppHarness::sawMessage(const QString& text) const {
     if (m.text == text) return true;
   }
   return false;
-}
-
-bool AppHarness::WaitFor(const std::function<bool()>& done, int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QTest::qWait(5);
-  }
-  return true;
-}
-
-void AppHarness::Pump(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QTest::qWait(2);
-  }
 }
 
 void AppHarness::Search(const QString& text) {

@@ -1,8 +1,7 @@
 #pragma once
 // Runs Kalvora's real windows in the test process: a temporary data folder
 // pointed at a service, the five windows created in the program's order, the
-// message boxes answered and recorded, and waiting for conditions while the
-// event loop runs.
+// message boxes answered and recorded.
 #include <QString>
 #include <QObject>
 #include <QStringList>
@@ -74,10 +73,6 @@ class AppHarness {
   // happening. Tests that work the window themselves clear or replace it.
   std::function<void()> onReportWindow;
   std::atomic<bool> programEnded{false};
-
-  // Runs the event loop until `done` is true or `timeoutMs` passes.
-  static bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000);
-  static void Pump(int ms);
 
   // Types `text` into the search box one key event per character and
   // presses Enter.

@@ -13,10 +13,13 @@
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/e2e/upkeep/UpkeepWatch.h"
 #include "tests/support/DemoService.h"
+#include "tests/support/EventWait.h"
 #include "upkeep/ui/ErrorForm.h"
 
 namespace kalvora {
 namespace {
+
+using namespace std::chrono_literals;
 
 using test::AppHarness;
 using test::DemoService;
@@ -59,7 +62,7 @@ TEST(ErrorReport, ForcedErrorOpensTheWindowAndASendIsRecordedThenTheProgramEnds)
     QTest::mouseClick(ErrorForm->SendBtn, Qt::LeftButton);
   });
   scene.app->Search(QStringLiteral("kalvora:forceerror"));
-  ASSERT_TRUE(AppHarness::WaitFor([&] { return scene.ended.load(); }));
+  ASSERT_TRUE(test::PumpUntil([&] { return scene.ended.load(); }));
 
   EXPECT_TRUE(label.contains(QStringLiteral("По этой причине программа будет закрыта.")));
   EXPECT_EQ(scene.app->main().State.ErrorText, kForcedMessage);
@@ -119,7 +122,7 @@ TEST(ErrorReport, CancelAndTooShortTextsEndWithoutAPost) {
     scene.app->Search(QStringLiteral("kalvora:forceerror"));
     EXPECT_TRUE(scene.ended.load());
     EXPECT_FALSE(ErrorForm->isVisible());
-    AppHarness::Pump(200);
+    test::PumpFor(200ms);
     EXPECT_TRUE(service.requests("/mail/").empty());
   }
 }
@@ -132,7 +135,7 @@ TEST(ErrorReport, ShortestValidTextsAreSent) {
     QTest::mouseClick(ErrorForm->SendBtn, Qt::LeftButton);
   });
   scene.app->Search(QStringLiteral("kalvora:forceerror"));
-  ASSERT_TRUE(AppHarness::WaitFor([&] { return scene.ended.load(); }));
+  ASSERT_TRUE(test::PumpUntil([&] { return scene.ended.load(); }));
   ASSERT_EQ(service.requests("/mail/").size(), 1u);
 }
 

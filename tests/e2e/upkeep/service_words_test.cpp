@@ -12,6 +12,7 @@
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/e2e/upkeep/UpkeepWatch.h"
 #include "tests/support/DemoService.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestKeys.h"
 #include "upkeep/core/FileDigest.h"
@@ -125,7 +126,7 @@ TEST(ServiceWords, NearMissesAreSearchedAndRemembered) {
     SCOPED_TRACE(text.toStdString());
     WordScene scene;
     scene.app->Search(text);
-    ASSERT_TRUE(AppHarness::WaitFor([&] { return !scene.service.requests("/gsearch.php").empty(); }));
+    ASSERT_TRUE(test::PumpUntil([&] { return !scene.service.requests("/gsearch.php").empty(); }));
     EXPECT_TRUE(scene.app->messages.empty());
     EXPECT_TRUE(scene.InHistory(text));
   }

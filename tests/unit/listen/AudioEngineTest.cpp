@@ -4,24 +4,27 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "listen/core/AudioEngine.h"
 #include "listen/core/AudioOutput.h"
-#include "tests/unit/listen/LoopbackHttpServer.h"
+#include "tests/support/CannedHttpServer.h"
+#include "tests/support/WaitFor.h"
+#include "tests/unit/listen/DownloadLog.h"
 #include "tests/unit/listen/Mp3Fixtures.h"
 
 namespace kalvora {
 namespace {
 
 using namespace std::chrono_literals;
-using test::LoopbackHttpServer;
+using test::CannedHttpServer;
+using test::DownloadLog;
 using test::MakeMp3;
 using test::Route;
 using test::ToneFile;
+using test::WaitFor;
 
 constexpr int64_t kBytesPerSecond = 44100 * 4;
 constexpr double kBinHz = 44100.0 / 2048.0;
@@ -55,36 +58,6 @@ class MissingOutput final : public AudioOutput {
   void Stop() override {}
   void Close() override {}
 };
-
-// Records the download callback's calls.
-struct DownloadLog {
-  std::mutex mutex;
-  std::vector<int64_t> blocks;  // -1 for the null buffer
-  DownloadProc Proc() {
-    return [this](const void* buffer, uint32_t length) {
-      std::lock_guard lock(mutex);
-      blocks.push_back(buffer ? static_cast<int64_t>(length) : -1);
-    };
-  }
-  std::vector<int64_t> Calls() {
-    std::lock_guard lock(mutex);
-    return blocks;
-  }
-  bool Ended() {
-    const auto calls = Calls();
-    return !calls.empty() && calls.back() == -1;
-  }
-};
-
-template <typename Pred>
-bool WaitFor(Pred pred, std::chrono::milliseconds limit = 10s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
 
 std::string RandomBytes(size_t size) {
   std::mt19937 generator(7);
@@ -151,7 +124,7 @@ class AudioEngineTest : public ::testing::Test {
     return false;
   }
 
-  LoopbackHttpServer server_;
+  CannedHttpServer server_;
   ManualOutput* manual_ = nullptr;
   std::unique_ptr<AudioEngine> engine_;
 };
@@ -457,7 +430,7 @@ TEST_F(AudioEngineTest, BodiesThatAreNotPlayableFailCleanly) {
       EXPECT_EQ(calls.back(), -1);
     }
   }
-  EXPECT_EQ(engine.StreamCreateURL(LoopbackHttpServer::ClosedPortUrl(), nullptr), 0u);
+  EXPECT_EQ(engine.StreamCreateURL(CannedHttpServer::ClosedPortUrl(), nullptr), 0u);
   EXPECT_EQ(engine.StreamCreateURL("not a url", nullptr), 0u);
 }
 

@@ -3,46 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <mutex>
 #include <regex>
-#include <thread>
 #include <vector>
 
 #include "listen/core/AudioEngine.h"
 #include "listen/core/AudioOutput.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/PlainHttp.h"
+#include "tests/support/WaitFor.h"
+#include "tests/unit/listen/DownloadLog.h"
 
 namespace kalvora {
 namespace {
 
 using namespace std::chrono_literals;
 using test::DemoService;
-
-template <typename Pred>
-bool WaitFor(Pred pred, std::chrono::milliseconds limit = 15s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
-
-struct DownloadLog {
-  std::mutex mutex;
-  std::vector<int64_t> blocks;  // -1 for the null buffer
-  DownloadProc Proc() {
-    return [this](const void* buffer, uint32_t length) {
-      std::lock_guard lock(mutex);
-      blocks.push_back(buffer ? static_cast<int64_t>(length) : -1);
-    };
-  }
-  bool Ended() {
-    std::lock_guard lock(mutex);
-    return !blocks.empty() && blocks.back() == -1;
-  }
-};
+using test::DownloadLog;
+using test::WaitFor;
 
 // The file URL of the first track a search for `query` shows.
 std::string FirstTrackUrl(const DemoService& service, const std::string& query) {
@@ -91,7 +68,8 @@ TEST(DemoTrackTest, TracksPlayAtRealTimeForTheirDurationAndEndAtTheirLength) {
     EXPECT_LT(engine.ChannelBytes2Seconds(stream, length), c.seconds + 0.04);
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(engine.ChannelPlay(stream, false));
-    ASSERT_TRUE(WaitFor([&] { return engine.ChannelIsActive(stream) == ChannelActive::Stopped; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return engine.ChannelIsActive(stream) == ChannelActive::Stopped; }, 15s));
     EXPECT_GE(std::chrono::steady_clock::now() - started,
               std::chrono::duration<double>(c.seconds * 0.9));
     EXPECT_EQ(engine.ChannelGetLength(stream), length);
@@ -143,7 +121,7 @@ TEST(DemoTrackTest, FaultyAnswersFailCleanlyOrEndWhereTheDataEnds) {
       EXPECT_GT(decoded, wholeLength / 3);
       EXPECT_LT(decoded, 2 * wholeLength / 3);
     }
-    EXPECT_TRUE(WaitFor([&] { return log.Ended(); }));
+    EXPECT_TRUE(WaitFor([&] { return log.Ended(); }, 15s));
     engine.StreamFree(stream);
   }
 }

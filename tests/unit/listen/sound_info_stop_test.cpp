@@ -4,26 +4,19 @@
 
 #include <chrono>
 #include <set>
-#include <thread>
 
 #include "tests/support/CannedHttpServer.h"
+#include "tests/support/WaitFor.h"
 #include "tests/unit/listen/SoundInfoFixture.h"
 
 namespace kalvora {
 namespace {
 
+using namespace std::chrono_literals;
+
 std::string Mp3Answer(const std::string& length) {
   return "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nContent-Length: " + length + "\r\n\r\n" +
          std::string(256, '\xff');
-}
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
 }
 
 TEST(SoundInfoStop, LengthThatIsNoNumberEndsOnlyThatProbersRange) {
@@ -64,7 +57,7 @@ TEST(SoundInfoStop, ResultsAlreadyHandedOverDoNotLandAfterTerminate) {
   probe.threads->StartSoundInfo();
   // Every prober has finished its range, its results waiting in the queue of
   // a user-interface thread that has not run them yet.
-  ASSERT_TRUE(WaitFor([&] { return probe.ThreadsEnded(); }, 20000));
+  ASSERT_TRUE(test::WaitFor([&] { return probe.ThreadsEnded(); }, 20s));
   probe.threads->TerminateGetSoundInfo();
   probe.Fill(12, [](int i) { return "http://new.invalid/" + std::to_string(i); });
   probe.ui.RunPending();
@@ -91,7 +84,7 @@ TEST(SoundInfoStop, ShutdownDropsResultsStillQueuedFromEarlierSearches) {
   // the second started over the first; then the program ends.
   for (int search = 0; search < 2; ++search) {
     probe.threads->StartSoundInfo();
-    ASSERT_TRUE(WaitFor([&] { return probe.ThreadsEnded(); }, 20000));
+    ASSERT_TRUE(test::WaitFor([&] { return probe.ThreadsEnded(); }, 20s));
   }
   ASSERT_TRUE(probe.threads->Shutdown(std::chrono::seconds(5)));
   probe.ui.RunPending();
@@ -119,7 +112,7 @@ struct BlockedProbers {
   }
   // Every prober waits in its first request.
   bool AllWaiting() {
-    return WaitFor([&] { return server->Waiting() == 5; }, 20000);
+    return test::WaitFor([&] { return server->Waiting() == 5; }, 20s);
   }
 };
 
@@ -130,11 +123,11 @@ TEST(SoundInfoStop, TerminateCutsProbersBlockedInTheirRequest) {
 
   probe.threads->TerminateGetSoundInfo();
   // Nobody waited for them, yet their threads end: the requests were cut.
-  EXPECT_TRUE(WaitFor([&] { return probe.ThreadsEnded(); }, 5000));
+  EXPECT_TRUE(test::WaitFor([&] { return probe.ThreadsEnded(); }, 5s));
   // The next search refills the table; the old answers arrive after all.
   probe.Fill(10, [](int i) { return "http://new.invalid/" + std::to_string(i); });
   blocked.server->Release();
-  EXPECT_TRUE(WaitFor([&] { return probe.ThreadsEnded(); }, 5000));
+  EXPECT_TRUE(test::WaitFor([&] { return probe.ThreadsEnded(); }, 5s));
   probe.ui.RunUntil([] { return false; }, 200);
 
   EXPECT_TRUE(probe.cells.empty());
@@ -151,7 +144,7 @@ TEST(SoundInfoStop, ShutdownEndsBlockedProbersOfEverySearch) {
   // A second search started over the first without stopping it: both sets
   // wait in their requests when the program ends.
   probe.threads->StartSoundInfo();
-  ASSERT_TRUE(WaitFor([&] { return blocked.server->Waiting() == 10; }, 20000));
+  ASSERT_TRUE(test::WaitFor([&] { return blocked.server->Waiting() == 10; }, 20s));
 
   EXPECT_TRUE(probe.threads->Shutdown(std::chrono::seconds(5)));
   EXPECT_EQ(blocked.server->Waiting(), 10);  // answered by nobody: the probers gave up

@@ -35,12 +35,7 @@ TEST(GetUrlSize, AnnouncedLengthWhateverTheStatus) {
 }
 
 TEST(GetUrlSize, NoServerGivesZero) {
-  std::string url;
-  {
-    test::CannedHttpServer closed({});
-    url = closed.Url("/a.mp3");
-  }
-  EXPECT_EQ(Probe(url), 0);
+  EXPECT_EQ(Probe(test::CannedHttpServer::ClosedPortUrl("/a.mp3")), 0);
 }
 
 TEST(GetUrlSize, LengthThatIsNoNumberThrows) {

@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/DemoService.h"
+#include "tests/support/WaitFor.h"
 #include "upkeep/core/SendError.h"
 
 namespace kalvora {
@@ -16,14 +17,12 @@ namespace {
 using test::DemoService;
 
 bool WaitUntilEnded(const std::vector<std::shared_ptr<WorkerThread::Control>>& senders) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  for (const auto& control : senders) {
-    while (control->running.load()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-  return true;
+  return test::WaitFor(
+      [&] {
+        return std::none_of(senders.begin(), senders.end(),
+                            [](const auto& control) { return control->running.load(); });
+      },
+      std::chrono::seconds(20));
 }
 
 std::shared_ptr<WorkerThread::Control> StartSender(const std::string& site, std::shared_ptr<EndOnce> end) {

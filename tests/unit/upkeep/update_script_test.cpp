@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitFor.h"
 #include "upkeep/core/UpdateScript.h"
 
 extern char** environ;
@@ -45,15 +45,6 @@ std::string ReadFile(const fs::path& file) {
 void WriteFile(const fs::path& file, const std::string& text, fs::perms perms) {
   std::ofstream(file, std::ios::binary) << text;
   fs::permissions(file, perms);
-}
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
 }
 
 TEST(UpdateScript, BatchFileHasTheThirteenLinesWithQuotedNames) {
@@ -135,8 +126,9 @@ TEST(UpdateScript, ReplacesTheProgramOnceItHasEndedAndStartsTheNewOne) {
   waitpid(shell, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(scene.started); }, std::chrono::seconds(10)));
-  EXPECT_TRUE(WaitFor([&] { return ReadFile(scene.started) == "new\n"; }, std::chrono::seconds(5)));
+  ASSERT_TRUE(test::WaitFor([&] { return fs::exists(scene.started); }, std::chrono::seconds(10)));
+  EXPECT_TRUE(
+      test::WaitFor([&] { return ReadFile(scene.started) == "new\n"; }, std::chrono::seconds(5)));
   EXPECT_EQ(ReadFile(scene.program), newProgram);
   EXPECT_NE(fs::status(scene.program).permissions() & fs::perms::owner_exec, fs::perms::none);
   EXPECT_FALSE(fs::exists(scene.workFolder / "Data.tmp"));
