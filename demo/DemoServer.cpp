@@ -24,7 +24,7 @@ DemoServer::DemoServer(Options options)
   ctx_->faults.replace(ctx_->options.faults);
   server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   server_->set_exception_handler(
-      [](const httplib::Request& req, httplib::Response& res, std::exception_ptr error) {
+      [](const httplib::Request& req, httplib::Response& res, const std::exception_ptr& error) {
         std::string what = "unknown error";
         try {
           std::rethrow_exception(error);

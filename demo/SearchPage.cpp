@@ -56,10 +56,10 @@ void appendTrack(std::vector<std::string>& lines, const Track& track, const std:
   lines.push_back("<div class=\"audio\" id=\"audio" + std::to_string(track.audio.id) + "\">");
   lines.push_back(markerLine(track, duration) + inlineTotal);
   lines.push_back("<div class=\"duration fl_r\">" + minutesText(track.audio.seconds) + "</div>");
-  lines.push_back("<div class=\"info fl_l\">");
+  lines.emplace_back("<div class=\"info fl_l\">");
   lines.push_back(nameLine(track));
-  lines.push_back("</div>");
-  lines.push_back("</div>");
+  lines.emplace_back("</div>");
+  lines.emplace_back("</div>");
 }
 
 // The query as a search box shows it. Parentheses and control characters are
@@ -105,7 +105,7 @@ std::string renderSearchPage(const SearchResult& result, size_t offset, const Fa
   lines.emplace_back("<div id=\"audio_search\">");
   // Already Windows-1251: marked so that the conversion of the page leaves
   // it alone.
-  lines.push_back(kQueryMark);
+  lines.emplace_back(kQueryMark);
 
   const bool firstPage = offset == 0;
   const bool announce = firstPage && result.placement != TotalPlacement::None &&

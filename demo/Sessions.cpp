@@ -49,7 +49,7 @@ bool Sessions::holdsSession(std::string_view cookieHeader) const {
     if (eq != std::string_view::npos && pair.substr(0, eq) == kSessionCookie) {
       const std::string token(pair.substr(eq + 1));
       const std::lock_guard lock(mutex_);
-      if (sessions_.count(token) != 0) return true;
+      if (sessions_.contains(token)) return true;
     }
     if (semicolon == std::string_view::npos) break;
     cookieHeader.remove_prefix(semicolon + 1);

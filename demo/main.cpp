@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
 
     const bool served = server.run();
     // Wakes the waiter when the server ended on its own.
+    // NOLINTNEXTLINE(bugprone-bad-signal-to-kill-thread): the waiter sigwaits for it
     pthread_kill(waiter.native_handle(), SIGTERM);
     waiter.join();
     return served ? 0 : 1;

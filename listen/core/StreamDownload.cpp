@@ -24,9 +24,8 @@ StreamDownload::~StreamDownload() {
 }
 
 void StreamDownload::Start(const std::string& url, BlockFn onBlock) {
-  thread_ = std::thread([this, url, onBlock = std::move(onBlock)]() mutable {
-    Run(std::move(url), std::move(onBlock));
-  });
+  thread_ = std::thread(
+      [this, url, onBlock = std::move(onBlock)]() mutable { Run(url, std::move(onBlock)); });
 }
 
 void StreamDownload::Abort() { client_.Abort(); }

@@ -62,8 +62,8 @@ HttpReply httpRequest(const HttpRequest& request) {
   const auto addHeader = [&headers](const std::string& line) {
     curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
     if (grown == nullptr) throw std::runtime_error("curl_slist_append failed");
-    headers.release();
-    headers.reset(grown);
+    // An empty list becomes a new one; a longer list keeps its first node.
+    if (!headers) headers.reset(grown);
   };
 
   CURL* h = easy.get();

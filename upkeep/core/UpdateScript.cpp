@@ -92,7 +92,7 @@ std::filesystem::path WriteUpdateScript(const std::filesystem::path& folder, con
 #else
   const std::string text = UpdateShellText(folder / kUpdateFileName, program, pid);
 #endif
-  const std::filesystem::path script = folder / UpdateScriptName();
+  std::filesystem::path script = folder / UpdateScriptName();
   std::ofstream out(script, std::ios::binary | std::ios::trunc);
   out << text;
   out.close();

@@ -136,7 +136,8 @@ TEST(SearchHistory, UnreadableFileReachesTheHandlerAndIsNotSaved) {
   StartUntilShown(app);
   TMainForm& form = app.main();
   std::vector<std::string> errors;
-  SetApplicationErrorHandler([&errors](std::exception_ptr error) { errors.push_back(ExceptionMessage(error)); });
+  SetApplicationErrorHandler(
+      [&errors](const std::exception_ptr& error) { errors.push_back(ExceptionMessage(error)); });
   std::filesystem::create_directory(app.historyFile());
   Guarded([&form] { form.LiteHistLoad(); });
   ASSERT_EQ(errors.size(), 1u);

@@ -201,7 +201,8 @@ TEST(SettingsWindow, FailedWriteReachesTheErrorHandler) {
   AppHarness app;
   StartUntilShown(app);
   std::vector<std::string> errors;
-  SetApplicationErrorHandler([&errors](std::exception_ptr error) { errors.push_back(ExceptionMessage(error)); });
+  SetApplicationErrorHandler(
+      [&errors](const std::exception_ptr& error) { errors.push_back(ExceptionMessage(error)); });
   ShowSettings();
   // A folder where the file should be cannot be written, even by root.
   std::filesystem::remove(app.settingsFile());

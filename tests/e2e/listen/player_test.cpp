@@ -191,8 +191,8 @@ TEST(Player, TimeLabelRoundsHalvesToEvenAndTheSeekBarCoversTheTrack) {
                                                     {7 * test::kBytesPerSecond / 2, "0:04\\0:30"}};
   for (const auto& [bytes, text] : labels) {
     ASSERT_TRUE(app.engine().ChannelSetPosition(app.stream(), bytes));
-    EXPECT_TRUE(test::PumpUntil(
-        [&] { return app.form().MLengthLabel->text() == QString::fromLatin1(text); }, 2s))
+    const QString shown = QString::fromLatin1(text);
+    EXPECT_TRUE(test::PumpUntil([&] { return app.form().MLengthLabel->text() == shown; }, 2s))
         << text << " shows " << app.form().MLengthLabel->text().toStdString();
   }
 

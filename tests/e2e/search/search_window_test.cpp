@@ -39,8 +39,9 @@ std::string Page(const std::string& query, int offset = 0) {
 
 // One window with its own service; `range` and `length` as given.
 struct SearchWindow {
-  explicit SearchWindow(int range, bool length = false, std::vector<std::string> faults = {})
-      : service(faults.empty() ? std::vector<std::string>{} : std::vector<std::string>{"--fault", Join(faults)}),
+  explicit SearchWindow(int range, bool length = false, const std::vector<std::string>& faults = {})
+      : service(faults.empty() ? std::vector<std::string>{}
+                               : std::vector<std::string>{"--fault", Join(faults)}),
         app(Options(service, range, length)) {
     app.Start();
   }

@@ -11,6 +11,7 @@
 namespace kalvora {
 namespace {
 
+using namespace std::string_literals;
 using Lines = std::vector<std::string>;
 
 const std::string kKino = "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE";        // "Кино" in UTF-8
@@ -30,7 +31,7 @@ TEST(HistoryFile, ReadingSplitsAtEveryKindOfBreak) {
       {"\r\n", {""}},
       {"", {}},
       {"a\r", {"a"}},
-      {std::string("a\r\nb\0c\r\nd", 10), {"a", "b"}},
+      {"a\r\nb\0c\r\nd\0"s, {"a", "b"}},
       {kKinoAnsi + "\r\n", {kKino}},
   };
   for (const Case& c : cases) {

@@ -231,7 +231,7 @@ TEST_F(DownloadWorker, OneTargetIsDownloadedByOneWorkerAtATime) {
   WriteAll(target.string() + ".part", "left over");
   service_->setFaults({"slow"});
   DownloadHandle first = Start("Same?", BlobUrl(400000), target);
-  ASSERT_TRUE(ui_.RunUntil([&] { return window_.statuses.size() > 0; }, 10000));
+  ASSERT_TRUE(ui_.RunUntil([&] { return !window_.statuses.empty(); }, 10000));
   DownloadHandle second = Start("Same", BlobUrl(1000), target);
   ASSERT_TRUE(RunUntilEnded(second));
   ASSERT_NE(window_.FindRow("Same"), nullptr);

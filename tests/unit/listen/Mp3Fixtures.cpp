@@ -82,7 +82,7 @@ std::string MakeMp3(const ToneFile& tone) {
   const fs::path mp3 = fs::path(wav).replace_extension(".mp3");
   std::ofstream(wav, std::ios::binary) << Wav(tone);
   std::vector<std::string> args = {"lame", "--quiet", "--cbr", "-b", std::to_string(tone.kbps)};
-  if (!tone.lameTag) args.push_back("-t");
+  if (!tone.lameTag) args.emplace_back("-t");
   args.push_back(wav.string());
   args.push_back(mp3.string());
   Run(args);
