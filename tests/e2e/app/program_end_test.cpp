@@ -21,6 +21,7 @@
 #include "tests/e2e/upkeep/UpkeepWatch.h"
 #include "tests/support/CannedHttpServer.h"
 #include "tests/support/DemoService.h"
+#include "tests/support/EventWait.h"
 #include "upkeep/ui/ErrorForm.h"
 
 namespace kalvora {
@@ -51,7 +52,7 @@ TEST(ProgramEnd, QuitJoinsStalledDownloadsAndAReportBeingSent) {
     form.State.MusicCount = i + 1;
     form.Downloads->DownloadAdd(i);
   }
-  ASSERT_TRUE(AppHarness::WaitFor([&] { return service.requests("/blob/").size() == kDownloads; }));
+  ASSERT_TRUE(test::PumpUntil([&] { return service.requests("/blob/").size() == kDownloads; }));
 
   form.Connection.MakerSite = makerSite.Url("");
   std::atomic<bool> ended{false};

@@ -17,6 +17,7 @@
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/e2e/upkeep/UpkeepWatch.h"
 #include "tests/support/DemoService.h"
+#include "tests/support/EventWait.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestKeys.h"
 #include "upkeep/ui/AutoUpdateForm.h"
@@ -84,7 +85,7 @@ TEST(ProgramLog, FailedDownloadLogsItsRealCauseWhileTheListShowsItsReason) {
     form.Downloads->DownloadAdd(i);
     const QString caption = QString::fromStdString(name);
     ASSERT_TRUE(
-        AppHarness::WaitFor([&] { return !form.Downloads->isDownloading(caption); }, 20000));
+        test::PumpUntil([&] { return !form.Downloads->isDownloading(caption); }, std::chrono::seconds(20)));
     const QList<QTreeWidgetItem*> rows = form.DownloadView->findItems(caption, Qt::MatchExactly, 0);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first()->text(1), QString::fromUtf8(c.shown));

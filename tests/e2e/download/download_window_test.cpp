@@ -164,12 +164,12 @@ TEST_F(DownloadWindow, SettingsWindowChangesApplyAtOnceEvenWhenCancelled) {
   const fs::path elsewhere = app_->root() / "Elsewhere";
   fs::create_directories(elsewhere);
   SettingsForm->show();
-  AppHarness::Pump(20);
+  test::PumpFor(std::chrono::milliseconds(20));
   SettingsForm->DirectoryEdit->setText(QString::fromStdString(elsewhere.string()));
   SettingsForm->AskBeforeBox->click();
   SettingsForm->OpenAfterBox->click();
   QTest::mouseClick(SettingsForm->CloseBtn, Qt::LeftButton);
-  AppHarness::Pump(20);
+  test::PumpFor(std::chrono::milliseconds(20));
   ASSERT_FALSE(SettingsForm->isVisible());
 
   const int64_t size = 100 * 1000;

@@ -15,18 +15,12 @@
 #include "base/UiDispatcher.h"
 #include "base/WorkerRegistry.h"
 #include "base/WorkerThread.h"
+#include "tests/support/WaitFor.h"
 
 namespace kalvora {
 namespace {
 
-bool WaitUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
+bool WaitUntil(const std::function<bool()>& done) { return test::WaitFor(done, std::chrono::seconds(20)); }
 
 // What a blocked transfer is to a worker: only its abort lets it go on.
 struct Gate {
