@@ -73,7 +73,8 @@ std::optional<std::string> IniFile::Get(std::string_view section, std::string_vi
   const auto range = FindSection(section);
   if (!range) return std::nullopt;
   for (size_t i = range->begin; i < range->end; ++i) {
-    if (auto kv = KeyValueOf(lines_[i]); kv && SameName(kv->key, key)) return std::string(kv->value);
+    if (auto kv = KeyValueOf(lines_[i]); kv && SameName(kv->key, key))
+      return std::string(kv->value);
   }
   return std::nullopt;
 }
@@ -84,7 +85,8 @@ std::string IniFile::GetString(std::string_view section, std::string_view key,
   return value ? *value : std::string(fallback);
 }
 
-long long IniFile::GetInt(std::string_view section, std::string_view key, long long fallback) const {
+long long IniFile::GetInt(std::string_view section, std::string_view key,
+                          long long fallback) const {
   const auto value = Get(section, key);
   if (!value) return fallback;
   const std::optional<int64_t> number = ParseDecimal(*value);

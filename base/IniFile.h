@@ -21,7 +21,8 @@ class IniFile {
   static IniFile Parse(std::string_view text);
 
   std::optional<std::string> Get(std::string_view section, std::string_view key) const;
-  std::string GetString(std::string_view section, std::string_view key, std::string_view fallback) const;
+  std::string GetString(std::string_view section, std::string_view key,
+                        std::string_view fallback) const;
   // A value that is not a whole decimal number gives the fallback.
   long long GetInt(std::string_view section, std::string_view key, long long fallback) const;
   // Parsed as an integer; any non-zero number is true.

@@ -3,8 +3,8 @@
 #include <iconv.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <stdexcept>
 
 #include "base/Utf8.h"
@@ -37,10 +37,14 @@ std::string Lower(std::string_view text) {
 
 const char* IconvName(TextEncoding encoding) {
   switch (encoding) {
-    case TextEncoding::Ansi: return AnsiCodePageName();
-    case TextEncoding::Utf8: return "UTF-8";
-    case TextEncoding::Utf16LE: return "UTF-16LE";
-    case TextEncoding::Utf16BE: return "UTF-16BE";
+    case TextEncoding::Ansi:
+      return AnsiCodePageName();
+    case TextEncoding::Utf8:
+      return "UTF-8";
+    case TextEncoding::Utf16LE:
+      return "UTF-16LE";
+    case TextEncoding::Utf16BE:
+      return "UTF-16BE";
   }
   return "UTF-8";
 }
@@ -49,10 +53,14 @@ const char* IconvName(TextEncoding encoding) {
 
 std::string_view ByteOrderMark(TextEncoding encoding) {
   switch (encoding) {
-    case TextEncoding::Utf8: return "\xEF\xBB\xBF";
-    case TextEncoding::Utf16LE: return "\xFF\xFE";
-    case TextEncoding::Utf16BE: return "\xFE\xFF";
-    case TextEncoding::Ansi: break;
+    case TextEncoding::Utf8:
+      return "\xEF\xBB\xBF";
+    case TextEncoding::Utf16LE:
+      return "\xFF\xFE";
+    case TextEncoding::Utf16BE:
+      return "\xFE\xFF";
+    case TextEncoding::Ansi:
+      break;
   }
   return {};
 }
@@ -92,9 +100,13 @@ std::string ConvertText(std::string_view input, const char* from, const char* to
   return out;
 }
 
-std::string Utf8ToAnsi(std::string_view utf8) { return ConvertText(utf8, "UTF-8", AnsiCodePageName()); }
+std::string Utf8ToAnsi(std::string_view utf8) {
+  return ConvertText(utf8, "UTF-8", AnsiCodePageName());
+}
 
-std::string AnsiToUtf8(std::string_view ansi) { return ConvertText(ansi, AnsiCodePageName(), "UTF-8"); }
+std::string AnsiToUtf8(std::string_view ansi) {
+  return ConvertText(ansi, AnsiCodePageName(), "UTF-8");
+}
 
 std::string DecodeText(std::string_view bytes, TextEncoding encoding) {
   if (encoding == TextEncoding::Utf8) return std::string(bytes);

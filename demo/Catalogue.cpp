@@ -11,26 +11,32 @@ namespace {
 // Names are made up. Some carry the entities and tags that a real page
 // has, so that the program's clean-up of names is exercised.
 constexpr std::array<std::string_view, 24> kArtists = {
-    "Northern Lights",     "Paper Planes",        "Silver Harbour",     "Midnight Tram",
-    "Velvet Signal",       "The Lanterns",        "Cold Coast",         "Amber Room",
-    "Glass Garden",        "Rock &amp; Roll Union", "Static Bloom",     "Low Tide",
-    "Кино",                "Белые ночи",          "Северный ветер",     "Городские огни",
-    "Тихий омут",          "Ночной трамвай",      "Синяя птица",        "Летний дождь",
-    "Мост &amp; Река",     "Кинотеатр Заря",      "Звёздный путь",      "Quiet Engines",
+    "Northern Lights", "Paper Planes",   "Silver Harbour", "Midnight Tram", "Velvet Signal",
+    "The Lanterns",    "Cold Coast",     "Amber Room",     "Glass Garden",  "Rock &amp; Roll Union",
+    "Static Bloom",    "Low Tide",       "Кино",           "Белые ночи",    "Северный ветер",
+    "Городские огни",  "Тихий омут",     "Ночной трамвай", "Синяя птица",   "Летний дождь",
+    "Мост &amp; Река", "Кинотеатр Заря", "Звёздный путь",  "Quiet Engines",
 };
 
 constexpr std::array<std::string_view, 28> kTitles = {
-    "Summer Rain",          "Don&#39;t Look Back",  "Electric Dreams",     "Open Road",
-    "Neon Nights",          "Falling Slowly",       "River Song",          "Paper Moon",
-    "Last Train Home",      "Golden Hour",          "Winter&#39;s Tale",   "Broken Clocks",
-    "Morning Light",        "Echoes",               "Последний трамвай",   "Город спит",
-    "Осенний вальс",        "Тёплый ветер",         "Над рекой",           "Белая дорога",
-    "Ночь без сна",         "Утренний свет",        "Дождь в июле",        "Старый двор",
-    "Огни вокзала",         "Песня о море",         "Кино без звука",      "Я &amp; ты",
+    "Summer Rain",       "Don&#39;t Look Back",
+    "Electric Dreams",   "Open Road",
+    "Neon Nights",       "Falling Slowly",
+    "River Song",        "Paper Moon",
+    "Last Train Home",   "Golden Hour",
+    "Winter&#39;s Tale", "Broken Clocks",
+    "Morning Light",     "Echoes",
+    "Последний трамвай", "Город спит",
+    "Осенний вальс",     "Тёплый ветер",
+    "Над рекой",         "Белая дорога",
+    "Ночь без сна",      "Утренний свет",
+    "Дождь в июле",      "Старый двор",
+    "Огни вокзала",      "Песня о море",
+    "Кино без звука",    "Я &amp; ты",
 };
 
-constexpr std::array<std::string_view, 4> kTitleTails = {
-    " <i>(live)</i>", " (remix)", " <em>(acoustic)</em>", " (radio edit)"};
+constexpr std::array<std::string_view, 4> kTitleTails = {" <i>(live)</i>", " (remix)",
+                                                         " <em>(acoustic)</em>", " (radio edit)"};
 
 std::uint64_t splitmix(std::uint64_t x) {
   x += 0x9E3779B97F4A7C15ull;

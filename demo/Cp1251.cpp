@@ -1,7 +1,8 @@
 #include "demo/Cp1251.h"
 
-#include <cerrno>
 #include <iconv.h>
+
+#include <cerrno>
 #include <memory>
 #include <stdexcept>
 

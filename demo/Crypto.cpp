@@ -1,8 +1,9 @@
 #include "demo/Crypto.h"
 
-#include <cstdio>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+
+#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
@@ -37,8 +38,9 @@ std::string md5Hex(std::string_view data) {
 
 std::string base64(std::string_view data) {
   std::vector<unsigned char> out(4 * ((data.size() + 2) / 3) + 1);
-  const int length = EVP_EncodeBlock(out.data(), reinterpret_cast<const unsigned char*>(data.data()),
-                                     static_cast<int>(data.size()));
+  const int length =
+      EVP_EncodeBlock(out.data(), reinterpret_cast<const unsigned char*>(data.data()),
+                      static_cast<int>(data.size()));
   return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(length));
 }
 
@@ -62,8 +64,8 @@ std::string Ed25519Signer::sign(std::string_view data) const {
     throw std::runtime_error("cannot size the Ed25519 signature");
   }
   std::string signature(length, '\0');
-  if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()), &length,
-                     bytes, data.size()) != 1) {
+  if (EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()), &length, bytes,
+                     data.size()) != 1) {
     throw std::runtime_error("Ed25519 signing failed");
   }
   signature.resize(length);

@@ -1,8 +1,9 @@
 #include "demo/DemoServer.h"
 
+#include <httplib.h>
+
 #include <cstdio>
 #include <exception>
-#include <httplib.h>
 #include <stdexcept>
 
 #include "demo/Routes.h"

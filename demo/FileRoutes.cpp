@@ -1,5 +1,6 @@
-#include <charconv>
 #include <httplib.h>
+
+#include <charconv>
 #include <memory>
 
 #include "demo/FileServing.h"
@@ -76,16 +77,13 @@ void blob(const httplib::Request& req, httplib::Response& res, ServiceContext& c
 }  // namespace
 
 void addFileRoutes(httplib::Server& server, ServiceContext& ctx) {
-  server.Get(R"(/cs(\d{1,9})/u(\d{1,12})/audio/([^/]+)\.mp3)",
-             [&ctx](const httplib::Request& req, httplib::Response& res) {
-               trackFile(req, res, ctx);
-             });
-  server.Get(R"(/long/(\d{1,6})\.mp3)", [&ctx](const httplib::Request& req, httplib::Response& res) {
-    longMp3(req, res, ctx);
-  });
-  server.Get(R"(/blob/(\d{1,20}))", [&ctx](const httplib::Request& req, httplib::Response& res) {
-    blob(req, res, ctx);
-  });
+  server.Get(
+      R"(/cs(\d{1,9})/u(\d{1,12})/audio/([^/]+)\.mp3)",
+      [&ctx](const httplib::Request& req, httplib::Response& res) { trackFile(req, res, ctx); });
+  server.Get(R"(/long/(\d{1,6})\.mp3)", [&ctx](const httplib::Request& req,
+                                               httplib::Response& res) { longMp3(req, res, ctx); });
+  server.Get(R"(/blob/(\d{1,20}))",
+             [&ctx](const httplib::Request& req, httplib::Response& res) { blob(req, res, ctx); });
 }
 
 }  // namespace kalvora::demo

@@ -1,10 +1,11 @@
 #include "demo/FileServing.h"
 
+#include <httplib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <httplib.h>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -85,14 +86,14 @@ void serveFile(httplib::Response& res, ServedFile file, const Faults& faults,
   transfer->file = std::move(file);
 
   if (faults.has(Fault::NoContentLength)) {
-    res.set_chunked_content_provider(
-        contentType, [transfer, size](std::size_t offset, httplib::DataSink& sink) {
-          if (offset >= size && !transfer->stall) {
-            sink.done();
-            return true;
-          }
-          return transfer->sendFrom(offset, sink);
-        });
+    res.set_chunked_content_provider(contentType,
+                                     [transfer, size](std::size_t offset, httplib::DataSink& sink) {
+                                       if (offset >= size && !transfer->stall) {
+                                         sink.done();
+                                         return true;
+                                       }
+                                       return transfer->sendFrom(offset, sink);
+                                     });
     return;
   }
   res.set_content_provider(static_cast<std::size_t>(size), contentType,

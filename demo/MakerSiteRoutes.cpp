@@ -1,5 +1,6 @@
-#include <fstream>
 #include <httplib.h>
+
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -40,8 +41,8 @@ void versionFile(const httplib::Request& req, httplib::Response& res, ServiceCon
   }
   const auto program = ctx.options.program ? readWholeFile(*ctx.options.program) : std::nullopt;
   if (!program) return failWith(res, 404, "Файл не найден");
-  std::string body = md5Hex(*program) + "\r\n" + ctx.options.versionName + "\r\n" +
-                     ctx.baseUrl() + kProgramPath + "\r\n";
+  std::string body = md5Hex(*program) + "\r\n" + ctx.options.versionName + "\r\n" + ctx.baseUrl() +
+                     kProgramPath + "\r\n";
   if (ctx.signer) body += base64(ctx.signer->sign(*program)) + "\r\n";
   res.set_content(body, "text/plain");
 }

@@ -1,13 +1,14 @@
 #include "demo/Mp3Synth.h"
 
+#include <lame/lame.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <fstream>
 #include <iterator>
-#include <lame/lame.h>
 #include <numbers>
 #include <stdexcept>
 #include <system_error>
-#include <unistd.h>
 
 namespace kalvora::demo {
 namespace {
@@ -89,8 +90,8 @@ std::string encodeCycle(int kbps, int tone) {
   const int written = lame_encode_buffer_interleaved(gf, pcm.data(), samples, out.data(),
                                                      static_cast<int>(out.size()));
   if (written < 0) throw std::runtime_error("lame_encode_buffer_interleaved failed");
-  const int flushed = lame_encode_flush(gf, out.data() + written,
-                                        static_cast<int>(out.size()) - written);
+  const int flushed =
+      lame_encode_flush(gf, out.data() + written, static_cast<int>(out.size()) - written);
   if (flushed < 0) throw std::runtime_error("lame_encode_flush failed");
 
   const std::string all(reinterpret_cast<const char*>(out.data()),
@@ -131,7 +132,8 @@ std::vector<size_t> independentFrameEnds(const std::string& bytes, int kbps) {
     const size_t sideInfo = (h[1] & 1) ? 4 : 6;  // after the CRC, if any
     const int mainDataBegin = (h[sideInfo] << 1) | (h[sideInfo + 1] >> 7);
     if (mainDataBegin != 0) throw std::runtime_error("frame uses the bit reservoir");
-    const size_t length = 144000u * static_cast<unsigned>(bitrate) / kSampleRate + ((h[2] >> 1) & 1);
+    const size_t length =
+        144000u * static_cast<unsigned>(bitrate) / kSampleRate + ((h[2] >> 1) & 1);
     pos += length;
     if (pos > bytes.size()) throw std::runtime_error("truncated frame");
     ends.push_back(pos);

@@ -23,8 +23,8 @@ inline constexpr int kCycleFrames = 38;  // about one second
 
 struct Mp3Cycle {
   int kbps = 0;
-  std::string bytes;               // kCycleFrames whole frames
-  std::vector<size_t> frameEnds;   // end offset of each frame within `bytes`
+  std::string bytes;                      // kCycleFrames whole frames
+  std::vector<size_t> frameEnds;          // end offset of each frame within `bytes`
   std::array<unsigned char, 4> header{};  // the first frame's header
 };
 

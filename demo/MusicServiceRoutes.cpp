@@ -1,5 +1,6 @@
-#include <charconv>
 #include <httplib.h>
+
+#include <charconv>
 
 #include "demo/Routes.h"
 #include "demo/SearchPage.h"
@@ -77,9 +78,8 @@ void searchPage(const httplib::Request& req, httplib::Response& res, ServiceCont
 }  // namespace
 
 void addMusicServiceRoutes(httplib::Server& server, ServiceContext& ctx) {
-  server.Get("/", [&ctx](const httplib::Request& req, httplib::Response& res) {
-    logIn(req, res, ctx);
-  });
+  server.Get("/",
+             [&ctx](const httplib::Request& req, httplib::Response& res) { logIn(req, res, ctx); });
   server.Get("/login_done", [&ctx](const httplib::Request& req, httplib::Response& res) {
     logInDone(req, res, ctx);
   });

@@ -13,8 +13,8 @@ long number(std::string_view option, std::string_view text, long min, long max) 
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || value < min ||
       value > max) {
-    throw UsageError(std::string(option) + " wants a number from " + std::to_string(min) +
-                     " to " + std::to_string(max));
+    throw UsageError(std::string(option) + " wants a number from " + std::to_string(min) + " to " +
+                     std::to_string(max));
   }
   return value;
 }

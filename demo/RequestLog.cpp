@@ -1,7 +1,8 @@
 #include "demo/RequestLog.h"
 
-#include <cctype>
 #include <httplib.h>
+
+#include <cctype>
 #include <stdexcept>
 
 namespace kalvora::demo {
@@ -81,8 +82,7 @@ void appendJsonString(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-RequestLog::RequestLog(const std::filesystem::path& file)
-    : file_(std::fopen(file.c_str(), "ab")) {
+RequestLog::RequestLog(const std::filesystem::path& file) : file_(std::fopen(file.c_str(), "ab")) {
   if (!file_) throw std::runtime_error("cannot open the request log " + file.string());
 }
 

@@ -46,8 +46,8 @@ std::string nameLine(const Track& track) {
              artist + "</a>";
   }
   return "<div class=\"title_wrap\"><b>" + artist + "</b> &ndash; <span class=\"title\">" +
-         track.titleHtml + "</span> <small class=\"fl_l\">" +
-         minutesText(track.audio.seconds) + "</small></div>";
+         track.titleHtml + "</span> <small class=\"fl_l\">" + minutesText(track.audio.seconds) +
+         "</small></div>";
 }
 
 // A track takes six lines; the name line is the third after the marker.
@@ -70,10 +70,18 @@ std::string escapeQuery(const std::string& cp1251) {
   for (const char ch : cp1251) {
     const auto byte = static_cast<unsigned char>(ch);
     switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
       default:
         if (byte < 0x20 || ch == '(' || ch == ')' || byte == 0x7F) {
           out += "&#" + std::to_string(byte) + ";";
@@ -108,8 +116,8 @@ std::string renderSearchPage(const SearchResult& result, size_t offset, const Fa
   lines.emplace_back(kQueryMark);
 
   const bool firstPage = offset == 0;
-  const bool announce = firstPage && result.placement != TotalPlacement::None &&
-                        !faults.has(Fault::PageNoTotal);
+  const bool announce =
+      firstPage && result.placement != TotalPlacement::None && !faults.has(Fault::PageNoTotal);
   const size_t pageSize = faults.has(Fault::PageOver100) ? kOversizedPageSize : kPageSize;
   const size_t begin = std::min(offset, result.tracks.size());
   const size_t end = std::min(begin + pageSize, result.tracks.size());
@@ -125,10 +133,10 @@ std::string renderSearchPage(const SearchResult& result, size_t offset, const Fa
     const std::string duration = faults.has(Fault::BadDuration) && i == begin
                                      ? minutesText(track.audio.seconds)
                                      : std::to_string(track.audio.seconds);
-    const std::string total = inlineTotal && i == begin
-                                  ? " <span class=\"summary\">" + totalText(result.total, faults) +
-                                        "</span>"
-                                  : std::string();
+    const std::string total =
+        inlineTotal && i == begin
+            ? " <span class=\"summary\">" + totalText(result.total, faults) + "</span>"
+            : std::string();
     appendTrack(lines, track, duration, total);
   }
   lines.emplace_back("</div>");
@@ -148,9 +156,9 @@ std::string renderSearchPage(const SearchResult& result, size_t offset, const Fa
   }
   std::string converted = utf8ToCp1251(page);
   const size_t mark = converted.find(kQueryMark);
-  converted.replace(mark, std::string_view(kQueryMark).size(),
-                    "<input type=\"text\" id=\"search_query\" value=\"" +
-                        escapeQuery(result.query) + "\">");
+  converted.replace(
+      mark, std::string_view(kQueryMark).size(),
+      "<input type=\"text\" id=\"search_query\" value=\"" + escapeQuery(result.query) + "\">");
   return converted;
 }
 

@@ -1,7 +1,8 @@
 #include "demo/Sessions.h"
 
-#include <array>
 #include <openssl/rand.h>
+
+#include <array>
 #include <stdexcept>
 
 namespace kalvora::demo {

@@ -22,9 +22,9 @@ VirtualMp3::VirtualMp3(std::shared_ptr<const Mp3Cycle> layout, CycleSource audio
   if (seconds < 0) throw std::invalid_argument("negative duration");
   // Rounded up, so that the decoded length is never short of the duration,
   // also for decoders that drop the customary 529 samples of decoder delay.
-  frames_ = (static_cast<std::uint64_t>(seconds) * kSampleRate + kDecoderDelay +
-             kSamplesPerFrame - 1) /
-            kSamplesPerFrame;
+  frames_ =
+      (static_cast<std::uint64_t>(seconds) * kSampleRate + kDecoderDelay + kSamplesPerFrame - 1) /
+      kSamplesPerFrame;
   const std::uint64_t whole = frames_ / kCycleFrames;
   const std::uint64_t rest = frames_ % kCycleFrames;
   audioBytes_ = whole * layout_->bytes.size() + (rest == 0 ? 0 : layout_->frameEnds[rest - 1]);

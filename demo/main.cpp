@@ -1,8 +1,9 @@
 // kalvora-demo-service: the demo music service. See demo/README.md.
+#include <pthread.h>
+
 #include <csignal>
 #include <cstdio>
 #include <exception>
-#include <pthread.h>
 #include <thread>
 
 #include "demo/DemoServer.h"

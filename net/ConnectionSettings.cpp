@@ -50,7 +50,8 @@ void ConnectionSettings::Save(const std::filesystem::path& file) const {
 std::string FileHostFor(const std::string& pattern, const std::string& server) {
   std::string host = pattern;
   const std::string mark = "{server}";
-  for (auto at = host.find(mark); at != std::string::npos; at = host.find(mark, at + server.size())) {
+  for (auto at = host.find(mark); at != std::string::npos;
+       at = host.find(mark, at + server.size())) {
     host.replace(at, mark.size(), server);
   }
   return host;

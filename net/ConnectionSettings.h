@@ -17,7 +17,9 @@ struct ConnectionSettings {
   std::string UpdateKey;     // base64 Ed25519 public key that signs updates
 
   // The hosts the program cannot work without.
-  bool Complete() const { return !LoginHost.empty() && !SearchHost.empty() && !FileHostPattern.empty(); }
+  bool Complete() const {
+    return !LoginHost.empty() && !SearchHost.empty() && !FileHostPattern.empty();
+  }
 
   static std::filesystem::path FilePath(const std::filesystem::path& dataFolder);
   // A missing file gives empty settings.

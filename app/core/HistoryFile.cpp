@@ -7,7 +7,8 @@
 namespace kalvora {
 HistoryText DecodeHistory(std::string_view bytes) {
   HistoryText history;
-  for (const TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Utf16LE, TextEncoding::Utf16BE}) {
+  for (const TextEncoding encoding :
+       {TextEncoding::Utf8, TextEncoding::Utf16LE, TextEncoding::Utf16BE}) {
     if (bytes.starts_with(ByteOrderMark(encoding))) {
       history.encoding = encoding;
       bytes.remove_prefix(ByteOrderMark(encoding).size());
@@ -40,7 +41,9 @@ HistoryChange AddToHistory(std::vector<std::string>& entries, const std::string&
   return change;
 }
 
-std::filesystem::path HistoryFilePath(const std::filesystem::path& dataFolder) { return dataFolder / "history"; }
+std::filesystem::path HistoryFilePath(const std::filesystem::path& dataFolder) {
+  return dataFolder / "history";
+}
 
 std::optional<HistoryText> LoadHistoryFile(const std::filesystem::path& file) {
   const auto bytes = ReadWholeFile(file);

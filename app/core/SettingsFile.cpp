@@ -13,11 +13,14 @@ namespace {
 int ReadInt(const IniFile& ini, const char* key, int fallback) {
   const long long value = ini.GetInt(kSettingsSection, key, fallback);
   // The values are 32-bit integers: one that does not fit is not a number.
-  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) return fallback;
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+    return fallback;
   return static_cast<int>(value);
 }
 
-bool ReadBool(const IniFile& ini, const char* key, bool fallback) { return ReadInt(ini, key, fallback ? 1 : 0) != 0; }
+bool ReadBool(const IniFile& ini, const char* key, bool fallback) {
+  return ReadInt(ini, key, fallback ? 1 : 0) != 0;
+}
 
 }  // namespace
 
@@ -51,7 +54,9 @@ void WriteSettings(IniFile& ini, const SettingsValues& v) {
   ini.SetBool(kSettingsSection, "update", v.update);
 }
 
-std::filesystem::path SettingsFilePath(const std::filesystem::path& dataFolder) { return dataFolder / "settings"; }
+std::filesystem::path SettingsFilePath(const std::filesystem::path& dataFolder) {
+  return dataFolder / "settings";
+}
 
 SettingsValues LoadSettingsFile(const std::filesystem::path& file, const std::string& defaultPath) {
   IniFile ini;

@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "base/ui/ErrorHandling.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/SecretStore.h"
+#include "base/ui/ErrorHandling.h"
 
 namespace kalvora {
 
@@ -58,7 +58,8 @@ TConnectionForm::TConnectionForm(QWidget* parent) : QDialog(parent) {
   ReportSenderEdit->setText(QString::fromStdString(c.ReportSender));
   UpdateKeyEdit->setText(QString::fromStdString(c.UpdateKey));
   if (MainForm->Secrets) {
-    AccountPasswordEdit->setText(QString::fromStdString(MainForm->Secrets->ReadPassword().value_or("")));
+    AccountPasswordEdit->setText(
+        QString::fromStdString(MainForm->Secrets->ReadPassword().value_or("")));
   }
 }
 
@@ -74,7 +75,8 @@ void TConnectionForm::SaveBtnClick() {
   c.UpdateKey = UpdateKeyEdit->text().trimmed().toStdString();
   c.Save(ConnectionSettings::FilePath(MainForm->State.DataFolder));
   MainForm->Connection = c;
-  if (MainForm->Secrets) MainForm->Secrets->WritePassword(AccountPasswordEdit->text().toStdString());
+  if (MainForm->Secrets)
+    MainForm->Secrets->WritePassword(AccountPasswordEdit->text().toStdString());
   accept();
 }
 

@@ -10,7 +10,10 @@
 namespace kalvora {
 
 HistoryCompletion::HistoryCompletion(QComboBox* box)
-    : QObject(box), box_(box), edit_(box->lineEdit()), completer_(new QCompleter(box->model(), this)) {
+    : QObject(box),
+      box_(box),
+      edit_(box->lineEdit()),
+      completer_(new QCompleter(box->model(), this)) {
   setObjectName(QStringLiteral("HistoryCompletion"));
   completer_->setObjectName(QStringLiteral("SearchCompleter"));
   completer_->setCompletionColumn(box->modelColumn());
@@ -28,15 +31,18 @@ HistoryCompletion::HistoryCompletion(QComboBox* box)
   connect(edit_, &QLineEdit::textEdited, this, &HistoryCompletion::TextEdited);
   // Moving through the list puts the entry into the box; choosing one
   // keeps it there.
-  connect(completer_, qOverload<const QString&>(&QCompleter::highlighted), edit_, &QLineEdit::setText);
-  connect(completer_, qOverload<const QString&>(&QCompleter::activated), edit_, &QLineEdit::setText);
+  connect(completer_, qOverload<const QString&>(&QCompleter::highlighted), edit_,
+          &QLineEdit::setText);
+  connect(completer_, qOverload<const QString&>(&QCompleter::activated), edit_,
+          &QLineEdit::setText);
 }
 
 bool HistoryCompletion::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   erasing_ = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
-  if (watched == completer_->popup() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+  if (watched == completer_->popup() &&
+      (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
     // The list hands keys straight to the box, past the box's filters; Enter
     // must reach them to start the search.
     completer_->popup()->hide();

@@ -12,17 +12,17 @@
 #include <QUrl>
 
 #include "app/ui/AboutForm.h"
-#include "base/ui/BlockingCall.h"
 #include "app/ui/ConnectionForm.h"
-#include "base/ui/ErrorHandling.h"
 #include "app/ui/Forms.h"
 #include "app/ui/HistoryCompletion.h"
-#include "base/ui/MessageBoxes.h"
-#include "base/ui/PaintBoxWidget.h"
-#include "base/Version.h"
 #include "app/ui/Pictures.h"
 #include "app/ui/SecretStore.h"
 #include "app/ui/SettingsForm.h"
+#include "base/Version.h"
+#include "base/ui/BlockingCall.h"
+#include "base/ui/ErrorHandling.h"
+#include "base/ui/MessageBoxes.h"
+#include "base/ui/PaintBoxWidget.h"
 #include "download/ui/DownloadManager.h"
 #include "listen/ui/Player.h"
 #include "listen/ui/SoundInfoControl.h"
@@ -53,15 +53,18 @@ QTreeWidget* MakeList(QWidget* parent, const char* name, const QRect& place) {
   list->setIconSize(QSize(16, 16));
   // With borders drawn by a style sheet the style no longer fills selected
   // rows, so their fill is named here too (else their text is white on white).
-  list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; } "
-                                     "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
+  list->setStyleSheet(QStringLiteral(
+      "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; } "
+      "QTreeView::item:selected { background: palette(highlight); color: "
+      "palette(highlighted-text); }"));
   list->header()->setSectionsMovable(false);
   list->header()->setSectionsClickable(false);
   list->header()->setStretchLastSection(false);
   return list;
 }
 
-void SetColumn(QTreeWidget* list, int column, const QString& caption, int image, int width, bool centred) {
+void SetColumn(QTreeWidget* list, int column, const QString& caption, int image, int width,
+               bool centred) {
   list->headerItem()->setText(column, caption);
   list->headerItem()->setIcon(column, QIcon(GeneralImage(image)));
   if (centred) list->headerItem()->setTextAlignment(column, Qt::AlignCenter);
@@ -77,7 +80,8 @@ QToolButton* MakeToolButton(QWidget* parent, const char* name, const QRect& plac
   return button;
 }
 
-QPushButton* MakeLargeButton(QWidget* parent, const char* name, const QString& caption, Glyph glyph, int top) {
+QPushButton* MakeLargeButton(QWidget* parent, const char* name, const QString& caption, Glyph glyph,
+                             int top) {
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(QString::fromLatin1(name));
   button->setGeometry(543, top, 183, 60);
@@ -88,18 +92,21 @@ QPushButton* MakeLargeButton(QWidget* parent, const char* name, const QString& c
 
 }  // namespace
 
-TMainForm::TMainForm(std::shared_ptr<SecretStore> secrets) : HTTP(&Cookie), Secrets(std::move(secrets)) {
+TMainForm::TMainForm(std::shared_ptr<SecretStore> secrets)
+    : HTTP(&Cookie), Secrets(std::move(secrets)) {
   if (!Secrets) Secrets = std::make_shared<KeyringSecretStore>();
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral("Kalvora ") + QLatin1String(kVersionText));
   // Tahoma 8 where it exists; Liberation Sans keeps its narrow metrics elsewhere.
   QFont font;
-  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+  font.setFamilies(
+      {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
   font.setPointSize(8);
   QApplication::setFont(font);
   setFont(font);
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(734, 612);
   CreateControls();
   CreateControllers();
@@ -132,9 +139,11 @@ void TMainForm::CreateControls() {
   SetColumn(MusicView, 2, QString(), 3, 55, true);
   SetColumn(MusicView, 3, QString(), 4, 55, true);
 
-  SettingBtn = MakeLargeButton(this, "SettingBtn", QStringLiteral("Настройки"), Glyph::Settings, 71);
+  SettingBtn =
+      MakeLargeButton(this, "SettingBtn", QStringLiteral("Настройки"), Glyph::Settings, 71);
   AboutBtn = MakeLargeButton(this, "AboutBtn", QStringLiteral("О программе..."), Glyph::About, 137);
-  CloseBtn = MakeLargeButton(this, "CloseBtn", QStringLiteral("Папка с музыкой"), Glyph::Folder, 203);
+  CloseBtn =
+      MakeLargeButton(this, "CloseBtn", QStringLiteral("Папка с музыкой"), Glyph::Folder, 203);
 
   EkvPanel = new QFrame(this);
   EkvPanel->setObjectName(QStringLiteral("EkvPanel"));
@@ -176,13 +185,16 @@ void TMainForm::CreateControls() {
   WebLabel = new QLabel(this);
   WebLabel->setObjectName(QStringLiteral("WebLabel"));
   WebLabel->setGeometry(434, 421, 292, 13);
-  WebLabel->setText(QStringLiteral("<a href=\"site\" style=\"color:#0000ff\">Идеи, вопросы, или пожелания? Наш официальный сайт.</a>"));
+  WebLabel->setText(
+      QStringLiteral("<a href=\"site\" style=\"color:#0000ff\">Идеи, вопросы, или пожелания? Наш "
+                     "официальный сайт.</a>"));
   WebLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
   WebLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   // The caption was measured for Tahoma 8; a wider stand-in font must not cut it.
   QFont webFont = WebLabel->font();
   while (webFont.pointSizeF() > 6 &&
-         QFontMetrics(webFont).horizontalAdvance(QStringLiteral("Идеи, вопросы, или пожелания? Наш официальный сайт.")) > 290) {
+         QFontMetrics(webFont).horizontalAdvance(
+             QStringLiteral("Идеи, вопросы, или пожелания? Наш официальный сайт.")) > 290) {
     webFont.setPointSizeF(webFont.pointSizeF() - 0.25);
   }
   WebLabel->setFont(webFont);
@@ -191,8 +203,9 @@ void TMainForm::CreateControls() {
   OnlineLoadGauge->setGeometry(10, 422, 718, 11);
   OnlineLoadGauge->setTextVisible(false);
   OnlineLoadGauge->setRange(0, 0);
-  OnlineLoadGauge->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid #808080; background: white; } "
-                                                "QProgressBar::chunk { background: black; }"));
+  OnlineLoadGauge->setStyleSheet(
+      QStringLiteral("QProgressBar { border: 1px solid #808080; background: white; } "
+                     "QProgressBar::chunk { background: black; }"));
   OnlineLoadGauge->setMaximum(1);
   OnlineLoadGauge->setValue(0);
 
@@ -204,7 +217,8 @@ void TMainForm::CreateControls() {
   StatusBar = new QStatusBar(this);
   StatusBar->setObjectName(QStringLiteral("StatusBar"));
   StatusBar->setSizeGripEnabled(false);
-  StatusBar->setStyleSheet(QStringLiteral("QStatusBar::item { border: 1px solid #a8a8a8; border-radius: 0; }"));
+  StatusBar->setStyleSheet(
+      QStringLiteral("QStatusBar::item { border: 1px solid #a8a8a8; border-radius: 0; }"));
   StatusPanel0 = new QLabel(QStringLiteral("Начните поиск"), StatusBar);
   StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
   StatusPanel0->setAlignment(Qt::AlignCenter);
@@ -238,24 +252,32 @@ void TMainForm::WireEvents() {
   connect(ScanBtn, &QToolButton::clicked, this, on([this] { Search->ScanBtnClick(); }));
 
   connect(MusicView, &QTreeWidget::itemClicked, this, on([this] { Player_->MusicViewClick(); }));
-  connect(MusicView, &QTreeWidget::itemDoubleClicked, this, on([this] { Player_->MusicViewDblClick(); }));
+  connect(MusicView, &QTreeWidget::itemDoubleClicked, this,
+          on([this] { Player_->MusicViewDblClick(); }));
   MusicView->viewport()->installEventFilter(this);
   MusicView->header()->viewport()->installEventFilter(this);
   auto balanceMusic = [this](int removed) {
     ColumnBalance(MusicView, 18, MusicView->topLevelItemCount() - removed, 365);
   };
-  connect(MusicView->model(), &QAbstractItemModel::rowsInserted, this, [balanceMusic] { balanceMusic(0); });
-  connect(MusicView->model(), &QAbstractItemModel::dataChanged, this, [balanceMusic] { balanceMusic(0); });
-  connect(MusicView->model(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
-          [balanceMusic](const QModelIndex&, int first, int last) { balanceMusic(last - first + 1); });
+  connect(MusicView->model(), &QAbstractItemModel::rowsInserted, this,
+          [balanceMusic] { balanceMusic(0); });
+  connect(MusicView->model(), &QAbstractItemModel::dataChanged, this,
+          [balanceMusic] { balanceMusic(0); });
+  connect(
+      MusicView->model(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
+      [balanceMusic](const QModelIndex&, int first, int last) { balanceMusic(last - first + 1); });
 
   auto balanceDownloads = [this](int removed) {
     ColumnBalance(DownloadView, 8, DownloadView->topLevelItemCount() - removed, 500);
   };
-  connect(DownloadView->model(), &QAbstractItemModel::rowsInserted, this, [balanceDownloads] { balanceDownloads(0); });
-  connect(DownloadView->model(), &QAbstractItemModel::dataChanged, this, [balanceDownloads] { balanceDownloads(0); });
+  connect(DownloadView->model(), &QAbstractItemModel::rowsInserted, this,
+          [balanceDownloads] { balanceDownloads(0); });
+  connect(DownloadView->model(), &QAbstractItemModel::dataChanged, this,
+          [balanceDownloads] { balanceDownloads(0); });
   connect(DownloadView->model(), &QAbstractItemModel::rowsAboutToBeRemoved, this,
-          [balanceDownloads](const QModelIndex&, int first, int last) { balanceDownloads(last - first + 1); });
+          [balanceDownloads](const QModelIndex&, int first, int last) {
+            balanceDownloads(last - first + 1);
+          });
   DownloadView->viewport()->installEventFilter(this);
 
   connect(SettingBtn, &QPushButton::clicked, this, on([this] { SettingBtnClick(); }));
@@ -270,15 +292,18 @@ void TMainForm::WireEvents() {
   connect(PrevBtn, &QToolButton::clicked, this, on([this] { Player_->PrevBtnClick(); }));
   connect(NextBtn, &QToolButton::clicked, this, on([this] { Player_->NextBtnClick(); }));
   connect(VolumeBtn, &QToolButton::clicked, this, on([this] { Player_->VolumeBtnClick(); }));
-  connect(VolumeTrackBar, &QSlider::valueChanged, this, on([this] { Player_->VolumeTrackBarChange(); }));
-  connect(MusicProgress, &QSlider::valueChanged, this, on([this] { Player_->MusicProgressChange(); }));
+  connect(VolumeTrackBar, &QSlider::valueChanged, this,
+          on([this] { Player_->VolumeTrackBarChange(); }));
+  connect(MusicProgress, &QSlider::valueChanged, this,
+          on([this] { Player_->MusicProgressChange(); }));
   MusicProgress->installEventFilter(this);
   connect(PlayerLength, &QTimer::timeout, this, on([this] { Player_->PlayerLengthTimer(); }));
   connect(OnlineLoad, &QTimer::timeout, this, on([this] { Player_->OnlineLoadTimer(); }));
   connect(Ekv, &QTimer::timeout, this, on([this] { Spectrum->EkvTimer(); }));
   PaintBox->onPaint = [this](QPainter& painter) { Spectrum->PaintBoxPaint(painter); };
   connect(WebLabel, &QLabel::linkActivated, this, [this] {
-    if (!Connection.MakerSite.empty()) QDesktopServices::openUrl(QUrl(QString::fromStdString(Connection.MakerSite)));
+    if (!Connection.MakerSite.empty())
+      QDesktopServices::openUrl(QUrl(QString::fromStdString(Connection.MakerSite)));
   });
 }
 
@@ -294,7 +319,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (mouse->button() != Qt::LeftButton) {
       // A press of another button selects the row under it first, as the
       // list does for the left button.
-      if (QTreeWidgetItem* item = MusicView->itemAt(mouse->position().toPoint())) MusicView->setCurrentItem(item);
+      if (QTreeWidgetItem* item = MusicView->itemAt(mouse->position().toPoint()))
+        MusicView->setCurrentItem(item);
       const Qt::MouseButton button = mouse->button();
       Guarded([this, button] { Player_->MusicViewMouseDown(button); });
       return true;
@@ -307,8 +333,9 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     }
   } else if (watched == DownloadView->viewport() && event->type() == QEvent::MouseButtonDblClick) {
     const bool handled = QObject::eventFilter(watched, event);
-    QMetaObject::invokeMethod(this, [this] { Guarded([this] { Downloads->DownloadViewDblClick(); }); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Guarded([this] { Downloads->DownloadViewDblClick(); }); },
+        Qt::QueuedConnection);
     return handled;
   } else if (watched == Playbutton) {
     if (event->type() == QEvent::Enter) Guarded([this] { Player_->PlaybuttonMouseEnter(); });
@@ -353,7 +380,8 @@ void TMainForm::SetKalvoraFolder() {
   State.DataFolder = base.isEmpty() ? std::filesystem::path("/Kalvora")
                                     : std::filesystem::path(base.toStdString()) / "Kalvora";
   std::error_code ec;
-  if (!std::filesystem::is_directory(State.DataFolder, ec)) std::filesystem::create_directory(State.DataFolder, ec);
+  if (!std::filesystem::is_directory(State.DataFolder, ec))
+    std::filesystem::create_directory(State.DataFolder, ec);
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -423,7 +451,8 @@ void TMainForm::ShowHide() {
 
 void TMainForm::ColumnBalance(QTreeWidget* listView, int maxItems, int count, int columnSize) {
   const int width = count < maxItems ? columnSize : columnSize - 17;
-  listView->header()->setMinimumSectionSize(std::min(width, listView->header()->minimumSectionSize()));
+  listView->header()->setMinimumSectionSize(
+      std::min(width, listView->header()->minimumSectionSize()));
   listView->setColumnWidth(0, width);
 }
 
@@ -468,7 +497,8 @@ void TMainForm::LoginIn() {
   const std::string password = Secrets ? Secrets->ReadPassword().value_or("") : std::string();
   FetchPage(LoginUrl(Connection, password));
   if (!State.Redirected) {
-    ShowMessageBox({QStringLiteral("Сервер недоступен"), QString(), MsgIcon::Error, MsgButtons::Ok});
+    ShowMessageBox(
+        {QStringLiteral("Сервер недоступен"), QString(), MsgIcon::Error, MsgButtons::Ok});
     close();
   }
 }

@@ -28,7 +28,8 @@ void Note(QPainter& p, const QColor& colour) {
   p.drawEllipse(QRectF(9, 8.5, 5.5, 4.5));
   p.drawRect(QRectF(6.6, 2.5, 1.4, 10));
   p.drawRect(QRectF(13.1, 1.5, 1.4, 9.5));
-  p.drawPolygon(QPolygonF({QPointF(6.6, 2.5), QPointF(14.5, 1.0), QPointF(14.5, 3.6), QPointF(6.6, 5.1)}));
+  p.drawPolygon(
+      QPolygonF({QPointF(6.6, 2.5), QPointF(14.5, 1.0), QPointF(14.5, 3.6), QPointF(6.6, 5.1)}));
 }
 
 void Clock(QPainter& p) {
@@ -76,15 +77,32 @@ QPixmap GeneralImage(int index) {
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   switch (index) {
-    case 0: Note(p, kDark); break;
-    case 1: Clock(p); break;
-    case 2: Note(p, kBlue); break;
-    case 3: Disk(p); break;
-    case 4: Meter(p); break;
-    case 5: Note(p, kOrange); break;
-    case 8: Info(p); break;
-    case 9: Arrow(p, kGreen); break;
-    default: break;
+    case 0:
+      Note(p, kDark);
+      break;
+    case 1:
+      Clock(p);
+      break;
+    case 2:
+      Note(p, kBlue);
+      break;
+    case 3:
+      Disk(p);
+      break;
+    case 4:
+      Meter(p);
+      break;
+    case 5:
+      Note(p, kOrange);
+      break;
+    case 8:
+      Info(p);
+      break;
+    case 9:
+      Arrow(p, kGreen);
+      break;
+    default:
+      break;
   }
   return pixmap;
 }
@@ -117,8 +135,8 @@ QPixmap VolumeImage(int index) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   p.setBrush(kDark);
-  p.drawPolygon(QPolygonF({QPointF(2, 8), QPointF(6, 8), QPointF(11, 3.5), QPointF(11, 18.5), QPointF(6, 14),
-                           QPointF(2, 14)}));
+  p.drawPolygon(QPolygonF({QPointF(2, 8), QPointF(6, 8), QPointF(11, 3.5), QPointF(11, 18.5),
+                           QPointF(6, 14), QPointF(2, 14)}));
   p.setBrush(Qt::NoBrush);
   if (index == 0) {
     p.setPen(QPen(QColor(0xd0, 0x20, 0x20), 2));
@@ -200,7 +218,9 @@ QPixmap AboutPicture(const QSize& size) {
   p.fillRect(pixmap.rect(), sky);
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(255, 255, 255, 40));
-  for (int i = 0; i < 5; ++i) p.drawEllipse(QPointF(size.width() * (0.15 + i * 0.18), size.height() * 0.75), 40.0 - i * 5, 40.0 - i * 5);
+  for (int i = 0; i < 5; ++i)
+    p.drawEllipse(QPointF(size.width() * (0.15 + i * 0.18), size.height() * 0.75), 40.0 - i * 5,
+                  40.0 - i * 5);
   p.setPen(Qt::white);
   QFont title(QStringLiteral("DejaVu Sans"), 30, QFont::Bold);
   p.setFont(title);
@@ -209,8 +229,10 @@ QPixmap AboutPicture(const QSize& size) {
   p.setFont(small);
   p.drawText(QRect(0, 105, size.width(), 24), Qt::AlignHCenter,
              QStringLiteral("версия ") + QLatin1String(kVersionText));
-  p.drawText(QRect(20, size.height() - 90, size.width() - 40, 70), Qt::AlignHCenter | Qt::TextWordWrap,
-             QStringLiteral("Поиск, прослушивание и загрузка музыки.\nЩёлкните по картинке, чтобы закрыть."));
+  p.drawText(QRect(20, size.height() - 90, size.width() - 40, 70),
+             Qt::AlignHCenter | Qt::TextWordWrap,
+             QStringLiteral(
+                 "Поиск, прослушивание и загрузка музыки.\nЩёлкните по картинке, чтобы закрыть."));
   return pixmap;
 }
 

@@ -77,7 +77,8 @@ void TMainForm::LiteHistAdd(const QString& name) {
 }
 
 void TMainForm::LiteHistSave() {
-  SaveHistoryFile(HistoryFilePath(State.DataFolder), HistoryText{Entries(SearchBox), HistoryEncoding});
+  SaveHistoryFile(HistoryFilePath(State.DataFolder),
+                  HistoryText{Entries(SearchBox), HistoryEncoding});
 }
 
 }  // namespace kalvora

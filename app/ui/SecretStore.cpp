@@ -1,7 +1,8 @@
 #include "app/ui/SecretStore.h"
 
-#include <QEventLoop>
 #include <qt6keychain/keychain.h>
+
+#include <QEventLoop>
 
 namespace kalvora {
 namespace {

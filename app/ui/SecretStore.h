@@ -16,7 +16,8 @@ class SecretStore {
 
 class MemorySecretStore final : public SecretStore {
  public:
-  explicit MemorySecretStore(std::optional<std::string> password = std::nullopt) : password_(std::move(password)) {}
+  explicit MemorySecretStore(std::optional<std::string> password = std::nullopt)
+      : password_(std::move(password)) {}
   std::optional<std::string> ReadPassword() override { return password_; }
   bool WritePassword(const std::string& password) override {
     password_ = password;

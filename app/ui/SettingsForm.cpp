@@ -40,7 +40,8 @@ W* Named(W* widget, const char* name) {
 // caption that would then be cut is narrowed just enough to fit its control.
 void CondenseToFit(QWidget* widget) {
   QFont font = widget->font();
-  for (int stretch = 98; stretch >= 80 && widget->sizeHint().width() > widget->width(); stretch -= 2) {
+  for (int stretch = 98; stretch >= 80 && widget->sizeHint().width() > widget->width();
+       stretch -= 2) {
     font.setStretch(stretch);
     widget->setFont(font);
   }
@@ -56,13 +57,15 @@ TSettingsForm::TSettingsForm(LiveSettings& settings, QWidget* parent)
   font.setPointSize(8);
   setFont(font);
   // A fixed single border with a caption and no border icons.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(394, 287);
 
   GlobalBox = Named(new QGroupBox(QStringLiteral("Общие настройки"), this), "GlobalBox");
   GlobalBox->setGeometry(kBoxLeft, 6, kBoxWidth, 238);
 
-  DirectoryLabel = Named(new QLabel(QStringLiteral("Папка загрузки песен"), GlobalBox), "DirectoryLabel");
+  DirectoryLabel =
+      Named(new QLabel(QStringLiteral("Папка загрузки песен"), GlobalBox), "DirectoryLabel");
   DirectoryLabel->setGeometry(kInnerLeft, 20, kInnerWidth, 16);
   DirectoryEdit = Named(new QLineEdit(GlobalBox), "DirectoryEdit");
   DirectoryEdit->setMaxLength(255);
@@ -81,18 +84,21 @@ TSettingsForm::TSettingsForm(LiveSettings& settings, QWidget* parent)
   KillByLengthBox = check("KillByLengthBox", QStringLiteral("Отсеивать по длительности"));
   AskBeforeBox = check("AskBeforeBox", QStringLiteral("Запрос перед загрузкой"));
   OpenAfterBox = check("OpenAfterBox", QStringLiteral("Запрос об открытии файла после загрузки"));
-  NextAtEndBox = check("NextAtEndBox", QStringLiteral("Проигрывать следующую песню по окончании предыдущей"));
+  NextAtEndBox =
+      check("NextAtEndBox", QStringLiteral("Проигрывать следующую песню по окончании предыдущей"));
   HideLoadWinBox = check("HideLoadWinBox", QStringLiteral("Скрывать окно загрузки"));
   HideLoadWinBox->setToolTip(QStringLiteral("Несовместимо с классическим стилем Windows"));
   InvertBox = check("InvertBox", QStringLiteral("Инвертировать кнопки мыши"));
 
   const int countTop = kCheckTop + kCheckStep * row + 12;
-  WorkMusicCount = Named(new QLabel(QStringLiteral("Количество обрабатываемых песен"), GlobalBox), "WorkMusicCount");
+  WorkMusicCount = Named(new QLabel(QStringLiteral("Количество обрабатываемых песен"), GlobalBox),
+                         "WorkMusicCount");
   WorkMusicCount->setGeometry(kInnerLeft, countTop, 250, 22);
   MusicCountBox = Named(new QComboBox(GlobalBox), "MusicCountBox");
   MusicCountBox->setGeometry(kInnerLeft + kInnerWidth - 80, countTop, 80, 22);
   MusicCountBox->setEditable(false);
-  MusicCountBox->setToolTip(QStringLiteral("Чем больше количество, тем дольше загрузка информации."));
+  MusicCountBox->setToolTip(
+      QStringLiteral("Чем больше количество, тем дольше загрузка информации."));
   for (int i = 1; i <= kMaxRange + 1; ++i) MusicCountBox->addItem(QString::number(i * 100));
   MusicCountBox->setCurrentIndex(0);
   WorkMusicCount->setBuddy(MusicCountBox);
@@ -108,17 +114,19 @@ TSettingsForm::TSettingsForm(LiveSettings& settings, QWidget* parent)
   SaveBtn = button("SaveBtn", QStringLiteral("Применить"), kBoxLeft + kBoxWidth - 180, 87);
   CloseBtn = button("CloseBtn", QStringLiteral("Отмена"), kBoxLeft + kBoxWidth - 87, 87);
 
-  for (QWidget* texted : std::initializer_list<QWidget*>{DirectoryLabel, KillByLengthBox, AskBeforeBox, OpenAfterBox,
-                                                          NextAtEndBox, HideLoadWinBox, InvertBox, WorkMusicCount,
-                                                          ConnectionBtn, SaveBtn, CloseBtn}) {
+  for (QWidget* texted : std::initializer_list<QWidget*>{
+           DirectoryLabel, KillByLengthBox, AskBeforeBox, OpenAfterBox, NextAtEndBox,
+           HideLoadWinBox, InvertBox, WorkMusicCount, ConnectionBtn, SaveBtn, CloseBtn}) {
     CondenseToFit(texted);
   }
 
   FollowControls();
   connect(SaveBtn, &QPushButton::clicked, this, [this] { Guarded([this] { SaveBtnClick(); }); });
   connect(CloseBtn, &QPushButton::clicked, this, [this] { Guarded([this] { CloseBtnClick(); }); });
-  connect(ConnectionBtn, &QPushButton::clicked, this, [this] { Guarded([this] { ConnectionBtnClick(); }); });
-  connect(DirectoryBrowse, &QToolButton::clicked, this, [this] { Guarded([this] { DirectoryBrowseClick(); }); });
+  connect(ConnectionBtn, &QPushButton::clicked, this,
+          [this] { Guarded([this] { ConnectionBtnClick(); }); });
+  connect(DirectoryBrowse, &QToolButton::clicked, this,
+          [this] { Guarded([this] { DirectoryBrowseClick(); }); });
 }
 
 void TSettingsForm::FollowControls() {
@@ -140,7 +148,9 @@ void TSettingsForm::FollowControls() {
           [this](int index) { settings_.Change([index](SettingsValues& v) { v.range = index; }); });
 }
 
-std::filesystem::path TSettingsForm::SettingsPath() const { return SettingsFilePath(MainForm->State.DataFolder); }
+std::filesystem::path TSettingsForm::SettingsPath() const {
+  return SettingsFilePath(MainForm->State.DataFolder);
+}
 
 QString TSettingsForm::DefaultMusicFolder() {
 #ifdef Q_OS_WIN
@@ -215,9 +225,9 @@ void TSettingsForm::SaveBtnClick() {
     close();
     return;
   }
-  const MsgAnswer answer =
-      ShowMessageBox({QStringLiteral("Папка для сохранения музыки не существует, вы хотите создать?"),
-                      QStringLiteral("Ошибка"), MsgIcon::Warning, MsgButtons::YesNo});
+  const MsgAnswer answer = ShowMessageBox(
+      {QStringLiteral("Папка для сохранения музыки не существует, вы хотите создать?"),
+       QStringLiteral("Ошибка"), MsgIcon::Warning, MsgButtons::YesNo});
   // Created or not, the window stays open and nothing is saved: the user
   // applies once more.
   if (answer == MsgAnswer::Yes) QDir().mkdir(folder);
@@ -229,10 +239,12 @@ void TSettingsForm::ConnectionBtnClick() { TConnectionForm::Edit(this); }
 
 void TSettingsForm::DirectoryBrowseClick() {
   QString start = DirectoryEdit->text();
-  if (!QFileInfo(start).isDir()) start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-  const QString folder =
-      QFileDialog::getExistingDirectory(this, DirectoryLabel->text(), start, QFileDialog::ShowDirsOnly);
-  if (!folder.isEmpty()) DirectoryEdit->setText(QDir::toNativeSeparators(folder).left(DirectoryEdit->maxLength()));
+  if (!QFileInfo(start).isDir())
+    start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+  const QString folder = QFileDialog::getExistingDirectory(this, DirectoryLabel->text(), start,
+                                                           QFileDialog::ShowDirsOnly);
+  if (!folder.isEmpty())
+    DirectoryEdit->setText(QDir::toNativeSeparators(folder).left(DirectoryEdit->maxLength()));
 }
 
 }  // namespace kalvora

@@ -19,7 +19,8 @@ ExceptionHandler& Handler() {
 
 std::string Demangle(const char* mangled) {
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+  std::unique_ptr<char, void (*)(void*)> name(
+      abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
   return status == 0 && name ? std::string(name.get()) : std::string(mangled);
 }
 
@@ -45,8 +46,8 @@ void HandleException(std::exception_ptr error) {
 }
 
 void ShowStandardErrorBox(std::exception_ptr error) {
-  ShowMessageBox({QString::fromStdString(ExceptionMessage(error)), ApplicationTitle(), MsgIcon::Error,
-                  MsgButtons::Ok});
+  ShowMessageBox({QString::fromStdString(ExceptionMessage(error)), ApplicationTitle(),
+                  MsgIcon::Error, MsgButtons::Ok});
 }
 
 std::string ExceptionMessage(std::exception_ptr error) {

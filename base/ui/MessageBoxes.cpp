@@ -1,7 +1,7 @@
 #include "base/ui/MessageBoxes.h"
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
@@ -31,11 +31,21 @@ QMessageBox* MakeBox(const MessageRequest& request) {
   box->setWindowTitle(request.caption.isEmpty() ? DefaultMessageTitle() : request.caption);
   box->setText(request.text);
   switch (request.icon) {
-    case MsgIcon::None: box->setIcon(QMessageBox::NoIcon); break;
-    case MsgIcon::Information: box->setIcon(QMessageBox::Information); break;
-    case MsgIcon::Warning: box->setIcon(QMessageBox::Warning); break;
-    case MsgIcon::Error: box->setIcon(QMessageBox::Critical); break;
-    case MsgIcon::Question: box->setIcon(QMessageBox::Question); break;
+    case MsgIcon::None:
+      box->setIcon(QMessageBox::NoIcon);
+      break;
+    case MsgIcon::Information:
+      box->setIcon(QMessageBox::Information);
+      break;
+    case MsgIcon::Warning:
+      box->setIcon(QMessageBox::Warning);
+      break;
+    case MsgIcon::Error:
+      box->setIcon(QMessageBox::Critical);
+      break;
+    case MsgIcon::Question:
+      box->setIcon(QMessageBox::Question);
+      break;
   }
   if (request.buttons == MsgButtons::YesNo) {
     box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -76,18 +86,22 @@ void ShowMessage(const QString& text) {
 }
 
 void AskAsync(const MessageRequest& request, std::function<void(MsgAnswer)> done) {
-  QMetaObject::invokeMethod(qApp, [request, done = std::move(done)] {
-    if (auto answer = AskHook(request)) {
-      done(*answer);
-      return;
-    }
-    QMessageBox* box = MakeBox(request);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    QObject::connect(box, &QMessageBox::finished, box,
-                     [box, done](int) { done(AnswerOf(box->standardButton(box->clickedButton()))); });
-    box->show();
-  }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      qApp,
+      [request, done = std::move(done)] {
+        if (auto answer = AskHook(request)) {
+          done(*answer);
+          return;
+        }
+        QMessageBox* box = MakeBox(request);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(false);
+        QObject::connect(box, &QMessageBox::finished, box, [box, done](int) {
+          done(AnswerOf(box->standardButton(box->clickedButton())));
+        });
+        box->show();
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace kalvora

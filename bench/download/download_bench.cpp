@@ -8,8 +8,8 @@
 // Prints figures and ratios; the targets are ≤ 1.10, < 16 MB, ≤ 1.25, ≤ 50 ms.
 #include <fcntl.h>
 #include <spawn.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,15 +17,15 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "base/ui/ErrorHandling.h"
 #include "app/ui/MainForm.h"
+#include "base/ui/ErrorHandling.h"
 #include "download/ui/DownloadManager.h"
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/support/DemoService.h"
@@ -156,8 +156,13 @@ struct WindowRun {
 
 class Bench {
  public:
-  Bench() : app_(test::HarnessOptions{service_.hostPort(), "demo@kalvora.local", "", "",
-                                      {{"quest", "0"}, {"open", "0"}}, std::nullopt}) {
+  Bench()
+      : app_(test::HarnessOptions{service_.hostPort(),
+                                  "demo@kalvora.local",
+                                  "",
+                                  "",
+                                  {{"quest", "0"}, {"open", "0"}},
+                                  std::nullopt}) {
     app_.Start();
     if (app_.mainClosed()) {
       std::fprintf(stderr, "the main window closed at start-up\n");
@@ -200,7 +205,8 @@ class Bench {
     run.seconds = Seconds(Clock::now() - start);
     run.longestEventMs = App()->longestMs;
     run.longestEventCpuMs = App()->longestCpuMs;
-    run.longestEvent = "event " + std::to_string(App()->longestType) + " to " + App()->longestReceiver;
+    run.longestEvent =
+        "event " + std::to_string(App()->longestType) + " to " + App()->longestReceiver;
     for (int i = 0; i < count; ++i) {
       if (!fs::exists(Music() / (Name(i) + ".mp3"))) {
         std::fprintf(stderr, "download %d did not complete\n", i);
@@ -260,7 +266,8 @@ int Run() {
   double longestCpu = 0;
   std::vector<std::string> args = {"--parallel", "--parallel-max", "20"};
   for (int i = 0; i < 20; ++i) {
-    args.insert(args.end(), {"-o", (bench.Music() / ("curl" + std::to_string(i))).string(), eachUrl});
+    args.insert(args.end(),
+                {"-o", (bench.Music() / ("curl" + std::to_string(i))).string(), eachUrl});
   }
   for (int round = 0; round < kRounds; ++round) {
     auto viaCurl = [&] {
@@ -287,16 +294,22 @@ int Run() {
   const double longestBlock = *std::max_element(blocks.begin(), blocks.end());
 
   auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
-  std::printf("one 200 MiB file      worker %.3f s  curl -o %.3f s  ratio %.3f (target <= 1.10: %s)\n",
-              Median(worker), Median(curl), ratio1, verdict(ratio1 <= 1.10));
-  std::printf("peak memory           idle %.1f MiB  peak %.1f MiB  growth %.1f MiB (target < 16: %s)\n",
-              idleKiB / 1024.0, peakKiB / 1024.0, growthMiB, verdict(growthMiB < 16));
-  std::printf("twenty 20 MiB files   workers %.3f s  curl --parallel %.3f s  ratio %.3f (target <= 1.25: %s)\n",
-              Median(workers20), Median(curl20), ratio2, verdict(ratio2 <= 1.25));
-  std::printf("user-interface thread longest block %.1f ms (target <= 50: %s); longest event %.1f ms (%s),\n"
-              "  most CPU time one event took on that thread %.1f ms; machine load %s",
-              longestBlock, verdict(longestBlock <= 50), worst.longestEventMs, worst.longestEvent.c_str(),
-              longestCpu, LoadAverage().c_str());
+  std::printf(
+      "one 200 MiB file      worker %.3f s  curl -o %.3f s  ratio %.3f (target <= 1.10: %s)\n",
+      Median(worker), Median(curl), ratio1, verdict(ratio1 <= 1.10));
+  std::printf(
+      "peak memory           idle %.1f MiB  peak %.1f MiB  growth %.1f MiB (target < 16: %s)\n",
+      idleKiB / 1024.0, peakKiB / 1024.0, growthMiB, verdict(growthMiB < 16));
+  std::printf(
+      "twenty 20 MiB files   workers %.3f s  curl --parallel %.3f s  ratio %.3f (target <= 1.25: "
+      "%s)\n",
+      Median(workers20), Median(curl20), ratio2, verdict(ratio2 <= 1.25));
+  std::printf(
+      "user-interface thread longest block %.1f ms (target <= 50: %s); longest event %.1f ms "
+      "(%s),\n"
+      "  most CPU time one event took on that thread %.1f ms; machine load %s",
+      longestBlock, verdict(longestBlock <= 50), worst.longestEventMs, worst.longestEvent.c_str(),
+      longestCpu, LoadAverage().c_str());
   return 0;
 }
 

@@ -1,13 +1,13 @@
 // HttpClient fetching a 50 MB body from the demo service into memory,
 // against curl fetching the same URL to /dev/null, alternating, in one run.
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <curl/curl.h>
 
 #include "net/CookieStore.h"
 #include "net/HttpClient.h"
@@ -34,10 +34,11 @@ bool BareLibcurlIntoMemory(const std::string& url) {
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024L);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
-    return size * count;
-  });
+  curl_easy_setopt(
+      curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* out) {
+        static_cast<std::string*>(out)->append(data, size * count);
+        return size * count;
+      });
   const bool ok = curl_easy_perform(curl) == CURLE_OK && body.size() == 52428800u;
   curl_easy_cleanup(curl);
   return ok;
@@ -71,8 +72,11 @@ int main(int argc, char** argv) {
     bare.push_back(Seconds(start));
   }
   const double a = Median(ours), b = Median(curl), c = Median(bare);
-  std::printf("http_get 50 MB (median of %d): HttpClient %.1f ms, curl -o /dev/null %.1f ms, bare libcurl into memory %.1f ms\n",
-              rounds, a * 1000, b * 1000, c * 1000);
-  std::printf("ratio to curl %.2f (target <= 1.10); ratio to bare libcurl into memory %.2f\n", a / b, a / c);
+  std::printf(
+      "http_get 50 MB (median of %d): HttpClient %.1f ms, curl -o /dev/null %.1f ms, bare libcurl "
+      "into memory %.1f ms\n",
+      rounds, a * 1000, b * 1000, c * 1000);
+  std::printf("ratio to curl %.2f (target <= 1.10); ratio to bare libcurl into memory %.2f\n",
+              a / b, a / c);
   return 0;
 }

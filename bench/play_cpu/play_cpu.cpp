@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "base/ui/ErrorHandling.h"
 #include "app/ui/MainForm.h"
+#include "base/ui/ErrorHandling.h"
 #include "listen/core/AudioOutput.h"
 #include "listen/ui/AudioOutputFactory.h"
 #include "listen/ui/Player.h"

@@ -3,21 +3,22 @@
 // after another on one connection with the same log-in cookie. Both run in
 // turns in this one process; the medians and their ratio are printed.
 // Target: ratio <= 1.2.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QLineEdit>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdexcept>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
-#include "base/ui/ErrorHandling.h"
 #include "app/ui/MainForm.h"
+#include "base/ui/ErrorHandling.h"
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
@@ -50,7 +51,8 @@ struct CurlTimes {
 // curl with the URLs as its arguments, bodies to /dev/null, each URL's own
 // time on standard output; no shell.
 CurlTimes TimeCurl(const std::string& cookie, const std::vector<std::string>& urls) {
-  std::vector<std::string> args = {"curl", "-s", "-f", "-H", "Cookie: " + cookie, "-w", "%{time_total}\n"};
+  std::vector<std::string> args = {"curl",           "-s", "-f", "-H", "Cookie: " + cookie, "-w",
+                                   "%{time_total}\n"};
   for (const auto& url : urls) args.insert(args.end(), {"-o", "/dev/null", url});
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -72,7 +74,8 @@ CurlTimes TimeCurl(const std::string& cookie, const std::vector<std::string>& ur
   }
   std::string text;
   char buffer[256];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<size_t>(n));
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -108,7 +111,8 @@ int Run() {
     QTest::keyClick(edit, Qt::Key_Return);  // returns once the search has ended
     const auto elapsed = Clock::now() - start;
     if (!form.StatusPanel0->text().startsWith(QStringLiteral("Найдено: "))) {
-      std::fprintf(stderr, "search did not finish: %s\n", form.StatusPanel0->text().toUtf8().constData());
+      std::fprintf(stderr, "search did not finish: %s\n",
+                   form.StatusPanel0->text().toUtf8().constData());
       return 1;
     }
     const auto requests = service.requests("/gsearch.php");
@@ -130,10 +134,11 @@ int Run() {
   std::printf("10-page search, Enter to \"Найдено: %d\": %.2f ms (median of %d)\n",
               form.MusicView->topLevelItemCount(), ourMedian, kRounds);
   const double transferMedian = Median(peerTransfers);
-  std::printf("curl, the same 10 URLs and cookie:        %.2f ms (median of %d)\n", peerMedian, kRounds);
+  std::printf("curl, the same 10 URLs and cookie:        %.2f ms (median of %d)\n", peerMedian,
+              kRounds);
   std::printf("  of which curl's own transfer times:     %.2f ms\n", transferMedian);
-  std::printf("ratio: %.2f (target <= 1.20); to curl's transfers alone: %.2f\n", ourMedian / peerMedian,
-              ourMedian / transferMedian);
+  std::printf("ratio: %.2f (target <= 1.20); to curl's transfers alone: %.2f\n",
+              ourMedian / peerMedian, ourMedian / transferMedian);
   return 0;
 }
 

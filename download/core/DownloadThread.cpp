@@ -17,7 +17,8 @@ constexpr uint32_t kRefreshIntervalMs = 250;
 // The millisecond tick clock; only differences modulo 2^32 are used.
 uint32_t Tick() {
   using namespace std::chrono;
-  return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  return static_cast<uint32_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 bool SuccessStatus(long status) { return status >= 200 && status <= 299; }
@@ -49,7 +50,9 @@ TDownloadThread::TDownloadThread(std::shared_ptr<DownloadHost> host)
 
 TDownloadThread::~TDownloadThread() { ReleaseClient(); }
 
-DownloadHandle TDownloadThread::Handle() const { return DownloadHandle(Item.Name, control(), slot_); }
+DownloadHandle TDownloadThread::Handle() const {
+  return DownloadHandle(Item.Name, control(), slot_);
+}
 
 void TDownloadThread::Execute() {
   host_->Call([](DownloadSink& view) { view.ShowHide(); });

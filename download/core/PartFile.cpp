@@ -25,8 +25,8 @@ std::optional<PartFile> PartFile::Create(const std::string& target) {
     }
     struct stat opened {};
     struct stat named {};
-    if (::fstat(fd, &opened) == 0 && ::stat(part.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
-        opened.st_ino == named.st_ino) {
+    if (::fstat(fd, &opened) == 0 && ::stat(part.c_str(), &named) == 0 &&
+        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
       if (::ftruncate(fd, 0) != 0) {
         ::unlink(part.c_str());
         ::close(fd);
@@ -43,7 +43,9 @@ PartFile::PartFile(int fd, std::string target, std::string part)
     : fd_(fd), target_(std::move(target)), part_(std::move(part)) {}
 
 PartFile::PartFile(PartFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), target_(std::move(other.target_)), part_(std::move(other.part_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      target_(std::move(other.target_)),
+      part_(std::move(other.part_)) {}
 
 PartFile& PartFile::operator=(PartFile&& other) noexcept {
   if (this != &other) {

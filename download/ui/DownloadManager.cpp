@@ -51,8 +51,9 @@ void DownloadManager::DownloadAdd(int id) {
   const QString name = QString::fromStdString(trackName);
   if (isDownloading(name)) return;
   if (services_.settings->Values().quest) {
-    const MsgAnswer answer = ShowMessageBox({QStringLiteral("Вы хотите загрузить ") + name + QStringLiteral("?"),
-                                             QStringLiteral("Вопрос"), MsgIcon::Question, MsgButtons::YesNo});
+    const MsgAnswer answer =
+        ShowMessageBox({QStringLiteral("Вы хотите загрузить ") + name + QStringLiteral("?"),
+                        QStringLiteral("Вопрос"), MsgIcon::Question, MsgButtons::YesNo});
     if (answer != MsgAnswer::Yes) return;
     // Window events ran while the question was open.
     if (isDownloading(name)) return;
@@ -66,7 +67,8 @@ void DownloadManager::DownloadAdd(int id) {
   item.Name = trackName;
   // The folder text is used as it stands: one that ends in a separator
   // gives a doubled one, which the platform accepts.
-  item.Path = (MusicFolder() + QDir::separator()).toStdString() + filterFileName(trackName) + ".mp3";
+  item.Path =
+      (MusicFolder() + QDir::separator()).toStdString() + filterFileName(trackName) + ".mp3";
 
   auto* row = new QTreeWidgetItem();
   row->setText(0, name);
@@ -89,12 +91,15 @@ void DownloadManager::DownloadRemove(int id) {
   }
 }
 
-bool DownloadManager::isDownloading(const QString& name) const { return SearchThreadByName(name) >= 0; }
+bool DownloadManager::isDownloading(const QString& name) const {
+  return SearchThreadByName(name) >= 0;
+}
 
 int DownloadManager::SearchThreadByName(const QString& name) const {
   const std::string key = name.toStdString();
   for (size_t i = 0; i < DownloadThreads.size(); ++i) {
-    if (DownloadThreads[i].Running() && DownloadThreads[i].Name() == key) return static_cast<int>(i);
+    if (DownloadThreads[i].Running() && DownloadThreads[i].Name() == key)
+      return static_cast<int>(i);
   }
   return -1;
 }
@@ -123,8 +128,8 @@ void DownloadManager::CloseBtnClick() {
   if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
   } else {
-    ShowMessageBox({QStringLiteral("Папка с музыкой не существует."), QStringLiteral("Внимание"), MsgIcon::Warning,
-                    MsgButtons::Ok});
+    ShowMessageBox({QStringLiteral("Папка с музыкой не существует."), QStringLiteral("Внимание"),
+                    MsgIcon::Warning, MsgButtons::Ok});
   }
 }
 
@@ -150,7 +155,8 @@ void DownloadManager::ShowHide() { services_.showHide(); }
 bool DownloadManager::OpenAfter() const { return services_.settings->Values().open; }
 
 void DownloadManager::AskOpen(const std::string& name, std::function<void(bool)> answer) {
-  AskAsync({QStringLiteral("Вы хотите открыть файл ") + QString::fromStdString(name) + QStringLiteral("?"),
+  AskAsync({QStringLiteral("Вы хотите открыть файл ") + QString::fromStdString(name) +
+                QStringLiteral("?"),
             QStringLiteral("Вопрос"), MsgIcon::Question, MsgButtons::YesNo},
            [answer = std::move(answer)](MsgAnswer reply) { answer(reply == MsgAnswer::Yes); });
 }

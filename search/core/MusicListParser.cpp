@@ -6,9 +6,9 @@
 #include <optional>
 #include <string_view>
 
-#include "net/ConnectionSettings.h"
 #include "base/ConversionErrors.h"
 #include "base/Utf8.h"
+#include "net/ConnectionSettings.h"
 #include "search/core/PageText.h"
 
 namespace kalvora {
@@ -35,14 +35,16 @@ bool Contains(std::string_view line, std::string_view marker) {
 class TakenLengths {
  public:
   explicit TakenLengths(const ProgramState& state) : state_(state) {
-    for (int32_t i = 0; i < state.MusicCount; ++i) Add(state.MusicTable[static_cast<size_t>(i)].Length);
+    for (int32_t i = 0; i < state.MusicCount; ++i)
+      Add(state.MusicTable[static_cast<size_t>(i)].Length);
   }
   bool Has(int32_t length) const {
     if (length < 0 || length >= kRange) return isLengthExists(state_, length);
     return (bits_[static_cast<size_t>(length) / 64] >> (length % 64) & 1) != 0;
   }
   void Add(int32_t length) {
-    if (length >= 0 && length < kRange) bits_[static_cast<size_t>(length) / 64] |= uint64_t{1} << (length % 64);
+    if (length >= 0 && length < kRange)
+      bits_[static_cast<size_t>(length) / 64] |= uint64_t{1} << (length % 64);
   }
 
  private:
@@ -66,16 +68,17 @@ std::string NameOf(std::string_view line) {
     titleStart = std::min(line.size(), std::max<size_t>(1, lead));
   }
   const size_t titleEnd = line.find(kTitleEnd, titleStart);
-  const std::string_view title =
-      titleEnd == std::string_view::npos ? std::string_view() : line.substr(titleStart, titleEnd - titleStart);
+  const std::string_view title = titleEnd == std::string_view::npos
+                                     ? std::string_view()
+                                     : line.substr(titleStart, titleEnd - titleStart);
   return RemoveEntities(StripTags(artist + " - " + std::string(title)));
 }
 
 std::string FileUrlOf(const std::string& args, const std::string& fileHostPattern) {
   std::string file = NthField(args, 4, ",");
   std::erase(file, '\'');
-  return "http://" + FileHostFor(fileHostPattern, NthField(args, 2, ",")) + "/u" + NthField(args, 3, ",") +
-         "/audio/" + file + ".mp3";
+  return "http://" + FileHostFor(fileHostPattern, NthField(args, 2, ",")) + "/u" +
+         NthField(args, 3, ",") + "/audio/" + file + ".mp3";
 }
 
 }  // namespace

@@ -109,9 +109,9 @@ void SearchDriver::Scan() {
   rows.reserve(state.MusicCount);
   for (int32_t i = 0; i < state.MusicCount; ++i) {
     const TMusic& music = state.MusicTable[static_cast<size_t>(i)];
-    auto* row = new QTreeWidgetItem(QStringList{QString::fromStdString(music.Name),
-                                                QString::fromStdString(SecToTime(music.Length)),
-                                                QStringLiteral("-.-- MB"), QStringLiteral("--- Kb/s")});
+    auto* row = new QTreeWidgetItem(QStringList{
+        QString::fromStdString(music.Name), QString::fromStdString(SecToTime(music.Length)),
+        QStringLiteral("-.-- MB"), QStringLiteral("--- Kb/s")});
     services_.setRowImage(row, 2);
     for (int column = 1; column <= 3; ++column) row->setTextAlignment(column, Qt::AlignCenter);
     rows.append(row);

@@ -61,7 +61,8 @@ std::vector<std::string> splitLines(const std::string& body) {
 }
 
 bool allDigits(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string between(const std::string& text, std::string_view start, std::string_view end) {
@@ -206,7 +207,8 @@ TEST_F(DemoServiceTest, LogInRedirectsOnlyTheAccountAndTheRedirectSetsTheCookie)
     const HttpReply done = httpGet(location);
     EXPECT_EQ(done.status, 200);
     const std::string setCookie = done.header("set-cookie").value_or("");
-    EXPECT_TRUE(std::regex_match(setCookie, std::regex("remixsid=[0-9a-f]{32}; path=/"))) << setCookie;
+    EXPECT_TRUE(std::regex_match(setCookie, std::regex("remixsid=[0-9a-f]{32}; path=/")))
+        << setCookie;
     // The redirect's ticket is good for one log-in only.
     EXPECT_EQ(httpGet(location).status, 403);
     const std::string fresh = setCookie.substr(0, setCookie.find(';'));
@@ -251,7 +253,8 @@ TEST_F(DemoServiceTest, PagesFollowTheLayoutThePageReaderExpects) {
     EXPECT_TRUE(allDigits(m.fields[4]));
     EXPECT_GE(m.seconds(), 60);
     EXPECT_LE(m.seconds(), 400);
-    EXPECT_TRUE(m.fields[3].size() > 2 && m.fields[3].front() == '\'' && m.fields[3].back() == '\'');
+    EXPECT_TRUE(m.fields[3].size() > 2 && m.fields[3].front() == '\'' &&
+                m.fields[3].back() == '\'');
     ASSERT_LT(m.line + 3, lines.size());
     const auto [artist, title] = readNameLine(lines[m.line + 3]);
     EXPECT_FALSE(artist.empty());
@@ -302,7 +305,8 @@ TEST_F(DemoServiceTest, CyrillicQueryIsReadAsWindows1251AndMatchedWithoutCase) {
       markers.insert(markers.end(), found.begin(), found.end());
     }
     EXPECT_GT(markers.size(), 100u);
-    EXPECT_EQ(totals(splitLines(first.body)), std::vector<std::string>{std::to_string(markers.size())});
+    EXPECT_EQ(totals(splitLines(first.body)),
+              std::vector<std::string>{std::to_string(markers.size())});
     for (const auto& name : names) {
       EXPECT_NE(lowerCp1251(name).find("\xEA\xE8\xED\xEE"), std::string::npos) << AnsiToUtf8(name);
     }
@@ -328,7 +332,8 @@ TEST_F(DemoServiceTest, QueryDecodingTakesOneDigitEscapesAndRawBars) {
     EXPECT_TRUE(totals(lines).size() <= 1);
     std::string echoed;
     for (const auto& line : lines) {
-      if (line.find("id=\"search_query\"") != std::string::npos) echoed = between(line, "value=\"", "\">");
+      if (line.find("id=\"search_query\"") != std::string::npos)
+        echoed = between(line, "value=\"", "\">");
     }
     EXPECT_EQ(echoed, shown);
   }
@@ -382,8 +387,8 @@ TEST_F(DemoServiceTest, TrackFilesAreRealMp3sOfTheirDurationAndBitrate) {
     const char* query;
     int kbps;  // 0: the catalogue's own
   };
-  for (const Case& c : {Case{"n:2/dur:61,75", 0}, Case{"short:5/kbps:320", 320},
-                        Case{"n:1/dur:131/kbps:64", 64}}) {
+  for (const Case& c :
+       {Case{"n:2/dur:61,75", 0}, Case{"short:5/kbps:320", 320}, Case{"n:1/dur:131/kbps:64", 64}}) {
     for (const Marker& m : findMarkers(pageLines(encodeQuery(c.query)))) {
       const std::string url = trackUrl(m);
       SCOPED_TRACE(url);
@@ -428,7 +433,8 @@ TEST_F(DemoServiceTest, TrackFilesAreRealMp3sOfTheirDurationAndBitrate) {
 }
 
 TEST_F(DemoServiceTest, FileFaultsBreakTheTransferAsNamed) {
-  const std::string url = trackUrl(findMarkers(pageLines(encodeQuery("n:1/dur:20/kbps:128"))).at(0));
+  const std::string url =
+      trackUrl(findMarkers(pageLines(encodeQuery("n:1/dur:20/kbps:128"))).at(0));
   const HttpReply normal = httpGet(url);
   ASSERT_TRUE(normal.complete);
   const std::string fullLength = std::to_string(normal.body.size());

@@ -26,10 +26,10 @@ const Register downloads("main-downloads", [](ShotContext& context) {
   test::httpPost(base + "/_demo/faults", "slow");
 
   TMainForm& form = app.main();
-  const char* names[] = {"Кино - Группа крови", "Aria - Беспечный ангел", "Queen - Bohemian Rhapsody",
-                         "Сплин - Выхода нет"};
-  const std::string urls[] = {base + "/blob/9000000", base + "/blob/4000000", base + "/blob/12000000",
-                              base + "/no-such-track.mp3"};
+  const char* names[] = {"Кино - Группа крови", "Aria - Беспечный ангел",
+                         "Queen - Bohemian Rhapsody", "Сплин - Выхода нет"};
+  const std::string urls[] = {base + "/blob/9000000", base + "/blob/4000000",
+                              base + "/blob/12000000", base + "/no-such-track.mp3"};
   for (int i = 0; i < 4; ++i) {
     form.State.MusicTable[static_cast<size_t>(i)].Name = names[i];
     form.State.MusicTable[static_cast<size_t>(i)].Url = urls[i];

@@ -49,9 +49,9 @@ std::string readFirstLine(int fd) {
 }  // namespace
 
 DemoService::DemoService(const std::vector<std::string>& extraArgs) : state_("kalvora-demo") {
-  std::vector<std::string> args = {KALVORA_DEMO_SERVICE, "--port",  "0",
-                                   "--state",            state_.path().string(),
-                                   "--cache",            sharedAudioCache().string()};
+  std::vector<std::string> args = {
+      KALVORA_DEMO_SERVICE,       "--port", "0", "--state", state_.path().string(), "--cache",
+      sharedAudioCache().string()};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
@@ -135,17 +135,18 @@ void DemoService::setFaults(const std::vector<std::string>& faults) const {
   request.contentType = "text/plain";
   const HttpReply reply = httpRequest(request);
   if (reply.status != 200) {
-    throw std::runtime_error("the demo service refused the faults \"" + list + "\": " +
-                             (reply.complete ? reply.body : reply.error));
+    throw std::runtime_error("the demo service refused the faults \"" + list +
+                             "\": " + (reply.complete ? reply.body : reply.error));
   }
 }
 
 std::string DemoService::logInCookie() const {
-  const HttpReply login = httpGet(url(
-      "/?act=login&to=&from_host=" + hostPort() +
-      "&from_protocol=http&pda=1&email=demo%40kalvora.local&pass="));
+  const HttpReply login =
+      httpGet(url("/?act=login&to=&from_host=" + hostPort() +
+                  "&from_protocol=http&pda=1&email=demo%40kalvora.local&pass="));
   const auto location = login.header("location");
-  if (login.status != 302 || !location) throw std::runtime_error("the demo log-in did not redirect");
+  if (login.status != 302 || !location)
+    throw std::runtime_error("the demo log-in did not redirect");
   const HttpReply done = httpGet(*location);
   const auto setCookie = done.header("set-cookie");
   if (done.status != 200 || !setCookie) throw std::runtime_error("the demo log-in set no cookie");

@@ -11,11 +11,12 @@
 // The service listens on a free port of 127.0.0.1 and keeps its state
 // (requests.jsonl) in a temporary folder of its own. Its encoded audio is
 // cached in the build tree and shared by all services of the test run.
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 #include "tests/support/RecordedRequest.h"
@@ -41,7 +42,7 @@ class DemoService {
   std::string baseUrl() const;                           // "http://127.0.0.1:PORT"
   std::string url(std::string_view pathAndQuery) const;  // baseUrl() + pathAndQuery
   // The FileHostPattern setting that points track files at this service.
-  std::string fileHostPattern() const;                   // "127.0.0.1:PORT/cs{server}"
+  std::string fileHostPattern() const;  // "127.0.0.1:PORT/cs{server}"
 
   // Replaces the fault switches; an empty list switches all off. Throws
   // when the service refuses a name.

@@ -13,7 +13,8 @@ namespace {
 
 std::uint32_t little32(const std::string& bytes, size_t at) {
   std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes.at(at + static_cast<size_t>(i)));
+  for (int i = 3; i >= 0; --i)
+    value = (value << 8) | static_cast<unsigned char>(bytes.at(at + static_cast<size_t>(i)));
   return value;
 }
 

@@ -7,11 +7,11 @@
 namespace kalvora::test {
 
 struct Mp3Decode {
-  bool clean = false;     // "mpg123 -t" decoded it and printed no note, warning or error
-  double seconds = 0;     // decoded length ("mpg123 -w"), from the sample count
+  bool clean = false;  // "mpg123 -t" decoded it and printed no note, warning or error
+  double seconds = 0;  // decoded length ("mpg123 -w"), from the sample count
   int sampleRate = 0;
   int channels = 0;
-  std::string complaints; // mpg123's output when not clean
+  std::string complaints;  // mpg123's output when not clean
 };
 
 Mp3Decode decodeMp3(const std::filesystem::path& mp3);

@@ -1,7 +1,8 @@
 #include "tests/support/PlainHttp.h"
 
-#include <cctype>
 #include <curl/curl.h>
+
+#include <cctype>
 #include <memory>
 #include <stdexcept>
 

@@ -12,19 +12,19 @@ namespace kalvora::test {
 struct HttpRequest {
   std::string url;
   std::string method = "GET";
-  std::string body;                  // sent for POST
-  std::string contentType;           // for POST; default form-urlencoded
-  std::string cookie;                // the Cookie header, when not empty
-  bool headersOnly = false;          // hang up as soon as the headers are in
+  std::string body;          // sent for POST
+  std::string contentType;   // for POST; default form-urlencoded
+  std::string cookie;        // the Cookie header, when not empty
+  bool headersOnly = false;  // hang up as soon as the headers are in
   long timeoutMs = 20000;
 };
 
 struct HttpReply {
-  long status = 0;                   // 0 when no response arrived
+  long status = 0;                                           // 0 when no response arrived
   std::vector<std::pair<std::string, std::string>> headers;  // names in lower case
-  std::string body;                  // the bytes received
-  bool complete = false;             // the transfer ended without an error
-  std::string error;                 // libcurl's message when it did not
+  std::string body;                                          // the bytes received
+  bool complete = false;                                     // the transfer ended without an error
+  std::string error;                                         // libcurl's message when it did not
 
   std::optional<std::string> header(std::string_view lowerCaseName) const;
 };

@@ -50,16 +50,35 @@ class LineReader {
       if (pos_ >= text_.size()) fail("unterminated escape");
       const char esc = text_[pos_++];
       switch (esc) {
-        case '"': out.push_back('"'); break;
-        case '\\': out.push_back('\\'); break;
-        case '/': out.push_back('/'); break;
-        case 'b': out.push_back('\b'); break;
-        case 'f': out.push_back('\f'); break;
-        case 'n': out.push_back('\n'); break;
-        case 'r': out.push_back('\r'); break;
-        case 't': out.push_back('\t'); break;
-        case 'u': unicode(out); break;
-        default: fail("unknown escape");
+        case '"':
+          out.push_back('"');
+          break;
+        case '\\':
+          out.push_back('\\');
+          break;
+        case '/':
+          out.push_back('/');
+          break;
+        case 'b':
+          out.push_back('\b');
+          break;
+        case 'f':
+          out.push_back('\f');
+          break;
+        case 'n':
+          out.push_back('\n');
+          break;
+        case 'r':
+          out.push_back('\r');
+          break;
+        case 't':
+          out.push_back('\t');
+          break;
+        case 'u':
+          unicode(out);
+          break;
+        default:
+          fail("unknown escape");
       }
     }
   }
@@ -187,7 +206,8 @@ std::vector<RecordedRequest> readRequestLog(const std::filesystem::path& file) {
   while (true) {
     const size_t end = text.find('\n', start);
     if (end == std::string::npos) break;
-    if (end > start) requests.push_back(parseRecordedRequest(std::string_view(text).substr(start, end - start)));
+    if (end > start)
+      requests.push_back(parseRecordedRequest(std::string_view(text).substr(start, end - start)));
     start = end + 1;
   }
   return requests;

@@ -1,11 +1,12 @@
 #include "tests/support/RunProgram.h"
 
-#include <cerrno>
 #include <spawn.h>
-#include <stdexcept>
 #include <sys/wait.h>
-#include <system_error>
 #include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
 
 extern char** environ;
 

@@ -1,11 +1,12 @@
 #include "tests/support/TestKeys.h"
 
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -68,14 +69,15 @@ std::string signEd25519Base64(const std::string& privatePem, std::string_view da
   unsigned char signature[64];
   size_t length = sizeof signature;
   if (!key || !ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
-      EVP_DigestSign(ctx.get(), signature, &length, reinterpret_cast<const unsigned char*>(data.data()),
-                     data.size()) != 1) {
+      EVP_DigestSign(ctx.get(), signature, &length,
+                     reinterpret_cast<const unsigned char*>(data.data()), data.size()) != 1) {
     throw std::runtime_error("Ed25519 signing failed");
   }
   return base64Encode(signature, length);
 }
 
-bool verifyEd25519(const std::string& publicPem, std::string_view data, std::string_view signature) {
+bool verifyEd25519(const std::string& publicPem, std::string_view data,
+                   std::string_view signature) {
   Owned<BIO> bio(BIO_new_mem_buf(publicPem.data(), static_cast<int>(publicPem.size())));
   Owned<EVP_PKEY> key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
   Owned<EVP_MD_CTX> ctx(EVP_MD_CTX_new());
@@ -89,13 +91,15 @@ bool verifyEd25519(const std::string& publicPem, std::string_view data, std::str
 
 std::string base64Decode(std::string_view text) {
   std::vector<unsigned char> out(3 * (text.size() / 4) + 3);
-  const int length = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                                     static_cast<int>(text.size()));
+  const int length =
+      EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
+                      static_cast<int>(text.size()));
   if (length < 0 || text.size() % 4 != 0) throw std::invalid_argument("not base64");
   size_t padding = 0;
   if (!text.empty() && text.back() == '=') ++padding;
   if (text.size() > 1 && text[text.size() - 2] == '=') ++padding;
-  return std::string(reinterpret_cast<const char*>(out.data()), static_cast<size_t>(length) - padding);
+  return std::string(reinterpret_cast<const char*>(out.data()),
+                     static_cast<size_t>(length) - padding);
 }
 
 std::string md5HexUpper(std::string_view data) {

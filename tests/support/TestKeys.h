@@ -9,9 +9,9 @@
 namespace kalvora::test {
 
 struct Ed25519KeyPair {
-  std::string privatePem;     // PKCS#8 PEM, as --sign-key reads it
-  std::string publicPem;      // SubjectPublicKeyInfo PEM
-  std::string publicBase64;   // the raw 32-byte public key in base64
+  std::string privatePem;    // PKCS#8 PEM, as --sign-key reads it
+  std::string publicPem;     // SubjectPublicKeyInfo PEM
+  std::string publicBase64;  // the raw 32-byte public key in base64
 };
 
 Ed25519KeyPair makeEd25519KeyPair();

@@ -17,7 +17,8 @@ constexpr std::streamsize kBlockSize = 4096;
 // Puts the stream back where the caller had it, however the digest ends.
 class PositionKeeper {
  public:
-  PositionKeeper(std::istream& stream, std::streampos position) : stream_(stream), position_(position) {}
+  PositionKeeper(std::istream& stream, std::streampos position)
+      : stream_(stream), position_(position) {}
   ~PositionKeeper() {
     stream_.clear();
     stream_.seekg(position_);
@@ -81,7 +82,8 @@ std::filesystem::path SelfExecutablePath() {
 #ifdef _WIN32
   std::wstring buffer(260, L'\0');
   for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    const DWORD length =
+        GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0) throw EDigestError("The program's own file cannot be found");
     if (length < buffer.size()) {
       buffer.resize(length);

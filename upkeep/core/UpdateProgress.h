@@ -33,7 +33,8 @@ class UpdateProgress {
   // A block arrived, `received` bytes of the body so far. Gives the texts
   // to show when 100 ms have passed since the last refresh; the caller then
   // reports the time after showing them through Refreshed.
-  std::optional<ProgressView> Work(int64_t received, int64_t nowMs, std::string_view decimalSeparator) const;
+  std::optional<ProgressView> Work(int64_t received, int64_t nowMs,
+                                   std::string_view decimalSeparator) const;
   void Refreshed(int64_t nowMs) { lastMs_ = nowMs; }
 
   // The only sign of a finished download: every announced byte is in.

@@ -54,18 +54,24 @@ std::string ShellQuote(std::string_view text) {
   return quoted + "'";
 }
 
-std::string UpdateShellText(const std::filesystem::path& newFile, const std::filesystem::path& program,
-                            int64_t pid) {
+std::string UpdateShellText(const std::filesystem::path& newFile,
+                            const std::filesystem::path& program, int64_t pid) {
   const std::string pidText = std::to_string(pid);
   return "#!/bin/sh\n"
          "# Puts a downloaded update in place of the program once it has ended.\n"
-         "new=" + ShellQuote(newFile.string()) + "\n"
-         "program=" + ShellQuote(program.string()) + "\n"
+         "new=" +
+         ShellQuote(newFile.string()) +
+         "\n"
+         "program=" +
+         ShellQuote(program.string()) +
+         "\n"
          "if [ ! -f \"$new\" ]; then\n"
          "  rm -f -- \"$0\"\n"
          "  exit 0\n"
          "fi\n"
-         "while kill -0 " + pidText + " 2>/dev/null; do\n"
+         "while kill -0 " +
+         pidText +
+         " 2>/dev/null; do\n"
          "  sleep 0.2 2>/dev/null || sleep 1\n"
          "done\n"
          "chmod +x -- \"$new\"\n"
@@ -82,13 +88,13 @@ const char* UpdateScriptName() {
 #endif
 }
 
-std::filesystem::path WriteUpdateScript(const std::filesystem::path& folder, const std::filesystem::path& program,
-                                        int64_t pid) {
+std::filesystem::path WriteUpdateScript(const std::filesystem::path& folder,
+                                        const std::filesystem::path& program, int64_t pid) {
 #ifdef _WIN32
   (void)pid;
   const std::u8string name = program.filename().u8string();
-  const std::string text =
-      Utf8ToAnsi(UpdateBatchText(std::string_view(reinterpret_cast<const char*>(name.data()), name.size())));
+  const std::string text = Utf8ToAnsi(
+      UpdateBatchText(std::string_view(reinterpret_cast<const char*>(name.data()), name.size())));
 #else
   const std::string text = UpdateShellText(folder / kUpdateFileName, program, pid);
 #endif

@@ -20,8 +20,8 @@ std::string UpdateBatchText(std::string_view programName);
 // The POSIX sh script: waits until process `pid` has ended, moves `newFile`
 // over `program` keeping it executable, starts it and removes itself. When
 // `newFile` is missing it only removes itself.
-std::string UpdateShellText(const std::filesystem::path& newFile, const std::filesystem::path& program,
-                            int64_t pid);
+std::string UpdateShellText(const std::filesystem::path& newFile,
+                            const std::filesystem::path& program, int64_t pid);
 
 // A single-quoted sh word standing for exactly `text`.
 std::string ShellQuote(std::string_view text);
@@ -31,7 +31,7 @@ const char* UpdateScriptName();
 
 // Writes this platform's script into `folder` for replacing `program` with
 // `folder`/Data.tmp once process `pid` has ended; returns its path.
-std::filesystem::path WriteUpdateScript(const std::filesystem::path& folder, const std::filesystem::path& program,
-                                        int64_t pid);
+std::filesystem::path WriteUpdateScript(const std::filesystem::path& folder,
+                                        const std::filesystem::path& program, int64_t pid);
 
 }  // namespace kalvora

@@ -21,7 +21,8 @@ PKey PublicKeyOf(const std::string& bytes) {
   }
   const unsigned char* cursor = data;
   PKey key(d2i_PUBKEY(nullptr, &cursor, static_cast<long>(bytes.size())));
-  if (!key || cursor != data + bytes.size() || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) return nullptr;
+  if (!key || cursor != data + bytes.size() || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519)
+    return nullptr;
   return key;
 }
 
@@ -40,7 +41,8 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
   std::string out(input.size() / 4 * 3 + 3, '\0');
   auto* target = reinterpret_cast<unsigned char*>(out.data());
   int written = 0;
-  if (EVP_DecodeUpdate(context.get(), target, &written, reinterpret_cast<const unsigned char*>(input.data()),
+  if (EVP_DecodeUpdate(context.get(), target, &written,
+                       reinterpret_cast<const unsigned char*>(input.data()),
                        static_cast<int>(input.size())) < 0) {
     return std::nullopt;
   }
@@ -50,7 +52,8 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
   return out;
 }
 
-SignatureCheck CheckSignature(std::string_view data, std::string_view signature, std::string_view publicKey) {
+SignatureCheck CheckSignature(std::string_view data, std::string_view signature,
+                              std::string_view publicKey) {
   if (TrimBlanks(publicKey).empty()) return SignatureCheck::NoKey;
   const std::optional<std::string> keyBytes = DecodeBase64(publicKey);
   if (!keyBytes) return SignatureCheck::BadKey;
@@ -65,9 +68,9 @@ SignatureCheck CheckSignature(std::string_view data, std::string_view signature,
   if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
     return SignatureCheck::Invalid;
   }
-  const int verdict =
-      EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signatureBytes->data()),
-                       signatureBytes->size(), reinterpret_cast<const unsigned char*>(data.data()), data.size());
+  const int verdict = EVP_DigestVerify(
+      context.get(), reinterpret_cast<const unsigned char*>(signatureBytes->data()),
+      signatureBytes->size(), reinterpret_cast<const unsigned char*>(data.data()), data.size());
   return verdict == 1 ? SignatureCheck::Valid : SignatureCheck::Invalid;
 }
 
@@ -77,10 +80,13 @@ SignatureCheck CheckFileSignature(const std::filesystem::path& file, std::string
   // whole file is read; a program file is a few megabytes.
   const FileContent content = ReadFileContent(file);
   switch (content.status) {
-    case FileContent::Status::Read: return CheckSignature(content.bytes, signature, publicKey);
-    case FileContent::Status::CannotRead: throw EDigestError("Read error");
+    case FileContent::Status::Read:
+      return CheckSignature(content.bytes, signature, publicKey);
+    case FileContent::Status::CannotRead:
+      throw EDigestError("Read error");
     case FileContent::Status::Missing:
-    case FileContent::Status::CannotOpen: break;
+    case FileContent::Status::CannotOpen:
+      break;
   }
   throw EDigestError("Cannot open file \"" + file.string() + "\"");
 }

@@ -23,7 +23,8 @@ std::optional<std::string> DecodeBase64(std::string_view text);
 
 // `publicKey` is base64 of the 32-byte raw key or of its DER
 // SubjectPublicKeyInfo; `signature` is base64 of the 64-byte signature.
-SignatureCheck CheckSignature(std::string_view data, std::string_view signature, std::string_view publicKey);
+SignatureCheck CheckSignature(std::string_view data, std::string_view signature,
+                              std::string_view publicKey);
 
 // The same over a whole file; a file that cannot be read is an EDigestError.
 SignatureCheck CheckFileSignature(const std::filesystem::path& file, std::string_view signature,

@@ -8,7 +8,12 @@ namespace kalvora {
 
 inline constexpr const char* kVersionFilePath = "/version_2";
 
-enum VersionLine : size_t { kDigestLine = 0, kVersionNameLine = 1, kFileUrlLine = 2, kSignatureLine = 3 };
+enum VersionLine : size_t {
+  kDigestLine = 0,
+  kVersionNameLine = 1,
+  kFileUrlLine = 2,
+  kSignatureLine = 3
+};
 
 // Its lines are split with SplitLines (app/core/TextLines.h).
 

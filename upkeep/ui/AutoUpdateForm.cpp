@@ -35,7 +35,8 @@ namespace {
 namespace fs = std::filesystem;
 
 int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -48,12 +49,13 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const 
 
 void StartScriptHidden(const fs::path& script) {
 #ifdef Q_OS_WIN
-  const bool started = QProcess::startDetached(QStringLiteral("cmd.exe"),
-                                               {QStringLiteral("/c"), QString::fromStdWString(script.wstring())},
-                                               QString::fromStdWString(script.parent_path().wstring()));
+  const bool started = QProcess::startDetached(
+      QStringLiteral("cmd.exe"), {QStringLiteral("/c"), QString::fromStdWString(script.wstring())},
+      QString::fromStdWString(script.parent_path().wstring()));
 #else
-  const bool started = QProcess::startDetached(QStringLiteral("/bin/sh"), {QString::fromStdString(script.string())},
-                                               QString::fromStdString(script.parent_path().string()));
+  const bool started =
+      QProcess::startDetached(QStringLiteral("/bin/sh"), {QString::fromStdString(script.string())},
+                              QString::fromStdString(script.parent_path().string()));
 #endif
   if (!started) throw std::runtime_error("Не удалось запустить " + script.filename().string());
 }
@@ -62,21 +64,27 @@ void StartScriptHidden(const fs::path& script) {
 std::optional<QString> Refusal(const fs::path& file, const std::vector<std::string>& lines,
                                const std::string& updateKey) {
   if (!SameDigestText(FileDigest(file), lines[kDigestLine])) {
-    return QStringLiteral("Загруженный файл повреждён: его контрольная сумма не совпадает с указанной на сайте. "
-                          "Обновление не установлено.");
+    return QStringLiteral(
+        "Загруженный файл повреждён: его контрольная сумма не совпадает с указанной на сайте. "
+        "Обновление не установлено.");
   }
-  const std::string signature = lines.size() > kSignatureLine ? lines[kSignatureLine] : std::string();
+  const std::string signature =
+      lines.size() > kSignatureLine ? lines[kSignatureLine] : std::string();
   switch (CheckFileSignature(file, signature, updateKey)) {
-    case SignatureCheck::Valid: return std::nullopt;
+    case SignatureCheck::Valid:
+      return std::nullopt;
     case SignatureCheck::NoKey:
-      return QStringLiteral("В настройках подключения не задан ключ проверки обновлений. "
-                            "Обновление не установлено.");
+      return QStringLiteral(
+          "В настройках подключения не задан ключ проверки обновлений. "
+          "Обновление не установлено.");
     case SignatureCheck::BadKey:
-      return QStringLiteral("Ключ проверки обновлений в настройках подключения неверен. "
-                            "Обновление не установлено.");
+      return QStringLiteral(
+          "Ключ проверки обновлений в настройках подключения неверен. "
+          "Обновление не установлено.");
     case SignatureCheck::NoSignature:
       return QStringLiteral("Файл обновления не подписан. Обновление не установлено.");
-    case SignatureCheck::Invalid: break;
+    case SignatureCheck::Invalid:
+      break;
   }
   return QStringLiteral("Подпись файла обновления неверна. Обновление не установлено.");
 }
@@ -90,8 +98,8 @@ TAutoUpdateForm::TAutoUpdateForm(UpdateServices services, std::function<void()> 
       closeMainWindow_(std::move(closeMainWindow)) {
   setObjectName(QStringLiteral("AutoUpdateForm"));
   setWindowTitle(QStringLiteral("Обновление"));
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                 Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(424, 92);
 
   ProgressBar = new QProgressBar(this);
@@ -106,9 +114,10 @@ TAutoUpdateForm::TAutoUpdateForm(UpdateServices services, std::function<void()> 
   bold.setBold(true);
   bold.setPixelSize(20);
   ProgressLabel->setFont(bold);
-  TimeLabel = MakeLabel(this, "TimeLabel", QStringLiteral("Прошло времени: 0 секунд"), QRect(140, 38, 276, 18));
-  TimeToEndLabel =
-      MakeLabel(this, "TimeToEndLabel", QStringLiteral("Осталось времени: 0:00"), QRect(140, 60, 276, 18));
+  TimeLabel = MakeLabel(this, "TimeLabel", QStringLiteral("Прошло времени: 0 секунд"),
+                        QRect(140, 38, 276, 18));
+  TimeToEndLabel = MakeLabel(this, "TimeToEndLabel", QStringLiteral("Осталось времени: 0:00"),
+                             QRect(140, 60, 276, 18));
 
   check = new QTimer(this);
   check->setObjectName(QStringLiteral("check"));
@@ -168,7 +177,8 @@ void TAutoUpdateForm::Download() {
     // Opened by the service word with no version file in hand (the check
     // was off or failed): fetch it now; a failure goes to the error handler.
     FetchVersionLines(services_);
-    if (lines.size() <= kFileUrlLine) throw std::runtime_error("В файле версии нет адреса файла обновления");
+    if (lines.size() <= kFileUrlLine)
+      throw std::runtime_error("В файле версии нет адреса файла обновления");
   }
   const std::string url = lines[kFileUrlLine];
   const fs::path target = fs::current_path() / kUpdateFileName;
@@ -188,11 +198,12 @@ void TAutoUpdateForm::Download() {
   // handled before the wait ends.
   DownloadEvents events;
   events.onBegin = [this](int64_t total) {
-    QMetaObject::invokeMethod(this, [this, total] { Guarded([&] { HTTPWorkBegin(total); }); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, total] { Guarded([&] { HTTPWorkBegin(total); }); }, Qt::QueuedConnection);
   };
   events.onWork = [this](int64_t received) {
-    QMetaObject::invokeMethod(this, [this, received] { Guarded([&] { HTTPWork(received); }); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, received] { Guarded([&] { HTTPWork(received); }); }, Qt::QueuedConnection);
   };
   HttpTransfer& transfer = *transfer_;
   std::exception_ptr failure;

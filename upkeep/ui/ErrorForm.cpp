@@ -54,7 +54,8 @@ TErrorForm::TErrorForm(ErrorReportSources sources, QWidget* parent)
   setObjectName(QStringLiteral("ErrorForm"));
   setWindowTitle(QStringLiteral("Произошла ошибка"));
   // No border icons: the buttons are the only ways out.
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                 Qt::WindowTitleHint);
   setFixedSize(484, 357);
 
   ErrorBox = MakeBox(this, "ErrorBox", QString(), QRect(8, 4, 468, 100));
@@ -62,11 +63,12 @@ TErrorForm::TErrorForm(ErrorReportSources sources, QWidget* parent)
   ErrorImage->setObjectName(QStringLiteral("ErrorImage"));
   ErrorImage->setGeometry(12, 18, 64, 64);
   ErrorImage->setPixmap(ErrorPicture());
-  ErrorLabel = new QLabel(QStringLiteral("Произошел программный сбой.\n"
-                                         "Сбой может повлечь за собой другие сбои, или проблемы.\n"
-                                         "По этой причине программа будет закрыта.\n"
-                                         "Вы можете отослать отчет об ошибке, добавив ваши действия."),
-                          ErrorBox);
+  ErrorLabel =
+      new QLabel(QStringLiteral("Произошел программный сбой.\n"
+                                "Сбой может повлечь за собой другие сбои, или проблемы.\n"
+                                "По этой причине программа будет закрыта.\n"
+                                "Вы можете отослать отчет об ошибке, добавив ваши действия."),
+                 ErrorBox);
   ErrorLabel->setObjectName(QStringLiteral("ErrorLabel"));
   ErrorLabel->setGeometry(86, 16, 376, 72);
   QFont bold = ErrorLabel->font();
@@ -80,7 +82,8 @@ TErrorForm::TErrorForm(ErrorReportSources sources, QWidget* parent)
   MailBox = MakeBox(InfoBox, "MailBox", QStringLiteral("Ваша почта"), QRect(239, 10, 219, 52));
   MailEdit = MakeEdit(MailBox, "MailEdit");
   DescriptionBox =
-      MakeBox(InfoBox, "DescriptionBox", QStringLiteral("Опишите ваши действия перед ошибкой"), QRect(10, 66, 448, 132));
+      MakeBox(InfoBox, "DescriptionBox", QStringLiteral("Опишите ваши действия перед ошибкой"),
+              QRect(10, 66, 448, 132));
   DescriptionMemo = new QPlainTextEdit(DescriptionBox);
   DescriptionMemo->setObjectName(QStringLiteral("DescriptionMemo"));
   DescriptionMemo->setGeometry(10, 20, 428, 102);
@@ -126,7 +129,8 @@ void TErrorForm::End() {
 void TErrorForm::CloseBtnClick() { End(); }
 
 void TErrorForm::SendBtnClick() {
-  if (DescriptionMemo->toPlainText().length() < kMinDescription || NameEdit->text().length() < kMinName) {
+  if (DescriptionMemo->toPlainText().length() < kMinDescription ||
+      NameEdit->text().length() < kMinName) {
     End();
     return;
   }

@@ -7,10 +7,10 @@
 #include <QTest>
 
 #include "app/ui/AboutForm.h"
-#include "base/ui/ErrorHandling.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/SettingsForm.h"
+#include "base/ui/ErrorHandling.h"
 #include "tests/e2e/support/AppHarness.h"
 #include "upkeep/ui/AutoUpdateForm.h"
 #include "upkeep/ui/ErrorForm.h"
@@ -48,7 +48,8 @@ class EnvOverride {
 inline void TypeIntoSearchBox(const QString& text) {
   QLineEdit* edit = MainForm->SearchBox->lineEdit();
   for (const QChar ch : text) {
-    QTest::sendKeyEvent(QTest::KeyAction::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::KeyAction::Click, edit, Qt::Key_unknown, QString(ch),
+                        Qt::NoModifier);
   }
 }
 

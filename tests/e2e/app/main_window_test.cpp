@@ -32,7 +32,8 @@ TEST(MainWindow, ShowHideGrowsAndShrinksOnlyBetween480And640) {
   EXPECT_FALSE(form.DownloadView->isHidden());
 
   // Rows still listed: stays expanded.
-  form.DownloadView->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("a"), QStringLiteral("b")}));
+  form.DownloadView->addTopLevelItem(
+      new QTreeWidgetItem({QStringLiteral("a"), QStringLiteral("b")}));
   form.ShowHide();
   EXPECT_EQ(form.OuterHeight(), 640);
 
@@ -56,19 +57,22 @@ TEST(MainWindow, ColumnBalanceLeavesRoomForTheScrollBar) {
     int maxItems, count, size, width;
   };
   const Case cases[] = {
-      {form.MusicView, 18, 17, 365, 365}, {form.MusicView, 18, 18, 365, 348}, {form.MusicView, 18, 40, 365, 348},
-      {form.DownloadView, 8, 7, 500, 500}, {form.DownloadView, 8, 8, 500, 483}, {form.DownloadView, 8, 0, 500, 500},
+      {form.MusicView, 18, 17, 365, 365},  {form.MusicView, 18, 18, 365, 348},
+      {form.MusicView, 18, 40, 365, 348},  {form.DownloadView, 8, 7, 500, 500},
+      {form.DownloadView, 8, 8, 500, 483}, {form.DownloadView, 8, 0, 500, 500},
   };
   for (const Case& c : cases) {
     TMainForm::ColumnBalance(c.list, c.maxItems, c.count, c.size);
-    EXPECT_EQ(c.list->columnWidth(0), c.width) << c.list->objectName().toStdString() << " " << c.count;
+    EXPECT_EQ(c.list->columnWidth(0), c.width)
+        << c.list->objectName().toStdString() << " " << c.count;
   }
 }
 
 TEST(MainWindow, RowsAddedAndRemovedRebalanceTheResultList) {
   AppHarness app;
   TMainForm& form = Form(app);
-  for (int i = 0; i < 18; ++i) form.MusicView->addTopLevelItem(new QTreeWidgetItem({QString::number(i)}));
+  for (int i = 0; i < 18; ++i)
+    form.MusicView->addTopLevelItem(new QTreeWidgetItem({QString::number(i)}));
   EXPECT_EQ(form.MusicView->columnWidth(0), 348);
   delete form.MusicView->takeTopLevelItem(0);
   EXPECT_EQ(form.MusicView->columnWidth(0), 365);
@@ -84,7 +88,8 @@ TEST(MainWindow, ColumnDividersCannotBeDragged) {
   const QPoint divider(header->sectionViewportPosition(0) + before - 1, header->height() / 2);
   QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, divider);
   QTest::mouseMove(header->viewport(), divider + QPoint(-120, 0));
-  QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, divider + QPoint(-120, 0));
+  QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      divider + QPoint(-120, 0));
   EXPECT_EQ(header->sectionSize(0), before);
 }
 
@@ -108,12 +113,16 @@ TEST(MainWindow, ControlsStandWhereTheLayoutPutsThem) {
     QRect rect;
   };
   const Place places[] = {
-      {"SearchGroupBox", {8, 8, 714, 57}},  {"MusicView", {8, 71, 529, 322}},  {"SettingBtn", {543, 71, 183, 60}},
-      {"AboutBtn", {543, 137, 183, 60}},    {"CloseBtn", {543, 203, 183, 60}}, {"EkvPanel", {543, 269, 183, 63}},
-      {"Playbutton", {543, 336, 48, 54}},   {"VolumeBtn", {600, 338, 23, 25}}, {"VolumeTrackBar", {626, 338, 100, 25}},
-      {"PrevBtn", {594, 369, 24, 24}},      {"NextBtn", {624, 369, 24, 24}},   {"MLengthLabel", {655, 369, 52, 17}},
-      {"MusicProgress", {8, 399, 718, 25}}, {"WebLabel", {434, 421, 292, 13}}, {"OnlineLoadGauge", {10, 422, 718, 11}},
-      {"DownloadView", {8, 439, 718, 148}}, {"PaintBox", {4, 5, 174, 54}},     {"ScanBtn", {675, 23, 23, 22}},      {"SearchBox", {16, 23, 664, 22}},
+      {"SearchGroupBox", {8, 8, 714, 57}},     {"MusicView", {8, 71, 529, 322}},
+      {"SettingBtn", {543, 71, 183, 60}},      {"AboutBtn", {543, 137, 183, 60}},
+      {"CloseBtn", {543, 203, 183, 60}},       {"EkvPanel", {543, 269, 183, 63}},
+      {"Playbutton", {543, 336, 48, 54}},      {"VolumeBtn", {600, 338, 23, 25}},
+      {"VolumeTrackBar", {626, 338, 100, 25}}, {"PrevBtn", {594, 369, 24, 24}},
+      {"NextBtn", {624, 369, 24, 24}},         {"MLengthLabel", {655, 369, 52, 17}},
+      {"MusicProgress", {8, 399, 718, 25}},    {"WebLabel", {434, 421, 292, 13}},
+      {"OnlineLoadGauge", {10, 422, 718, 11}}, {"DownloadView", {8, 439, 718, 148}},
+      {"PaintBox", {4, 5, 174, 54}},           {"ScanBtn", {675, 23, 23, 22}},
+      {"SearchBox", {16, 23, 664, 22}},
   };
   for (const Place& p : places) {
     auto* widget = form.findChild<QWidget*>(QString::fromLatin1(p.name));

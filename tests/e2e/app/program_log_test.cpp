@@ -84,8 +84,8 @@ TEST(ProgramLog, FailedDownloadLogsItsRealCauseWhileTheListShowsItsReason) {
     form.State.MusicCount = i + 1;
     form.Downloads->DownloadAdd(i);
     const QString caption = QString::fromStdString(name);
-    ASSERT_TRUE(
-        test::PumpUntil([&] { return !form.Downloads->isDownloading(caption); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::PumpUntil([&] { return !form.Downloads->isDownloading(caption); },
+                                std::chrono::seconds(20)));
     const QList<QTreeWidgetItem*> rows = form.DownloadView->findItems(caption, Qt::MatchExactly, 0);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first()->text(1), QString::fromUtf8(c.shown));

@@ -55,7 +55,8 @@ TEST(SearchHistory, LongHistoryKeepsItsLengthThroughNewSearches) {
   TMainForm& form = app.main();
   form.LiteHistLoad();
   ASSERT_EQ(form.SearchBox->count(), 1200);
-  for (const char* text : {"new 1", "new 2", "song 700", "new 3", "new 1"}) form.LiteHistAdd(QString::fromLatin1(text));
+  for (const char* text : {"new 1", "new 2", "song 700", "new 3", "new 1"})
+    form.LiteHistAdd(QString::fromLatin1(text));
   EXPECT_EQ(form.SearchBox->count(), 1200);
   EXPECT_EQ(form.SearchBox->itemText(0), QStringLiteral("song 3"));
   EXPECT_EQ(form.SearchBox->itemText(1196), QStringLiteral("song 1199"));
@@ -71,8 +72,10 @@ TEST(SearchHistory, AddingKeepsOrderAndTheEditFieldAlone) {
   form.LiteHistLoad();  // no file: an empty history
   ASSERT_EQ(form.SearchBox->count(), 0);
   form.SearchBox->lineEdit()->setText(QStringLiteral("typed"));
-  for (const char* text : {"Kino", "kino", " Kino", "Kino"}) form.LiteHistAdd(QString::fromLatin1(text));
-  EXPECT_EQ(Items(form.SearchBox), (QStringList{QStringLiteral("Kino"), QStringLiteral("kino"), QStringLiteral(" Kino")}));
+  for (const char* text : {"Kino", "kino", " Kino", "Kino"})
+    form.LiteHistAdd(QString::fromLatin1(text));
+  EXPECT_EQ(Items(form.SearchBox),
+            (QStringList{QStringLiteral("Kino"), QStringLiteral("kino"), QStringLiteral(" Kino")}));
   EXPECT_EQ(form.SearchBox->currentIndex(), -1);
   EXPECT_EQ(form.SearchBox->currentText(), QStringLiteral("typed"));
 
@@ -151,10 +154,10 @@ TEST(SearchHistory, UnreadableFileReachesTheHandlerAndIsNotSaved) {
 TEST(SearchHistory, TypingSuggestsEntriesAndCompletesInPlace) {
   HarnessOptions options;
   options.historyBytes =
-      "\xCA\xE8\xED\xEE\r\n"                                  // Кино
-      "\xCA\xEE\xF0\xEE\xEB\xFC \xE8 \xD8\xF3\xF2\r\n"        // Король и Шут
-      "\xCA\xE8\xEF\xE5\xEB\xEE\xE2\r\n"                      // Кипелов
-      "\xEA\xE8\xED\xEE\xF4\xE8\xEB\xFC\xEC\r\n";             // кинофильм
+      "\xCA\xE8\xED\xEE\r\n"                            // Кино
+      "\xCA\xEE\xF0\xEE\xEB\xFC \xE8 \xD8\xF3\xF2\r\n"  // Король и Шут
+      "\xCA\xE8\xEF\xE5\xEB\xEE\xE2\r\n"                // Кипелов
+      "\xEA\xE8\xED\xEE\xF4\xE8\xEB\xFC\xEC\r\n";       // кинофильм
   AppHarness app(options);
   StartUntilShown(app);
   TMainForm& form = app.main();
@@ -190,7 +193,9 @@ TEST(SearchHistory, TypingSuggestsEntriesAndCompletesInPlace) {
   struct EnterRecorder : QObject {
     int enters = 0;
     bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return) ++enters;
+      if (event->type() == QEvent::KeyPress &&
+          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return)
+        ++enters;
       return false;
     }
   } recorder;

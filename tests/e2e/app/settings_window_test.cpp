@@ -25,10 +25,17 @@ QString Native(const std::filesystem::path& path) {
 // The file the harness writes, in the order the program writes it, with
 // `changes` applied.
 std::string SettingsText(const AppHarness& app, const std::map<std::string, std::string>& changes) {
-  std::vector<std::pair<std::string, std::string>> keys = {
-      {"path", app.musicFolder().string()}, {"open", "1"},           {"length", "1"}, {"quest", "1"},
-      {"next", "0"},                        {"hide", "1"},           {"range", "0"},  {"errormessages", "1"},
-      {"invert", "0"},                      {"volume", "100"},       {"update", "0"}};
+  std::vector<std::pair<std::string, std::string>> keys = {{"path", app.musicFolder().string()},
+                                                           {"open", "1"},
+                                                           {"length", "1"},
+                                                           {"quest", "1"},
+                                                           {"next", "0"},
+                                                           {"hide", "1"},
+                                                           {"range", "0"},
+                                                           {"errormessages", "1"},
+                                                           {"invert", "0"},
+                                                           {"volume", "100"},
+                                                           {"update", "0"}};
   std::string text = "[Settings]\r\n";
   for (auto& [key, value] : keys) {
     if (auto change = changes.find(key); change != changes.end()) value = change->second;
@@ -49,7 +56,8 @@ TEST(SettingsWindow, FirstStartWithoutAFileTakesEveryDefault) {
   const auto home = app.root() / "home";
   std::filesystem::create_directories(home);
   test::EnvOverride homeVar("HOME", QByteArray::fromStdString(home.string()));
-  test::EnvOverride configVar("XDG_CONFIG_HOME", QByteArray::fromStdString((home / ".config").string()));
+  test::EnvOverride configVar("XDG_CONFIG_HOME",
+                              QByteArray::fromStdString((home / ".config").string()));
   std::filesystem::remove(app.settingsFile());
 
   StartUntilShown(app);
@@ -73,16 +81,18 @@ TEST(SettingsWindow, FirstStartWithoutAFileTakesEveryDefault) {
 
   // Closing writes the complete file.
   form.close();
-  EXPECT_EQ(ReadFile(app.settingsFile()),
-            "[Settings]\r\npath=" + (home / "Music").string() +
-                "\r\nopen=1\r\nlength=1\r\nquest=1\r\nnext=0\r\nhide=1\r\nrange=0\r\nerrormessages=1\r\n"
-                "invert=0\r\nvolume=100\r\nupdate=1\r\n");
+  EXPECT_EQ(
+      ReadFile(app.settingsFile()),
+      "[Settings]\r\npath=" + (home / "Music").string() +
+          "\r\nopen=1\r\nlength=1\r\nquest=1\r\nnext=0\r\nhide=1\r\nrange=0\r\nerrormessages=1\r\n"
+          "invert=0\r\nvolume=100\r\nupdate=1\r\n");
 }
 
 TEST(SettingsWindow, StartUpReadsTheFileAndTheVolumeOnlyThen) {
   HarnessOptions options;
-  options.settings = {{"length", "0"}, {"quest", "0"}, {"open", "0"}, {"next", "1"}, {"hide", "0"},
-                      {"range", "4"},  {"invert", "1"}, {"volume", "37"}, {"errormessages", "0"}};
+  options.settings = {{"length", "0"}, {"quest", "0"},   {"open", "0"},
+                      {"next", "1"},   {"hide", "0"},    {"range", "4"},
+                      {"invert", "1"}, {"volume", "37"}, {"errormessages", "0"}};
   AppHarness app(options);
   StartUntilShown(app);
   TMainForm& form = app.main();
@@ -180,7 +190,8 @@ TEST(SettingsWindow, ApplyWithAMissingFolderAsksAndNeitherSavesNorCloses) {
     SettingsForm->DirectoryEdit->setText(Native(folder));
     SettingsForm->SaveBtn->click();
     ASSERT_EQ(app.messages.size(), 1u);
-    EXPECT_EQ(app.messages[0].text, QStringLiteral("Папка для сохранения музыки не существует, вы хотите создать?"));
+    EXPECT_EQ(app.messages[0].text,
+              QStringLiteral("Папка для сохранения музыки не существует, вы хотите создать?"));
     EXPECT_EQ(app.messages[0].caption, QStringLiteral("Ошибка"));
     EXPECT_EQ(app.messages[0].icon, MsgIcon::Warning);
     EXPECT_EQ(app.messages[0].buttons, MsgButtons::YesNo);
@@ -219,7 +230,8 @@ TEST(SettingsWindow, FailedWriteReachesTheErrorHandler) {
 
 TEST(SettingsWindow, ResetRestoresTheDefaultsButNotTheVolume) {
   HarnessOptions options;
-  options.settings = {{"next", "1"}, {"hide", "0"}, {"range", "3"}, {"update", "1"}, {"errormessages", "0"}};
+  options.settings = {
+      {"next", "1"}, {"hide", "0"}, {"range", "3"}, {"update", "1"}, {"errormessages", "0"}};
   AppHarness app(options);
   StartUntilShown(app);
   TMainForm& form = app.main();
@@ -274,23 +286,28 @@ TEST(SettingsWindow, EveryControlWithItsTextsFitsInTheWindow) {
   }
   // Nothing overlaps: the children of the group box stand apart, and so do
   // the box and the buttons.
-  for (QWidget* parent : {static_cast<QWidget*>(SettingsForm), static_cast<QWidget*>(SettingsForm->GlobalBox)}) {
+  for (QWidget* parent :
+       {static_cast<QWidget*>(SettingsForm), static_cast<QWidget*>(SettingsForm->GlobalBox)}) {
     const auto children = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (qsizetype i = 0; i < children.size(); ++i) {
       for (qsizetype k = i + 1; k < children.size(); ++k) {
         if (!children[i]->isVisible() || !children[k]->isVisible()) continue;
         EXPECT_FALSE(children[i]->geometry().intersects(children[k]->geometry()))
-            << children[i]->objectName().toStdString() << " / " << children[k]->objectName().toStdString();
+            << children[i]->objectName().toStdString() << " / "
+            << children[k]->objectName().toStdString();
       }
     }
   }
-  EXPECT_EQ(SettingsForm->HideLoadWinBox->toolTip(), QStringLiteral("Несовместимо с классическим стилем Windows"));
+  EXPECT_EQ(SettingsForm->HideLoadWinBox->toolTip(),
+            QStringLiteral("Несовместимо с классическим стилем Windows"));
   EXPECT_EQ(SettingsForm->MusicCountBox->toolTip(),
             QStringLiteral("Чем больше количество, тем дольше загрузка информации."));
   EXPECT_FALSE(SettingsForm->MusicCountBox->isEditable());
   QStringList items;
-  for (int i = 0; i < SettingsForm->MusicCountBox->count(); ++i) items << SettingsForm->MusicCountBox->itemText(i);
-  EXPECT_EQ(items.join(QLatin1Char(',')), QStringLiteral("100,200,300,400,500,600,700,800,900,1000"));
+  for (int i = 0; i < SettingsForm->MusicCountBox->count(); ++i)
+    items << SettingsForm->MusicCountBox->itemText(i);
+  EXPECT_EQ(items.join(QLatin1Char(',')),
+            QStringLiteral("100,200,300,400,500,600,700,800,900,1000"));
   EXPECT_EQ(SettingsForm->DirectoryEdit->maxLength(), 255);
 }
 

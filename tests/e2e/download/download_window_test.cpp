@@ -2,12 +2,12 @@
 // requests, questions, files on disk, stopping, failures, column width.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QApplication>
-#include <QAbstractButton>
 #include <QMessageBox>
 #include <QTest>
 #include <QUrl>
@@ -34,9 +34,7 @@ using test::AppHarness;
 class ShellOpens : public QObject {
   Q_OBJECT
  public:
-  ShellOpens() {
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open");
-  }
+  ShellOpens() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
   ~ShellOpens() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
   QStringList paths;
   Q_INVOKABLE void open(const QUrl& url) { paths.push_back(url.toLocalFile()); }
@@ -45,8 +43,8 @@ class ShellOpens : public QObject {
 class DownloadWindow : public ::testing::Test {
  protected:
   void Launch(std::map<std::string, std::string> settings) {
-    app_ = std::make_unique<AppHarness>(test::HarnessOptions{service_.hostPort(), "demo@kalvora.local", "", "",
-                                                             std::move(settings), std::nullopt});
+    app_ = std::make_unique<AppHarness>(test::HarnessOptions{
+        service_.hostPort(), "demo@kalvora.local", "", "", std::move(settings), std::nullopt});
     app_->Start();
     ASSERT_FALSE(app_->mainClosed());
   }
@@ -68,7 +66,9 @@ class DownloadWindow : public ::testing::Test {
   QTreeWidget& view() const { return *form().DownloadView; }
 
   static std::string Name(int i) { return "Artist - Track " + std::to_string(i); }
-  std::string BlobUrl(int64_t bytes) const { return service_.url("/blob/" + std::to_string(bytes)); }
+  std::string BlobUrl(int64_t bytes) const {
+    return service_.url("/blob/" + std::to_string(bytes));
+  }
   std::string Served(int64_t bytes) const {
     service_.setFaults({});
     return test::httpGet(BlobUrl(bytes)).body;
@@ -82,7 +82,8 @@ class DownloadWindow : public ::testing::Test {
     form().State.MusicCount = std::max(form().State.MusicCount, i + 1);
   }
   QTreeWidgetItem* Row(int i) const {
-    const QList<QTreeWidgetItem*> found = view().findItems(QString::fromStdString(Name(i)), Qt::MatchExactly, 0);
+    const QList<QTreeWidgetItem*> found =
+        view().findItems(QString::fromStdString(Name(i)), Qt::MatchExactly, 0);
     return found.isEmpty() ? nullptr : found.first();
   }
   bool Running(int i) const { return downloads().isDownloading(QString::fromStdString(Name(i))); }
@@ -201,7 +202,8 @@ TEST_F(DownloadWindow, DoubleClickWhileDataFlowsStopsAndLeavesNoFile) {
   Track(0, BlobUrl(20 * 1000 * 1000));
   downloads().DownloadAdd(0);
   ASSERT_TRUE(Wait([&] { return Row(0) && Row(0)->text(1).contains(QStringLiteral(" Kb/s")); }));
-  EXPECT_TRUE(Row(0)->text(1).contains(QStringLiteral("% 19.07 MB "))) << Row(0)->text(1).toStdString();
+  EXPECT_TRUE(Row(0)->text(1).contains(QStringLiteral("% 19.07 MB ")))
+      << Row(0)->text(1).toStdString();
 
   DoubleClick(Row(0));
   ASSERT_TRUE(Wait([&] { return !Running(0); }, 5s));
@@ -312,7 +314,8 @@ TEST_F(DownloadWindow, OpenQuestionOncePerCompletedDownloadWhileOthersRun) {
 
   std::vector<QString> asked = Questions();
   std::sort(asked.begin(), asked.end());
-  EXPECT_EQ(asked, (std::vector<QString>{Asked("Вы хотите открыть файл ", 1), Asked("Вы хотите открыть файл ", 2)}));
+  EXPECT_EQ(asked, (std::vector<QString>{Asked("Вы хотите открыть файл ", 1),
+                                         Asked("Вы хотите открыть файл ", 2)}));
   EXPECT_EQ(shell.paths, QStringList{QString::fromStdString(Target(1).string())});
   EXPECT_TRUE(fs::exists(Target(2)));
 }
@@ -345,7 +348,8 @@ TEST_F(DownloadWindow, TrackWhoseOpenQuestionIsOnScreenIsStillBeingDownloaded) {
   EXPECT_TRUE(Running(0));
   downloads().DownloadAdd(0);
   EXPECT_EQ(view().topLevelItemCount(), 0);
-  EXPECT_EQ(Questions(), (std::vector<QString>{Asked("Вы хотите загрузить ", 0), Asked("Вы хотите открыть файл ", 0)}));
+  EXPECT_EQ(Questions(), (std::vector<QString>{Asked("Вы хотите загрузить ", 0),
+                                               Asked("Вы хотите открыть файл ", 0)}));
 
   box->button(QMessageBox::No)->click();
   ASSERT_TRUE(Wait([&] { return !Running(0); }));

@@ -7,8 +7,8 @@
 #include <tuple>
 #include <vector>
 
-#include "base/TimeText.h"
 #include "app/ui/MainForm.h"
+#include "base/TimeText.h"
 #include "listen/core/SoundInfoThreads.h"
 #include "listen/core/TrackDetails.h"
 #include "listen/ui/SoundInfoControl.h"

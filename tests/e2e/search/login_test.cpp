@@ -36,8 +36,9 @@ TEST(Login, AcceptedLogInStoresTheCookieAndReachesTheHistory) {
   // The first request is the log-in with both account keys, in order.
   const auto requests = service.requests();
   ASSERT_FALSE(requests.empty());
-  EXPECT_EQ(requests.front().path, "/?act=login&to=&from_host=m." + service.hostPort() +
-                                       "&from_protocol=http&pda=1&email=demo%40kalvora.local&pass=");
+  EXPECT_EQ(requests.front().path,
+            "/?act=login&to=&from_host=m." + service.hostPort() +
+                "&from_protocol=http&pda=1&email=demo%40kalvora.local&pass=");
 
   // A later request of the main client carries the log-in cookie.
   app.main().FetchPage("http://" + service.hostPort() + "/gsearch.php?section=audio&q=%61");

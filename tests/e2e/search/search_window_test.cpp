@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "base/TextCodec.h"
-#include "base/TimeText.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
+#include "base/TextCodec.h"
+#include "base/TimeText.h"
 #include "search/core/QueryEncoding.h"
 #include "search/ui/SearchDriver.h"
 #include "tests/e2e/support/AppHarness.h"
@@ -50,7 +50,8 @@ struct SearchWindow {
   static HarnessOptions Options(const DemoService& service, int range, bool length) {
     HarnessOptions options;
     options.hostPort = service.hostPort();
-    options.settings = {{"range", std::to_string(range)}, {"length", length ? "1" : "0"}, {"errormessages", "0"}};
+    options.settings = {
+        {"range", std::to_string(range)}, {"length", length ? "1" : "0"}, {"errormessages", "0"}};
     return options;
   }
 
@@ -183,7 +184,8 @@ TEST(SearchWindow, LengthOnDropsASecondPageTrackWithAFirstPageDuration) {
     EXPECT_EQ(w.rows(), length ? 149 : 150) << "length " << length;
     const ProgramState& s = w.form().State;
     int withFirstDuration = 0;
-    for (int i = 0; i < s.MusicCount; ++i) withFirstDuration += s.MusicTable[static_cast<size_t>(i)].Length == s.MusicTable[0].Length;
+    for (int i = 0; i < s.MusicCount; ++i)
+      withFirstDuration += s.MusicTable[static_cast<size_t>(i)].Length == s.MusicTable[0].Length;
     EXPECT_EQ(withFirstDuration, length ? 1 : 2);
   }
 }
@@ -217,11 +219,13 @@ TEST(SearchWindow, FailingPageReachesTheHandlerAndTheNextSearchWorks) {
   SearchWindow w(9, false, {"search-500"});
   ASSERT_TRUE(w.Search(QStringLiteral("Кино")));
   ASSERT_EQ(w.app.messages.size(), 1u);
-  EXPECT_TRUE(w.app.messages[0].text.contains(QStringLiteral("500"))) << w.app.messages[0].text.toStdString();
+  EXPECT_TRUE(w.app.messages[0].text.contains(QStringLiteral("500")))
+      << w.app.messages[0].text.toStdString();
   EXPECT_TRUE(w.form().SearchBox->isEnabled());
   EXPECT_TRUE(w.form().ScanBtn->isEnabled());
   EXPECT_EQ(w.rows(), 0);
-  EXPECT_EQ(w.form().SearchBox->itemText(0), QStringLiteral("Кино"));  // in the history all the same
+  EXPECT_EQ(w.form().SearchBox->itemText(0),
+            QStringLiteral("Кино"));  // in the history all the same
 
   w.service.setFaults({});
   ASSERT_TRUE(w.Search(QStringLiteral("Кино")));

@@ -9,11 +9,11 @@
 #include <sstream>
 
 #include "app/ui/AboutForm.h"
-#include "base/ui/ErrorHandling.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/SecretStore.h"
 #include "app/ui/SettingsForm.h"
+#include "base/ui/ErrorHandling.h"
 #include "tests/support/EventWait.h"
 #include "upkeep/ui/AutoUpdateForm.h"
 #include "upkeep/ui/ErrorForm.h"
@@ -59,7 +59,8 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
 
 AppHarness::AppHarness(HarnessOptions options) {
   std::random_device random;
-  root_ = std::filesystem::temp_directory_path() / ("kalvora-e2e-" + std::to_string(random()) + std::to_string(random()));
+  root_ = std::filesystem::temp_directory_path() /
+          ("kalvora-e2e-" + std::to_string(random()) + std::to_string(random()));
   std::filesystem::create_directories(dataFolder());
   std::filesystem::create_directories(musicFolder());
   oldXdgDataHome_ = qgetenv("XDG_DATA_HOME");
@@ -68,19 +69,28 @@ AppHarness::AppHarness(HarnessOptions options) {
   {
     // Without a service the hosts point at a closed port, so a log-in fails
     // at once instead of asking for the connection settings.
-    const std::string host = options.hostPort.empty() ? std::string("127.0.0.1:9") : options.hostPort;
+    const std::string host =
+        options.hostPort.empty() ? std::string("127.0.0.1:9") : options.hostPort;
     WriteFile(dataFolder() / "connection",
-              "[Connection]\r\nLoginHost=" + host + "\r\nMobileHost=m." + host + "\r\nSearchHost=" + host +
-                  "\r\nFileHostPattern=" + host + "/cs{server}\r\nAccountEmail=" + options.email +
-                  "\r\nMakerSite=http://" + host + "\r\nReportSender=reports@kalvora.local\r\nUpdateKey=" +
-                  options.updateKey + "\r\n");
+              "[Connection]\r\nLoginHost=" + host + "\r\nMobileHost=m." + host +
+                  "\r\nSearchHost=" + host + "\r\nFileHostPattern=" + host +
+                  "/cs{server}\r\nAccountEmail=" + options.email + "\r\nMakerSite=http://" + host +
+                  "\r\nReportSender=reports@kalvora.local\r\nUpdateKey=" + options.updateKey +
+                  "\r\n");
   }
   // A complete file in the order the program writes it, so a save that
   // changes nothing leaves it byte for byte as it was.
-  std::vector<std::pair<std::string, std::string>> settings = {
-      {"path", musicFolder().string()}, {"open", "1"},  {"length", "1"},         {"quest", "1"},
-      {"next", "0"},                    {"hide", "1"},  {"range", "0"},          {"errormessages", "1"},
-      {"invert", "0"},                  {"volume", "100"}, {"update", "0"}};
+  std::vector<std::pair<std::string, std::string>> settings = {{"path", musicFolder().string()},
+                                                               {"open", "1"},
+                                                               {"length", "1"},
+                                                               {"quest", "1"},
+                                                               {"next", "0"},
+                                                               {"hide", "1"},
+                                                               {"range", "0"},
+                                                               {"errormessages", "1"},
+                                                               {"invert", "0"},
+                                                               {"volume", "100"},
+                                                               {"update", "0"}};
   for (const auto& [key, value] : options.settings) {
     bool known = false;
     for (auto& entry : settings) {
@@ -104,8 +114,8 @@ AppHarness::AppHarness(HarnessOptions options) {
     return answer(request);
   });
   onReportWindow = [this] {
-    messages.push_back({QString::fromStdString(MainForm->State.ErrorText), ErrorForm->windowTitle(), MsgIcon::Error,
-                        MsgButtons::Ok});
+    messages.push_back({QString::fromStdString(MainForm->State.ErrorText), ErrorForm->windowTitle(),
+                        MsgIcon::Error, MsgButtons::Ok});
     ErrorForm->EndProgram = [this] { programEnded.store(true); };
     ErrorForm->CloseBtn->click();
   };
@@ -161,7 +171,8 @@ void AppHarness::Search(const QString& text) {
   edit->setFocus();
   edit->clear();
   for (const QChar ch : text) {
-    QTest::sendKeyEvent(QTest::KeyAction::Click, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::KeyAction::Click, edit, Qt::Key_unknown, QString(ch),
+                        Qt::NoModifier);
   }
   QTest::keyClick(edit, Qt::Key_Return);
 }

@@ -2,8 +2,8 @@
 // Runs Kalvora's real windows in the test process: a temporary data folder
 // pointed at a service, the five windows created in the program's order, the
 // message boxes answered and recorded.
-#include <QString>
 #include <QObject>
+#include <QString>
 #include <QStringList>
 #include <atomic>
 #include <filesystem>

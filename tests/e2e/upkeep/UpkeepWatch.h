@@ -18,7 +18,8 @@ namespace kalvora::test {
 // the owner's lifetime.
 class CurrentFolder {
  public:
-  explicit CurrentFolder(const std::filesystem::path& folder) : old_(std::filesystem::current_path()) {
+  explicit CurrentFolder(const std::filesystem::path& folder)
+      : old_(std::filesystem::current_path()) {
     std::filesystem::current_path(folder);
   }
   ~CurrentFolder() {
@@ -57,12 +58,13 @@ class ShowCounter : public QObject {
 inline void When(std::function<bool()> condition, std::function<void()> action) {
   auto* timer = new QTimer();
   timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, condition = std::move(condition), action = std::move(action)] {
-    if (!condition()) return;
-    timer->stop();
-    timer->deleteLater();
-    action();
-  });
+  QObject::connect(timer, &QTimer::timeout,
+                   [timer, condition = std::move(condition), action = std::move(action)] {
+                     if (!condition()) return;
+                     timer->stop();
+                     timer->deleteLater();
+                     action();
+                   });
   timer->start();
 }
 
@@ -77,13 +79,16 @@ struct UpdateEffects {
   std::vector<std::filesystem::path> scriptsStarted;
 };
 
-inline void Watch(TAutoUpdateForm& form, UpdateEffects& seen, const std::filesystem::path& programFile,
+inline void Watch(TAutoUpdateForm& form, UpdateEffects& seen,
+                  const std::filesystem::path& programFile,
                   const std::function<bool()>& mainClosed) {
   form.effects.endProgram = [&seen, mainClosed] {
     seen.ended = true;
     seen.mainClosedAtEnd = mainClosed();
   };
-  form.effects.startScript = [&seen](const std::filesystem::path& script) { seen.scriptsStarted.push_back(script); };
+  form.effects.startScript = [&seen](const std::filesystem::path& script) {
+    seen.scriptsStarted.push_back(script);
+  };
   form.effects.programFile = [programFile] { return programFile; };
   form.effects.processId = [] { return int64_t{4242424}; };
 }

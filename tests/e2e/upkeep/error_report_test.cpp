@@ -30,7 +30,8 @@ const char* const kForcedMessage = "Ошибка вызвана намеренн
 // A started program against `service`, its report window ending nothing
 // but recording the end and closing itself, as the process would go.
 struct ReportScene {
-  explicit ReportScene(const DemoService& service, std::map<std::string, std::string> settings = {}) {
+  explicit ReportScene(const DemoService& service,
+                       std::map<std::string, std::string> settings = {}) {
     HarnessOptions options;
     options.hostPort = service.hostPort();
     options.settings = std::move(settings);
@@ -39,7 +40,8 @@ struct ReportScene {
     app->Start();
     ErrorForm->EndProgram = [this] {
       ended.store(true);
-      QMetaObject::invokeMethod(ErrorForm, [] { ErrorForm->done(0); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          ErrorForm, [] { ErrorForm->done(0); }, Qt::QueuedConnection);
     };
   }
   std::unique_ptr<AppHarness> app;
@@ -149,13 +151,14 @@ TEST(ErrorReport, FailedSendKeepsTheWindowOpenUntilTheUserLeaves) {
     QTest::mouseClick(ErrorForm->SendBtn, Qt::LeftButton);
     // Once the post has been answered with its error and the sender is
     // gone, the window is still there; then the user leaves.
-    test::When([&] { return !service.requests("/mail/").empty(); }, [&] {
-      QTimer::singleShot(500, ErrorForm, [&] {
-        openAfterFailure = ErrorForm->isVisible();
-        endedAfterFailure = scene.ended.load();
-        QTest::mouseClick(ErrorForm->CloseBtn, Qt::LeftButton);
-      });
-    });
+    test::When([&] { return !service.requests("/mail/").empty(); },
+               [&] {
+                 QTimer::singleShot(500, ErrorForm, [&] {
+                   openAfterFailure = ErrorForm->isVisible();
+                   endedAfterFailure = scene.ended.load();
+                   QTest::mouseClick(ErrorForm->CloseBtn, Qt::LeftButton);
+                 });
+               });
   });
   scene.app->Search(QStringLiteral("kalvora:forceerror"));
   EXPECT_TRUE(openAfterFailure);

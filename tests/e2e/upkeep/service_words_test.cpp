@@ -82,7 +82,8 @@ TEST(ServiceWords, SwitchesFlipBackAndForthWithTheirBoxes) {
 }
 
 TEST(ServiceWords, DefaultResetsTheSettingsFileButKeepsTheVolume) {
-  WordScene scene({{"quest", "0"}, {"invert", "1"}, {"hide", "0"}, {"range", "4"}, {"volume", "30"}});
+  WordScene scene(
+      {{"quest", "0"}, {"invert", "1"}, {"hide", "0"}, {"range", "4"}, {"volume", "30"}});
   TMainForm& form = scene.app->main();
   ASSERT_FALSE(SettingsForm->AskBeforeBox->isChecked());
   ASSERT_EQ(form.VolumeTrackBar->value(), 30);
@@ -122,7 +123,7 @@ TEST(ServiceWords, SelfMd5ShowsTheProgramsDigest) {
 
 TEST(ServiceWords, NearMissesAreSearchedAndRemembered) {
   for (const QString& text : {QStringLiteral("Kalvora:selfmd5"), QStringLiteral("kalvora:selfmd5 "),
-                             QStringLiteral(" kalvora:canupdate")}) {
+                              QStringLiteral(" kalvora:canupdate")}) {
     SCOPED_TRACE(text.toStdString());
     WordScene scene;
     scene.app->Search(text);

@@ -28,7 +28,8 @@ using test::DemoService;
 using test::HarnessOptions;
 
 std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   return text;
 }
 
@@ -67,7 +68,8 @@ TEST(UpdateCheck, NoWindowWhenTheVersionFileOffersNothingNew) {
     std::string versionFile;  // empty: the service's version file answers 500
   };
   const Case cases[] = {
-      {"same digest in lower case", Lower(self) + "\r\n2.1\r\nhttp://127.0.0.1:9/files/kalvora-new\r\n"},
+      {"same digest in lower case",
+       Lower(self) + "\r\n2.1\r\nhttp://127.0.0.1:9/files/kalvora-new\r\n"},
       {"same digest, LF breaks", self + "\n2.1\n"},
       {"one line that differs", "00000000000000000000000000000000\r\n"},
       {"empty body", ""},
@@ -129,8 +131,10 @@ TEST(UpdateCheck, DifferingDigestDownloadsTestsAndInstalls) {
   const fs::path script = folder.work / "update.sh";
   ASSERT_EQ(seen.scriptsStarted, std::vector<fs::path>{script});
   const std::string text = test::readFile(script);
-  EXPECT_NE(text.find("program=" + ShellQuote(folder.installed.string())), std::string::npos) << text;
-  EXPECT_NE(text.find("new=" + ShellQuote((folder.work / "Data.tmp").string())), std::string::npos) << text;
+  EXPECT_NE(text.find("program=" + ShellQuote(folder.installed.string())), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("new=" + ShellQuote((folder.work / "Data.tmp").string())), std::string::npos)
+      << text;
   EXPECT_NE(text.find("kill -0 4242424"), std::string::npos) << text;
   EXPECT_TRUE(seen.ended);
   EXPECT_TRUE(seen.mainClosedAtEnd);
@@ -150,11 +154,14 @@ TEST(UpdateCheck, RefusedDownloadInstallsNothingAndSaysWhy) {
       {"signed by someone else", Fault::ForeignSigner,
        QStringLiteral("Подпись файла обновления неверна. Обновление не установлено.")},
       {"digest of another file", Fault::WrongDigest,
-       QStringLiteral("Загруженный файл повреждён: его контрольная сумма не совпадает с указанной на сайте. "
-                      "Обновление не установлено.")},
-      {"no signature line", Fault::Unsigned, QStringLiteral("Файл обновления не подписан. Обновление не установлено.")},
+       QStringLiteral(
+           "Загруженный файл повреждён: его контрольная сумма не совпадает с указанной на сайте. "
+           "Обновление не установлено.")},
+      {"no signature line", Fault::Unsigned,
+       QStringLiteral("Файл обновления не подписан. Обновление не установлено.")},
       {"no key in the settings", Fault::NoKey,
-       QStringLiteral("В настройках подключения не задан ключ проверки обновлений. Обновление не установлено.")},
+       QStringLiteral("В настройках подключения не задан ключ проверки обновлений. Обновление не "
+                      "установлено.")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -165,7 +172,8 @@ TEST(UpdateCheck, RefusedDownloadInstallsNothingAndSaysWhy) {
     if (c.fault != Fault::Unsigned) {
       args.insert(args.end(), {"--sign-key", folder.signKey.string()});
     }
-    if (c.fault == Fault::WrongDigest) args.insert(args.end(), {"--version-file", (folder.root / "v2").string()});
+    if (c.fault == Fault::WrongDigest)
+      args.insert(args.end(), {"--version-file", (folder.root / "v2").string()});
     DemoService service(args);
     // Line 1 is the digest of something else; the rest is as the service
     // would write it, signature included.
@@ -173,7 +181,7 @@ TEST(UpdateCheck, RefusedDownloadInstallsNothingAndSaysWhy) {
                                             service.url("/files/kalvora-new") + "\r\n");
     HarnessOptions options;
     options.hostPort = service.hostPort();
-    options.updateKey = c.fault == Fault::NoKey         ? std::string()
+    options.updateKey = c.fault == Fault::NoKey           ? std::string()
                         : c.fault == Fault::ForeignSigner ? stranger.publicBase64
                                                           : folder.maker.publicBase64;
     options.settings = {{"update", "1"}};
@@ -210,8 +218,8 @@ TEST(UpdateCheck, RefusedDownloadInstallsNothingAndSaysWhy) {
 TEST(UpdateCheck, DownloadThatNeverCompletesIsNotInstalled) {
   UpdateFolder folder;
   test::CurrentFolder current(folder.work);
-  DemoService service({"--program", folder.offered.string(), "--sign-key", folder.signKey.string(), "--fault",
-                       "drop-mid-body"});
+  DemoService service({"--program", folder.offered.string(), "--sign-key", folder.signKey.string(),
+                       "--fault", "drop-mid-body"});
   HarnessOptions options;
   options.hostPort = service.hostPort();
   options.updateKey = folder.maker.publicBase64;
@@ -249,8 +257,11 @@ TEST(UpdateCheck, ClosingTheWindowMidDownloadEndsAtOnceWithoutSaving) {
   app.onWindowsCreated = [&] {
     test::Watch(*AutoUpdateForm, seen, folder.installed, [&] { return app.mainClosed(); });
     app.main().VolumeTrackBar->setValue(70);  // a change a save would write
-    test::When([&] { return AutoUpdateForm->isVisible() && !service.requests("/files/kalvora-new").empty(); },
-               [] { AutoUpdateForm->close(); });
+    test::When(
+        [&] {
+          return AutoUpdateForm->isVisible() && !service.requests("/files/kalvora-new").empty();
+        },
+        [] { AutoUpdateForm->close(); });
   };
   app.Start();
 

@@ -14,9 +14,9 @@ namespace {
 using namespace std::string_literals;
 using Lines = std::vector<std::string>;
 
-const std::string kKino = "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE";        // "Кино" in UTF-8
-const std::string kKinoAnsi = "\xCA\xE8\xED\xEE";                     // the same in Windows-1251
-const std::string kNihon = "\xE6\x97\xA5\xE6\x9C\xAC";                // "日本"
+const std::string kKino = "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE";  // "Кино" in UTF-8
+const std::string kKinoAnsi = "\xCA\xE8\xED\xEE";              // the same in Windows-1251
+const std::string kNihon = "\xE6\x97\xA5\xE6\x9C\xAC";         // "日本"
 
 TEST(HistoryFile, ReadingSplitsAtEveryKindOfBreak) {
   struct Case {
@@ -59,9 +59,11 @@ TEST(HistoryFile, AByteOrderMarkSelectsTheEncodingAndIsWrittenBack) {
   };
   const Case cases[] = {
       {"UTF-8", "\xEF\xBB\xBF" + kKino + "\r\n" + kNihon + "\r\n", TextEncoding::Utf8},
-      {"UTF-16LE", std::string("\xFF\xFE\x1A\x04\x38\x04\x3D\x04\x3E\x04\r\0\n\0\xE5\x65\x2C\x67\r\0\n\0", 22),
+      {"UTF-16LE",
+       std::string("\xFF\xFE\x1A\x04\x38\x04\x3D\x04\x3E\x04\r\0\n\0\xE5\x65\x2C\x67\r\0\n\0", 22),
        TextEncoding::Utf16LE},
-      {"UTF-16BE", std::string("\xFE\xFF\x04\x1A\x04\x38\x04\x3D\x04\x3E\0\r\0\n\x65\xE5\x67\x2C\0\r\0\n", 22),
+      {"UTF-16BE",
+       std::string("\xFE\xFF\x04\x1A\x04\x38\x04\x3D\x04\x3E\0\r\0\n\x65\xE5\x67\x2C\0\r\0\n", 22),
        TextEncoding::Utf16BE},
   };
   for (const Case& c : cases) {
@@ -71,7 +73,11 @@ TEST(HistoryFile, AByteOrderMarkSelectsTheEncodingAndIsWrittenBack) {
     EXPECT_EQ(EncodeHistory(history.entries, history.encoding), c.bytes) << c.name;
   }
   // A UTF-16 NUL ends the text too.
-  EXPECT_EQ(DecodeHistory(std::string("\xFF\xFE" "a\0\0\0b\0", 8)).entries, Lines{"a"});
+  EXPECT_EQ(DecodeHistory(std::string("\xFF\xFE"
+                                      "a\0\0\0b\0",
+                                      8))
+                .entries,
+            Lines{"a"});
 }
 
 TEST(HistoryFile, AddingIgnoresExactDuplicatesOnly) {
@@ -101,7 +107,8 @@ TEST(HistoryFile, FullHistoryDropsTheOldestAndALongerOneStaysAsLong) {
 
 TEST(HistoryFile, MissingFileIsNoHistoryButAnUnreadableOneThrows) {
   std::random_device random;
-  const auto folder = std::filesystem::temp_directory_path() / ("kalvora-history-" + std::to_string(random()));
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("kalvora-history-" + std::to_string(random()));
   std::filesystem::create_directories(folder);
   const auto file = HistoryFilePath(folder);
   EXPECT_FALSE(LoadHistoryFile(file));

@@ -14,7 +14,8 @@ class TempFolder {
  public:
   TempFolder() {
     std::random_device random;
-    path_ = std::filesystem::temp_directory_path() / ("kalvora-settings-" + std::to_string(random()));
+    path_ =
+        std::filesystem::temp_directory_path() / ("kalvora-settings-" + std::to_string(random()));
     std::filesystem::create_directories(path_);
   }
   ~TempFolder() {
@@ -110,7 +111,8 @@ TEST(SettingsFile, NewFileListsTheKeysInWritingOrder) {
   values.update = false;
   SaveSettingsFile(file, values);
   EXPECT_EQ(*ReadWholeFile(file),
-            "[Settings]\r\npath=/music\r\nopen=1\r\nlength=1\r\nquest=1\r\nnext=1\r\nhide=1\r\nrange=3\r\n"
+            "[Settings]\r\npath=/"
+            "music\r\nopen=1\r\nlength=1\r\nquest=1\r\nnext=1\r\nhide=1\r\nrange=3\r\n"
             "errormessages=1\r\ninvert=0\r\nvolume=7\r\nupdate=0\r\n");
 }
 
@@ -125,7 +127,8 @@ TEST(SettingsFile, MissingOrUnreadableFileGivesTheDefaults) {
 
 TEST(SettingsFile, FailedWriteThrows) {
   TempFolder folder;
-  EXPECT_THROW(SaveSettingsFile(folder.path() / "gone" / "settings", SettingsValues{}), std::runtime_error);
+  EXPECT_THROW(SaveSettingsFile(folder.path() / "gone" / "settings", SettingsValues{}),
+               std::runtime_error);
   std::filesystem::create_directory(folder.path() / "settings");
   EXPECT_THROW(SaveSettingsFile(folder.path() / "settings", SettingsValues{}), std::runtime_error);
 }
@@ -137,12 +140,14 @@ TEST(SettingsFile, BooleansAreReadAsIntegers) {
     bool whenDefaultTrue;   // read as `length`
   };
   const Case cases[] = {
-      {"1", true, true},      {"0", false, false},    {"2", true, true},      {"-1", true, true},
-      {" 0 ", false, false},  {"+0", false, false},   {"yes", false, true},   {"", false, true},
-      {"1x", false, true},    {"0.5", false, true},   {"+-1", false, true},   {"99999999999", false, true},
+      {"1", true, true},    {"0", false, false},   {"2", true, true},
+      {"-1", true, true},   {" 0 ", false, false}, {"+0", false, false},
+      {"yes", false, true}, {"", false, true},     {"1x", false, true},
+      {"0.5", false, true}, {"+-1", false, true},  {"99999999999", false, true},
   };
   for (const Case& c : cases) {
-    const IniFile ini = IniFile::Parse(std::string("[Settings]\nnext=") + c.raw + "\nlength=" + c.raw + "\n");
+    const IniFile ini =
+        IniFile::Parse(std::string("[Settings]\nnext=") + c.raw + "\nlength=" + c.raw + "\n");
     const SettingsValues v = ReadSettings(ini, "");
     EXPECT_EQ(v.next, c.whenDefaultFalse) << '"' << c.raw << '"';
     EXPECT_EQ(v.length, c.whenDefaultTrue) << '"' << c.raw << '"';
@@ -161,8 +166,8 @@ TEST(SettingsFile, RangeAndVolumeAreBroughtIntoTheirControlsRanges) {
       {"-3", 0, "-4", 0}, {"x", 0, "", 100},    {"2147483647", 9, "-2147483648", 0},
   };
   for (const Case& c : cases) {
-    const IniFile ini =
-        IniFile::Parse(std::string("[Settings]\r\nrange=") + c.range + "\r\nvolume=" + c.volume + "\r\n");
+    const IniFile ini = IniFile::Parse(std::string("[Settings]\r\nrange=") + c.range +
+                                       "\r\nvolume=" + c.volume + "\r\n");
     const SettingsValues v = ReadSettings(ini, "");
     EXPECT_EQ(v.range, c.rangeRead) << c.range;
     EXPECT_EQ(v.volume, c.volumeRead) << c.volume;
@@ -170,12 +175,14 @@ TEST(SettingsFile, RangeAndVolumeAreBroughtIntoTheirControlsRanges) {
 }
 
 TEST(IniFile, OnlyTheFirstSectionOfANameCountsAndAByteOrderMarkStays) {
-  IniFile ini = IniFile::Parse("\xEF\xBB\xBF[Settings]\r\nvolume=5\r\n[Settings]\r\nvolume=7\r\nhide=0\r\n");
+  IniFile ini =
+      IniFile::Parse("\xEF\xBB\xBF[Settings]\r\nvolume=5\r\n[Settings]\r\nvolume=7\r\nhide=0\r\n");
   EXPECT_EQ(ini.GetInt("SETTINGS", "Volume", -1), 5);
   EXPECT_FALSE(ini.Get("Settings", "hide"));
   ini.SetInt("Settings", "volume", 9);
   ini.SetBool("Settings", "hide", true);
-  EXPECT_EQ(ini.Text(), "\xEF\xBB\xBF[Settings]\r\nvolume=9\r\nhide=1\r\n[Settings]\r\nvolume=7\r\nhide=0\r\n");
+  EXPECT_EQ(ini.Text(),
+            "\xEF\xBB\xBF[Settings]\r\nvolume=9\r\nhide=1\r\n[Settings]\r\nvolume=7\r\nhide=0\r\n");
 }
 
 TEST(SettingsFile, FailedSaveLeavesTheEarlierFile) {

@@ -11,7 +11,9 @@ TEST(TextCodec, Windows1251RoundTripAndReplacement) {
   EXPECT_EQ(Utf8ToAnsi(kino), "\xCA\xE8\xED\xEE");
   EXPECT_EQ(AnsiToUtf8("\xCA\xE8\xED\xEE"), kino);
   // Japanese is outside the code page: one "?" per character, neighbours kept.
-  EXPECT_EQ(Utf8ToAnsi("a\xE6\x97\xA5\xE6\x9C\xAC" "b"), "a??b");
+  EXPECT_EQ(Utf8ToAnsi("a\xE6\x97\xA5\xE6\x9C\xAC"
+                       "b"),
+            "a??b");
 }
 
 TEST(TextCodec, BodyDecodedByItsCharset) {
@@ -30,7 +32,8 @@ TEST(TextCodec, ByteOrderMarks) {
 }
 
 TEST(TimeText, SecToTime) {
-  const std::pair<int64_t, const char*> cases[] = {{0, "0:00"}, {65, "1:05"}, {3725, "62:05"}, {59, "0:59"}, {-1, "-0:01"}};
+  const std::pair<int64_t, const char*> cases[] = {
+      {0, "0:00"}, {65, "1:05"}, {3725, "62:05"}, {59, "0:59"}, {-1, "-0:01"}};
   for (const auto& [seconds, text] : cases) EXPECT_EQ(SecToTime(seconds), text) << seconds;
 }
 

@@ -20,7 +20,9 @@
 namespace kalvora {
 namespace {
 
-bool WaitUntil(const std::function<bool()>& done) { return test::WaitFor(done, std::chrono::seconds(20)); }
+bool WaitUntil(const std::function<bool()>& done) {
+  return test::WaitFor(done, std::chrono::seconds(20));
+}
 
 // What a blocked transfer is to a worker: only its abort lets it go on.
 struct Gate {

@@ -41,7 +41,9 @@ class FakeWindow final : public DownloadSink {
   std::vector<std::string> opened;
 
   int RowCount() const override { return static_cast<int>(rows.size()); }
-  std::string RowCaption(int row) const override { return rows.at(static_cast<size_t>(row)).caption; }
+  std::string RowCaption(int row) const override {
+    return rows.at(static_cast<size_t>(row)).caption;
+  }
   void SetRowStatus(int row, const std::string& text) override {
     rows.at(static_cast<size_t>(row)).status = text;
     statuses.emplace_back(Clock::now(), text);
@@ -86,7 +88,9 @@ class DownloadWorker : public ::testing::Test {
   }
   void SetUp() override { service_->setFaults({}); }
 
-  std::string BlobUrl(int64_t bytes) const { return service_->url("/blob/" + std::to_string(bytes)); }
+  std::string BlobUrl(int64_t bytes) const {
+    return service_->url("/blob/" + std::to_string(bytes));
+  }
   std::string Expected(int64_t bytes) const {
     service_->setFaults({});
     return test::httpGet(BlobUrl(bytes)).body;
@@ -121,7 +125,8 @@ TEST_F(DownloadWorker, CompletedDownloadReplacesTheFileAndRemovesTheRow) {
 
   EXPECT_EQ(ReadAll(target), Expected(size));
   EXPECT_FALSE(fs::exists(target.string() + ".part"));
-  EXPECT_EQ(window_.events, (std::vector<std::string>{"show-hide", "delete Artist - Song", "show-hide"}));
+  EXPECT_EQ(window_.events,
+            (std::vector<std::string>{"show-hide", "delete Artist - Song", "show-hide"}));
   EXPECT_TRUE(window_.asked.empty());
 }
 
@@ -137,7 +142,8 @@ TEST_F(DownloadWorker, StatusRefreshesWhileDataFlows) {
     ASSERT_TRUE(RunUntilEnded(worker));
     EXPECT_EQ(ReadAll(target), Expected(size)) << announced;
 
-    const std::regex shape(announced ? R"((\d+)% 0\.67 MB (\d+) Kb/s)" : R"(--% (\d+\.\d\d) MB (\d+) Kb/s)");
+    const std::regex shape(announced ? R"((\d+)% 0\.67 MB (\d+) Kb/s)"
+                                     : R"(--% (\d+\.\d\d) MB (\d+) Kb/s)");
     ASSERT_GE(window_.statuses.size(), 2u) << announced;
     int lastPercent = -1;
     for (size_t i = 0; i < window_.statuses.size(); ++i) {
@@ -156,7 +162,8 @@ TEST_F(DownloadWorker, StatusRefreshesWhileDataFlows) {
       EXPECT_TRUE(speed == 0 || (speed > 100 && speed < 600)) << text;
       // At least 250 ms apart (the tick clock counts whole milliseconds).
       if (i > 0) {
-        EXPECT_GE(window_.statuses[i].first - window_.statuses[i - 1].first, std::chrono::milliseconds(249));
+        EXPECT_GE(window_.statuses[i].first - window_.statuses[i - 1].first,
+                  std::chrono::milliseconds(249));
       }
     }
     // The first second shows no rate.
@@ -185,7 +192,8 @@ TEST_F(DownloadWorker, FailedDownloadKeepsTheEarlierFileAndShowsWhy) {
     const fs::path folder = c.folderMissing ? music_ / "missing" : music_.path();
     const fs::path target = folder / "Track.mp3";
     if (!c.folderMissing) WriteAll(target, "an earlier download");
-    DownloadHandle worker = Start("Track", c.url.empty() ? BlobUrl(2 * 1024 * 1024) : c.url, target);
+    DownloadHandle worker =
+        Start("Track", c.url.empty() ? BlobUrl(2 * 1024 * 1024) : c.url, target);
     ASSERT_TRUE(RunUntilEnded(worker)) << c.what;
 
     if (c.folderMissing) {
@@ -260,7 +268,8 @@ TEST_F(DownloadWorker, OpenQuestionWaitsForItsAnswer) {
 
     std::exchange(window_.pendingAnswer, nullptr)(yes);
     ASSERT_TRUE(RunUntilEnded(worker));
-    EXPECT_EQ(window_.opened, yes ? std::vector<std::string>{target.string()} : std::vector<std::string>{});
+    EXPECT_EQ(window_.opened,
+              yes ? std::vector<std::string>{target.string()} : std::vector<std::string>{});
     EXPECT_TRUE(fs::exists(target));
   }
 }

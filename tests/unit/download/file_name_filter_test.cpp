@@ -12,8 +12,8 @@ std::string Repeat(const std::string& piece, int times) {
 }
 
 TEST(FileNameFilter, StemOfTrackName) {
-  const std::string ya = "\xD1\x8F";                 // "я": one UTF-16 unit, two bytes
-  const std::string smile = "\xF0\x9F\x98\x80";      // outside the BMP: two units, four bytes
+  const std::string ya = "\xD1\x8F";             // "я": one UTF-16 unit, two bytes
+  const std::string smile = "\xF0\x9F\x98\x80";  // outside the BMP: two units, four bytes
   const struct {
     std::string name;
     std::string stem;

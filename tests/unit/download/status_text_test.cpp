@@ -21,7 +21,8 @@ TEST(StatusText, PercentSizeAndSpeed) {
       // No length announced: no percentage, the size received so far.
       {0, 3407872, 12, "--% 3.25 MB 12 Kb/s"},
   };
-  for (const auto& c : cases) EXPECT_EQ(DownloadStatusText(c.full, c.now, c.speed), c.text) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(DownloadStatusText(c.full, c.now, c.speed), c.text) << c.text;
 }
 
 TEST(StatusText, AverageSpeedSinceTheStart) {
@@ -35,7 +36,8 @@ TEST(StatusText, AverageSpeedSinceTheStart) {
       {5000000, 999, 7, 7},      // ... and an earlier figure stays
       {5000000, 1999, 7, 4882},  // seconds are truncated, so are KiB
   };
-  for (const auto& c : cases) EXPECT_EQ(AverageSpeed(c.now, c.elapsedMs, c.previous), c.speed) << c.elapsedMs;
+  for (const auto& c : cases)
+    EXPECT_EQ(AverageSpeed(c.now, c.elapsedMs, c.previous), c.speed) << c.elapsedMs;
 }
 
 struct CommaDecimals : std::numpunct<char> {

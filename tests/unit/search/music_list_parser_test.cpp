@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "base/ProgramState.h"
 #include "base/ConversionErrors.h"
+#include "base/ProgramState.h"
 #include "search/core/MusicListParser.h"
 
 namespace kalvora {
@@ -21,13 +21,15 @@ std::string NameLine(const std::string& artist, const std::string& title) {
 }
 
 std::string MarkerLine(const std::string& args, const std::string& tail = "") {
-  return "<div><img class=\"playimg\" onclick=\"return operate(" + args + ");\" id=\"imgbutton\" />" + tail;
+  return "<div><img class=\"playimg\" onclick=\"return operate(" + args +
+         ");\" id=\"imgbutton\" />" + tail;
 }
 
 // One track as the page lays it out: marker line, two filler lines, name line.
-Lines Track(const std::string& args, const std::string& artist = "Artist", const std::string& title = "Title",
-            const std::string& markerTail = "") {
-  return {MarkerLine(args, markerTail), "<div class=\"duration\">", "</div>", NameLine(artist, title)};
+Lines Track(const std::string& args, const std::string& artist = "Artist",
+            const std::string& title = "Title", const std::string& markerTail = "") {
+  return {MarkerLine(args, markerTail), "<div class=\"duration\">", "</div>",
+          NameLine(artist, title)};
 }
 
 Lines Page(std::initializer_list<Lines> tracks, const std::string& footer = "</body>") {
@@ -37,7 +39,9 @@ Lines Page(std::initializer_list<Lines> tracks, const std::string& footer = "</b
   return page;
 }
 
-std::string Args(int length) { return "7,12,345,'song" + std::to_string(length) + "'," + std::to_string(length); }
+std::string Args(int length) {
+  return "7,12,345,'song" + std::to_string(length) + "'," + std::to_string(length);
+}
 
 std::vector<int32_t> Lengths(const ProgramState& s) {
   std::vector<int32_t> out;
@@ -55,19 +59,22 @@ TEST_F(Parser, EqualDurationsDroppedOnlyWithLengthOn) {
   for (const bool kill : {true, false}) {
     ProgramState s;
     ParsMusicList(page, s, kill, kPattern);
-    EXPECT_EQ(Lengths(s), kill ? std::vector<int32_t>({200, 215}) : std::vector<int32_t>({200, 215, 200}));
+    EXPECT_EQ(Lengths(s),
+              kill ? std::vector<int32_t>({200, 215}) : std::vector<int32_t>({200, 215, 200}));
   }
 }
 
 TEST_F(Parser, UnusualDurationsAreComparedToo) {
-  ParsMusicList(Page({Track(Args(70000)), Track(Args(-1)), Track(Args(70000)), Track(Args(-1)), Track(Args(0))}),
+  ParsMusicList(Page({Track(Args(70000)), Track(Args(-1)), Track(Args(70000)), Track(Args(-1)),
+                      Track(Args(0))}),
                 *state, true, kPattern);
   EXPECT_EQ(Lengths(*state), std::vector<int32_t>({70000, -1, 0}));
 }
 
 TEST_F(Parser, DuplicateOnALaterPageOfTheSameSearchIsDropped) {
   ParsMusicList(Page({Track(Args(200), "First")}), *state, true, kPattern);
-  ParsMusicList(Page({Track(Args(215), "Second"), Track(Args(200), "Dup")}), *state, true, kPattern);
+  ParsMusicList(Page({Track(Args(215), "Second"), Track(Args(200), "Dup")}), *state, true,
+                kPattern);
   EXPECT_EQ(Lengths(*state), std::vector<int32_t>({200, 215}));
   EXPECT_EQ(state->MusicTable[1].Name, "Second - Title");
 }
@@ -90,7 +97,8 @@ TEST_F(Parser, NamesLoseTagsAndEntities) {
 }
 
 TEST_F(Parser, FileUrlFromServerUserAndFileFields) {
-  ParsMusicList(Page({Track("1,12,345,'abc',200"), Track("1, 3 ,9,'it''s',61")}), *state, false, kPattern);
+  ParsMusicList(Page({Track("1,12,345,'abc',200"), Track("1, 3 ,9,'it''s',61")}), *state, false,
+                kPattern);
   ASSERT_EQ(state->MusicCount, 2);
   EXPECT_EQ(state->MusicTable[0].Url, "http://cs12.files.test/u345/audio/abc.mp3");
   EXPECT_EQ(state->MusicTable[1].Url, "http://cs3.files.test/u9/audio/its.mp3");
@@ -123,7 +131,8 @@ TEST_F(Parser, TotalFromAnyLineAlsoAMarkerLine) {
   EXPECT_EQ(state->TotalMusicCount, 250);
   EXPECT_EQ(state->MusicCount, 0);
 
-  ParsMusicList(Page({Track(Args(200), "A", "B", "<b>Аудиозаписи (5000)</b>")}), *state, false, kPattern);
+  ParsMusicList(Page({Track(Args(200), "A", "B", "<b>Аудиозаписи (5000)</b>")}), *state, false,
+                kPattern);
   EXPECT_EQ(state->TotalMusicCount, 5000);
   EXPECT_EQ(state->MusicCount, 1);
 

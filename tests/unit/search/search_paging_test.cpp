@@ -14,7 +14,8 @@ TEST(SearchPaging, FurtherPagesFollowRangeAndTotal) {
   };
   const Case cases[] = {{0, 5000, 0}, {-1, 5000, 0}, {9, 250, 2},  {3, 5000, 3},
                         {9, 99, 0},   {9, 100, 1},   {9, 1000, 9}, {9, -300, 0}};
-  for (const auto& c : cases) EXPECT_EQ(FurtherPageCount(c.range, c.total), c.pages) << c.range << "/" << c.total;
+  for (const auto& c : cases)
+    EXPECT_EQ(FurtherPageCount(c.range, c.total), c.pages) << c.range << "/" << c.total;
 }
 
 TEST(SearchPaging, PercentRoundsHalvesToEven) {
@@ -29,7 +30,8 @@ TEST(SearchPaging, PercentRoundsHalvesToEven) {
 
 TEST(SearchPaging, PageUrls) {
   EXPECT_EQ(SearchPageUrl("h:8080", "%61", 0), "http://h:8080/gsearch.php?section=audio&q=%61");
-  EXPECT_EQ(SearchPageUrl("h", "%61|%62", 300), "http://h/gsearch.php?section=audio&q=%61|%62&offset=300");
+  EXPECT_EQ(SearchPageUrl("h", "%61|%62", 300),
+            "http://h/gsearch.php?section=audio&q=%61|%62&offset=300");
 }
 
 }  // namespace

@@ -26,7 +26,9 @@ TEST(EncodeQuery, EncodesEveryByteButBar) {
       {"a|", 1, " ", "%61|"},
       {"||", 1, " ", "%||"},
       {"\x05", 1, " ", "%5"},
-      {"a\x0F" "b", 1, " ", "%61%F%62"},
+      {"a\x0F"
+       "b",
+       1, " ", "%61%F%62"},
       {std::string("\0", 1), 1, " ", "%0"},
       {"\x05", 2, " ", "%05"},
       {"", 1, " ", ""},
@@ -54,7 +56,8 @@ TEST(ExtractBetween, CutsBetweenFirstOccurrences) {
       // The end marker is looked for after the start marker only.
       {")a(b)", "(", ")", "b"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ExtractBetween(c.text, c.start, c.end), c.expected) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(ExtractBetween(c.text, c.start, c.end), c.expected) << c.text;
 }
 
 TEST(NthField, FieldsOfASeparatedList) {
@@ -64,12 +67,17 @@ TEST(NthField, FieldsOfASeparatedList) {
     std::string expected;
   };
   const Case cases[] = {
-      {"1,12,345,'abc',200", 1, "1"},   {"1,12,345,'abc',200", 4, "'abc'"},
-      {"1,12,345,'abc',200", 5, "200"}, {"1,12,345,'abc',200", 6, ""},
-      {"a, \t b \r,c", 2, "b"},          {"a,,c", 2, ""},
-      {"only", 1, "only"},              {"only", 2, ""},
+      {"1,12,345,'abc',200", 1, "1"},
+      {"1,12,345,'abc',200", 4, "'abc'"},
+      {"1,12,345,'abc',200", 5, "200"},
+      {"1,12,345,'abc',200", 6, ""},
+      {"a, \t b \r,c", 2, "b"},
+      {"a,,c", 2, ""},
+      {"only", 1, "only"},
+      {"only", 2, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(NthField(c.text, c.index, ","), c.expected) << c.text << " #" << c.index;
+  for (const auto& c : cases)
+    EXPECT_EQ(NthField(c.text, c.index, ","), c.expected) << c.text << " #" << c.index;
   EXPECT_EQ(NthField("a::b::c", 3, "::"), "c");
 }
 

@@ -24,7 +24,8 @@ const Rfc1321Case kRfc1321[] = {
     {"abc", "900150983CD24FB0D6963F7D28E17F72"},
     {"message digest", "F96B697D7CB7938D525A2F31AAF161D0"},
     {"abcdefghijklmnopqrstuvwxyz", "C3FCD3D76192E4007DFB496CCA67E13B"},
-    {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "D174AB98D277D9F5A5611C2C9F419D9F"},
+    {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+     "D174AB98D277D9F5A5611C2C9F419D9F"},
     {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
      "57EDF4A22BE3C955AC49DA2E2107B67A"},
 };
@@ -62,7 +63,9 @@ TEST(FileDigest, StreamLeftMidwayIsDigestedWholeAndPutBack) {
   std::istringstream whole(data);
   const std::string expected = DigestToHex(StreamDigest(whole));
 
-  for (const std::streamoff start : {static_cast<std::streamoff>(0), static_cast<std::streamoff>(5000), static_cast<std::streamoff>(data.size())}) {
+  for (const std::streamoff start :
+       {static_cast<std::streamoff>(0), static_cast<std::streamoff>(5000),
+        static_cast<std::streamoff>(data.size())}) {
     SCOPED_TRACE(start);
     std::istringstream stream(data);
     stream.seekg(start);
@@ -94,7 +97,7 @@ class FailingBuffer : public std::streambuf {
     return traits_type::to_int_type(*begin);
   }
   pos_type seekoff(off_type offset, std::ios_base::seekdir dir, std::ios_base::openmode) override {
-    const off_type base = dir == std::ios_base::beg ? 0
+    const off_type base = dir == std::ios_base::beg   ? 0
                           : dir == std::ios_base::end ? static_cast<off_type>(data_.size())
                                                       : Current();
     return seekpos(pos_type(base + offset), std::ios_base::in);
@@ -106,7 +109,9 @@ class FailingBuffer : public std::streambuf {
   }
 
  private:
-  off_type Current() const { return static_cast<off_type>(position_ - static_cast<size_t>(egptr() - gptr())); }
+  off_type Current() const {
+    return static_cast<off_type>(position_ - static_cast<size_t>(egptr() - gptr()));
+  }
   std::string data_;
   size_t failAt_;
   size_t position_ = 0;

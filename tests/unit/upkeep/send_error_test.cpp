@@ -25,7 +25,8 @@ bool WaitUntilEnded(const std::vector<std::shared_ptr<WorkerThread::Control>>& s
       std::chrono::seconds(20));
 }
 
-std::shared_ptr<WorkerThread::Control> StartSender(const std::string& site, std::shared_ptr<EndOnce> end) {
+std::shared_ptr<WorkerThread::Control> StartSender(const std::string& site,
+                                                   std::shared_ptr<EndOnce> end) {
   SendErrorJob job;
   job.makerSite = site;
   job.reportSender = "reports@kalvora.local";
@@ -43,8 +44,8 @@ TEST(SendError, TwoSendersEndTheProgramOnce) {
   DemoService service;
   std::atomic<int> ends{0};
   auto end = std::make_shared<EndOnce>([&ends] { ++ends; });
-  const std::vector<std::shared_ptr<WorkerThread::Control>> senders = {StartSender(service.baseUrl(), end),
-                                                                       StartSender(service.baseUrl(), end)};
+  const std::vector<std::shared_ptr<WorkerThread::Control>> senders = {
+      StartSender(service.baseUrl(), end), StartSender(service.baseUrl(), end)};
   ASSERT_TRUE(WaitUntilEnded(senders));
   EXPECT_EQ(ends.load(), 1);
   const auto posts = service.requests("/mail/");

@@ -16,18 +16,13 @@ TEST(UpdateProgress, PercentTextHasOneDigitAndTheLocalesSeparator) {
   };
   const Case cases[] = {
       {0, 0, ",", "0.0%"},  // no total: the design-time text, with its point
-      {500, -1, ",", "0.0%"},
-      {0, 1000, ".", "0.0%"},
-      {455, 1000, ".", "45.5%"},
-      {455, 1000, ",", "45,5%"},
-      {1, 3, ".", "33.3%"},
-      {2, 3, ",", "66,7%"},
-      {9999, 10000, ".", "100.0%"},
-      {10000, 10000, ",", "100,0%"},
-      {1, 1000, "\u066B", "0\u066B1%"},
+      {500, -1, ",", "0.0%"},       {0, 1000, ".", "0.0%"},        {455, 1000, ".", "45.5%"},
+      {455, 1000, ",", "45,5%"},    {1, 3, ".", "33.3%"},          {2, 3, ",", "66,7%"},
+      {9999, 10000, ".", "100.0%"}, {10000, 10000, ",", "100,0%"}, {1, 1000, "\u066B", "0\u066B1%"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(PercentText(c.received, c.total, c.separator), c.text) << c.received << "/" << c.total;
+    EXPECT_EQ(PercentText(c.received, c.total, c.separator), c.text)
+        << c.received << "/" << c.total;
   }
 }
 
@@ -52,7 +47,8 @@ TEST(UpdateProgress, TimesFollowWholeSecondsAndSpeed) {
   };
   // 10 000 bytes announced.
   const Case cases[] = {
-      {999, 5000, "50.0%", "Прошло времени: 0:00", "Осталось времени: 0:00"},  // under a second: no speed
+      {999, 5000, "50.0%", "Прошло времени: 0:00",
+       "Осталось времени: 0:00"},  // under a second: no speed
       {2000, 5000, "50.0%", "Прошло времени: 0:02", "Осталось времени: 0:02"},
       {2999, 1000, "10.0%", "Прошло времени: 0:02", "Осталось времени: 0:18"},
       {75000, 1000, "10.0%", "Прошло времени: 1:15", "Осталось времени: 11:32"},

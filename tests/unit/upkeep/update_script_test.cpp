@@ -52,7 +52,8 @@ TEST(UpdateScript, BatchFileHasTheThirteenLinesWithQuotedNames) {
     const char* name;
     const char* quoted;
   };
-  const Case cases[] = {{"Kalvora.exe", "\"Kalvora.exe\""}, {"my 100% app.exe", "\"my 100%% app.exe\""}};
+  const Case cases[] = {{"Kalvora.exe", "\"Kalvora.exe\""},
+                        {"my 100% app.exe", "\"my 100%% app.exe\""}};
   for (const auto& c : cases) {
     const std::string q = c.quoted;
     const std::string expected =
@@ -62,21 +63,30 @@ TEST(UpdateScript, BatchFileHasTheThirteenLinesWithQuotedNames) {
         "goto REN\r\n"
         ")\r\n"
         ":REN\r\n"
-        "del " + q + "\r\n"
-        "if exist " + q + " (\r\n"
+        "del " +
+        q +
+        "\r\n"
+        "if exist " +
+        q +
+        " (\r\n"
         "goto REN\r\n"
         ")\r\n"
-        "ren data.tmp " + q + "\r\n"
-        "start \"\" " + q + "\r\n"
+        "ren data.tmp " +
+        q +
+        "\r\n"
+        "start \"\" " +
+        q +
+        "\r\n"
         "del %0\r\n";
     EXPECT_EQ(UpdateBatchText(c.name), expected);
   }
 }
 
 TEST(UpdateScript, QuotedWordsReachTheShellUnchanged) {
-  for (const std::string text : {"plain", "two words", "it's", "$(touch pwned)", "`id`; rm -rf x", "a\"b\\c", "",
-                                 "line\nbreak", "Кириллица *?"}) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("printf %s " + ShellQuote(text)).c_str(), "r"), pclose);
+  for (const std::string text : {"plain", "two words", "it's", "$(touch pwned)", "`id`; rm -rf x",
+                                 "a\"b\\c", "", "line\nbreak", "Кириллица *?"}) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(
+        popen(("printf %s " + ShellQuote(text)).c_str(), "r"), pclose);
     ASSERT_TRUE(pipe);
     std::string out;
     char buffer[256];

@@ -26,7 +26,9 @@ class KeyPair {
     }
     return body;
   }
-  std::string Sign(const std::string& data) const { return test::signEd25519Base64(pair_.privatePem, data); }
+  std::string Sign(const std::string& data) const {
+    return test::signEd25519Base64(pair_.privatePem, data);
+  }
 
  private:
   test::Ed25519KeyPair pair_ = test::makeEd25519KeyPair();
@@ -35,7 +37,8 @@ class KeyPair {
 std::string Base64(const std::string& bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
   const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+                                reinterpret_cast<const unsigned char*>(bytes.data()),
+                                static_cast<int>(bytes.size()));
   out.resize(static_cast<size_t>(n));
   return out;
 }
@@ -59,14 +62,17 @@ TEST(UpdateSignature, OnlyTheMakersSignatureOverThisFilePasses) {
   const Case cases[] = {
       {"good", file, signature, maker.PublicKeyBase64(), SignatureCheck::Valid},
       {"good, key as DER", file, signature, maker.PublicKeyDerBase64(), SignatureCheck::Valid},
-      {"good, line with spaces around", file, "  " + signature + " ", maker.PublicKeyBase64(), SignatureCheck::Valid},
-      {"altered signature", file, Base64(flipped), maker.PublicKeyBase64(), SignatureCheck::Invalid},
+      {"good, line with spaces around", file, "  " + signature + " ", maker.PublicKeyBase64(),
+       SignatureCheck::Valid},
+      {"altered signature", file, Base64(flipped), maker.PublicKeyBase64(),
+       SignatureCheck::Invalid},
       {"altered file", file + "x", signature, maker.PublicKeyBase64(), SignatureCheck::Invalid},
       {"other signer", file, stranger.Sign(file), maker.PublicKeyBase64(), SignatureCheck::Invalid},
       {"wrong key", file, signature, stranger.PublicKeyBase64(), SignatureCheck::Invalid},
       {"no line 4", file, "", maker.PublicKeyBase64(), SignatureCheck::NoSignature},
       {"not base64", file, "%%%", maker.PublicKeyBase64(), SignatureCheck::Invalid},
-      {"truncated", file, signature.substr(0, 40), maker.PublicKeyBase64(), SignatureCheck::Invalid},
+      {"truncated", file, signature.substr(0, 40), maker.PublicKeyBase64(),
+       SignatureCheck::Invalid},
       {"no key", file, signature, "", SignatureCheck::NoKey},
       {"key too short", file, signature, Base64("0123456789"), SignatureCheck::BadKey},
       {"key not base64", file, signature, "!!!!", SignatureCheck::BadKey},
@@ -85,11 +91,15 @@ TEST(UpdateSignature, FileIsCheckedWhole) {
   const auto file = dir.path() / "Data.tmp";
   std::ofstream(file, std::ios::binary) << data;
 
-  EXPECT_EQ(CheckFileSignature(file, maker.Sign(data), maker.PublicKeyBase64()), SignatureCheck::Valid);
+  EXPECT_EQ(CheckFileSignature(file, maker.Sign(data), maker.PublicKeyBase64()),
+            SignatureCheck::Valid);
   std::string prefix = data;
   prefix.back() = 'k';
-  EXPECT_EQ(CheckFileSignature(file, maker.Sign(prefix), maker.PublicKeyBase64()), SignatureCheck::Invalid);
-  EXPECT_THROW(CheckFileSignature(dir.path() / "missing", maker.Sign(data), maker.PublicKeyBase64()), EDigestError);
+  EXPECT_EQ(CheckFileSignature(file, maker.Sign(prefix), maker.PublicKeyBase64()),
+            SignatureCheck::Invalid);
+  EXPECT_THROW(
+      CheckFileSignature(dir.path() / "missing", maker.Sign(data), maker.PublicKeyBase64()),
+      EDigestError);
 }
 
 TEST(UpdateSignature, Base64DecodesWithAndWithoutPadding) {
@@ -97,7 +107,8 @@ TEST(UpdateSignature, Base64DecodesWithAndWithoutPadding) {
     const char* text;
     const char* bytes;
   };
-  const Case cases[] = {{"", ""}, {"YQ==", "a"}, {"YQ", "a"}, {"YWI=", "ab"}, {"YWJj", "abc"}, {"YWJj\nZGVm", "abcdef"}};
+  const Case cases[] = {{"", ""},       {"YQ==", "a"},   {"YQ", "a"},
+                        {"YWI=", "ab"}, {"YWJj", "abc"}, {"YWJj\nZGVm", "abcdef"}};
   for (const auto& c : cases) {
     const auto decoded = DecodeBase64(c.text);
     ASSERT_TRUE(decoded.has_value()) << c.text;
