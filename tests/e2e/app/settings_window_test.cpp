@@ -22,26 +22,9 @@ QString Native(const std::filesystem::path& path) {
   return QDir::toNativeSeparators(QString::fromStdString(path.string()));
 }
 
-// The file the harness writes, in the order the program writes it, with
-// `changes` applied.
+// The file the harness writes, with `changes` applied.
 std::string SettingsText(const AppHarness& app, const std::map<std::string, std::string>& changes) {
-  std::vector<std::pair<std::string, std::string>> keys = {{"path", app.musicFolder().string()},
-                                                           {"open", "1"},
-                                                           {"length", "1"},
-                                                           {"quest", "1"},
-                                                           {"next", "0"},
-                                                           {"hide", "1"},
-                                                           {"range", "0"},
-                                                           {"errormessages", "1"},
-                                                           {"invert", "0"},
-                                                           {"volume", "100"},
-                                                           {"update", "0"}};
-  std::string text = "[Settings]\r\n";
-  for (auto& [key, value] : keys) {
-    if (auto change = changes.find(key); change != changes.end()) value = change->second;
-    text += key + "=" + value + "\r\n";
-  }
-  return text;
+  return app.SettingsFileText(changes);
 }
 
 void ShowSettings() {

@@ -78,32 +78,7 @@ AppHarness::AppHarness(HarnessOptions options) {
                   "\r\nReportSender=reports@kalvora.local\r\nUpdateKey=" + options.updateKey +
                   "\r\n");
   }
-  // A complete file in the order the program writes it, so a save that
-  // changes nothing leaves it byte for byte as it was.
-  std::vector<std::pair<std::string, std::string>> settings = {{"path", musicFolder().string()},
-                                                               {"open", "1"},
-                                                               {"length", "1"},
-                                                               {"quest", "1"},
-                                                               {"next", "0"},
-                                                               {"hide", "1"},
-                                                               {"range", "0"},
-                                                               {"errormessages", "1"},
-                                                               {"invert", "0"},
-                                                               {"volume", "100"},
-                                                               {"update", "0"}};
-  for (const auto& [key, value] : options.settings) {
-    bool known = false;
-    for (auto& entry : settings) {
-      if (entry.first == key) {
-        entry.second = value;
-        known = true;
-      }
-    }
-    if (!known) settings.emplace_back(key, value);
-  }
-  std::string ini = "[Settings]\r\n";
-  for (const auto& [key, value] : settings) ini += key + "=" + value + "\r\n";
-  WriteFile(settingsFile(), ini);
+  WriteFile(settingsFile(), SettingsFileText(options.settings));
   if (options.historyBytes) WriteFile(historyFile(), *options.historyBytes);
 
   answer = [](const MessageRequest& request) {
@@ -155,6 +130,35 @@ void AppHarness::Start() {
   started_ = true;
   PumpUntil([] { return MainForm->StartupDone(); }, std::chrono::seconds(30));
   PumpFor(std::chrono::milliseconds(20));
+}
+
+std::string AppHarness::SettingsFileText(const std::map<std::string, std::string>& changes) const {
+  // Every key in the order the program writes it, so a save that changes
+  // nothing leaves the file byte for byte as it was.
+  std::vector<std::pair<std::string, std::string>> settings = {{"path", musicFolder().string()},
+                                                               {"open", "1"},
+                                                               {"length", "1"},
+                                                               {"quest", "1"},
+                                                               {"next", "0"},
+                                                               {"hide", "1"},
+                                                               {"range", "0"},
+                                                               {"errormessages", "1"},
+                                                               {"invert", "0"},
+                                                               {"volume", "100"},
+                                                               {"update", "0"}};
+  for (const auto& [key, value] : changes) {
+    bool known = false;
+    for (auto& entry : settings) {
+      if (entry.first == key) {
+        entry.second = value;
+        known = true;
+      }
+    }
+    if (!known) settings.emplace_back(key, value);
+  }
+  std::string ini = "[Settings]\r\n";
+  for (const auto& [key, value] : settings) ini += key + "=" + value + "\r\n";
+  return ini;
 }
 
 TMainForm& AppHarness::main() const { return *MainForm; }

@@ -57,6 +57,9 @@ class AppHarness {
   std::filesystem::path root() const { return root_; }
   std::filesystem::path dataFolder() const { return root_ / "data" / "Kalvora"; }
   std::filesystem::path musicFolder() const { return root_ / "Music"; }
+  // A whole settings file as the program writes it: the harness's defaults
+  // with `changes` applied (unknown keys follow the known ones).
+  std::string SettingsFileText(const std::map<std::string, std::string>& changes) const;
   std::filesystem::path settingsFile() const { return dataFolder() / "settings"; }
   std::filesystem::path historyFile() const { return dataFolder() / "history"; }
 
