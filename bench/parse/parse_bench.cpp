@@ -1,6 +1,9 @@
 // ParsMusicList on a page of 100 tracks laid out as the service serves them.
 // Target: at most 100 us a page, also for the tenth page of a search with the
 // duplicate-duration check on (900 tracks already taken).
+// Hostile lines: a name line of 0.6 and 1.8 MB of "&a;" and a long query to
+// encode. The time must grow with the length, not its square: 1.8 MB at
+// about three times the cost of 0.6 MB (the square would be nine times).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -9,6 +12,8 @@
 
 #include "base/ProgramState.h"
 #include "search/core/MusicListParser.h"
+#include "search/core/PageText.h"
+#include "search/core/QueryEncoding.h"
 
 namespace {
 
@@ -64,6 +69,55 @@ void BM_ParseTenthPage(benchmark::State& bench) { Parse(bench, 900); }
 
 BENCHMARK(BM_ParseFirstPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParseTenthPage)->Unit(benchmark::kMicrosecond);
+
+std::string Repeated(const std::string& piece, int64_t bytes) {
+  std::string text;
+  text.reserve(static_cast<size_t>(bytes) + piece.size());
+  while (static_cast<int64_t>(text.size()) < bytes) text += piece;
+  return text;
+}
+
+// A page of one track whose artist and title are `bytes` of "&a;" each.
+void BM_ParseEntityLine(benchmark::State& bench) {
+  const std::string entities = Repeated("&a;", bench.range(0) / 2);
+  const std::vector<std::string> page = {
+      "<img class=\"playimg\" onclick=\"return operate(1,2,3,'f',200);\" id=\"imgbutton\">", "",
+      "",
+      "<div class=\"title_wrap\"><b>" + entities + "</b> &ndash; <span class=\"title\">" +
+          entities + "</span> <small class=\"fl_l\">3:20</small></div>"};
+  auto state = std::make_unique<ProgramState>();
+  for (auto _ : bench) {
+    state->MusicCount = 0;
+    kalvora::ParsMusicList(page, *state, false, "cs{server}.files.test");
+    benchmark::DoNotOptimize(state->MusicCount);
+  }
+  bench.SetBytesProcessed(bench.iterations() * bench.range(0));
+}
+
+void BM_RemoveEntities(benchmark::State& bench) {
+  const std::string text = Repeated("&a;", bench.range(0));
+  for (auto _ : bench) benchmark::DoNotOptimize(kalvora::RemoveEntities(text));
+  bench.SetBytesProcessed(bench.iterations() * bench.range(0));
+}
+
+void BM_StripTags(benchmark::State& bench) {
+  const std::string text = Repeated("<i>a</i>", bench.range(0));
+  for (auto _ : bench) benchmark::DoNotOptimize(kalvora::StripTags(text));
+  bench.SetBytesProcessed(bench.iterations() * bench.range(0));
+}
+
+void BM_EncodeQuery(benchmark::State& bench) {
+  const std::string text = Repeated("a|", bench.range(0));
+  for (auto _ : bench) benchmark::DoNotOptimize(kalvora::EncodeQuery(text, 1, " "));
+  bench.SetBytesProcessed(bench.iterations() * bench.range(0));
+}
+
+constexpr int64_t kSmall = 600 * 1000;
+constexpr int64_t kLarge = 1800 * 1000;
+BENCHMARK(BM_ParseEntityLine)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveEntities)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StripTags)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeQuery)->Arg(64 * 1000)->Arg(192 * 1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -74,6 +74,22 @@ std::string NameOf(std::string_view line) {
   return RemoveEntities(StripTags(artist + " - " + std::string(title)));
 }
 
+// The digits of the total when `line` announces one: the marker followed by
+// one or more digits and ")". A title may hold the marker text too ("... (live)"):
+// such a line is an ordinary one.
+std::optional<std::string_view> TotalDigits(std::string_view line) {
+  const std::string_view marker = kTotalMarker;
+  for (size_t at = line.find(marker); at != std::string_view::npos;
+       at = line.find(marker, at + 1)) {
+    const size_t first = at + marker.size();
+    size_t end = first;
+    while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+    if (end > first && end < line.size() && line[end] == ')')
+      return line.substr(first, end - first);
+  }
+  return std::nullopt;
+}
+
 std::string FileUrlOf(const std::string& args, const std::string& fileHostPattern) {
   std::string file = NthField(args, 4, ",");
   std::erase(file, '\'');
@@ -110,7 +126,7 @@ void ParsMusicList(const std::vector<std::string>& lines, ProgramState& state, b
       if (taken) taken->Add(length);
     }
     if (Contains(line, kTotalMarker)) {
-      state.TotalMusicCount = StrToInt(ExtractBetween(line, kTotalMarker, ")"));
+      if (const auto digits = TotalDigits(line)) state.TotalMusicCount = StrToInt(*digits);
     }
   }
 }

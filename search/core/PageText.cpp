@@ -1,15 +1,9 @@
 #include "search/core/PageText.h"
 
-#include <algorithm>
-
 #include "base/Trim.h"
 
 namespace kalvora {
-namespace {
-
 bool IsSpaceOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-}  // namespace
 
 std::string TrimControl(std::string_view text) { return std::string(Trim(text, IsSpaceOrControl)); }
 
@@ -54,15 +48,20 @@ std::string StripTags(std::string_view text) {
 }
 
 std::string RemoveEntities(std::string_view text) {
-  std::string out(text);
-  const auto passes = std::count(out.begin(), out.end(), ';');
-  for (long pass = 0; pass < passes; ++pass) {
-    const size_t amp = out.find('&');
-    const size_t semi = out.find(';');
-    // Nothing changes once the first ";" is ahead of every "&": stop there.
-    if (amp == std::string::npos || semi == std::string::npos || amp > semi) break;
-    out.erase(amp, semi - amp + 1);
+  // Each deletion leaves no "&" and no ";" ahead of where it cut, so the
+  // next one is looked for only after it: one pass over the text.
+  std::string out;
+  out.reserve(text.size());
+  size_t from = 0;
+  for (;;) {
+    const size_t semi = text.find(';', from);
+    if (semi == std::string_view::npos) break;
+    const size_t amp = text.find('&', from);
+    if (amp == std::string_view::npos || amp > semi) break;
+    out.append(text, from, amp - from);
+    from = semi + 1;
   }
+  out.append(text, from);
   return out;
 }
 

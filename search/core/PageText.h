@@ -7,6 +7,9 @@
 
 namespace kalvora {
 
+// A space or a control character: a byte of value 32 or less.
+bool IsSpaceOrControl(char c);
+
 // Removes spaces and control characters (codes up to 32) from both ends.
 std::string TrimControl(std::string_view text);
 

@@ -145,6 +145,40 @@ TEST_F(Parser, TotalFromAnyLineAlsoAMarkerLine) {
   EXPECT_EQ(state->TotalMusicCount, 5000);
 }
 
+TEST_F(Parser, MarkerWithoutDigitsAndParenIsAnOrdinaryLine) {
+  // Titles may hold the marker text; only digits closed by ")" make a total.
+  const std::pair<std::string, int32_t> lines[] = {
+      {"Аудиозаписи (много)", 7},
+      {"Аудиозаписи ()", 7},
+      {"Аудиозаписи (live)", 7},
+      {"Аудиозаписи (1 300)", 7},
+      {"Аудиозаписи (12", 7},
+      {"Аудиозаписи (-5)", 7},
+      {"Аудиозаписи (+5)", 7},
+      {"Аудиозаписи (5x)", 7},
+      {"Аудиозаписи", 7},
+      {"<b>Аудиозаписи (live)</b> and later Аудиозаписи (42)", 42},
+      {"Аудиозаписи (007)", 7},
+      {"Аудиозаписи (0)", 0},
+  };
+  for (const auto& [line, total] : lines) {
+    ProgramState s;
+    s.TotalMusicCount = 7;
+    EXPECT_NO_THROW(ParsMusicList(Page({}, line), s, false, kPattern)) << line;
+    EXPECT_EQ(s.TotalMusicCount, total) << line;
+  }
+
+  // A track titled with the marker is a track like any other.
+  state->TotalMusicCount = 30;
+  ParsMusicList(Page({Track(Args(200), "Кино", "Аудиозаписи (live)"),
+                      Track(Args(201), "Аудиозаписи (", "x)")}),
+                *state, false, kPattern);
+  ASSERT_EQ(state->MusicCount, 2);
+  EXPECT_EQ(state->MusicTable[0].Name, "Кино - Аудиозаписи (live)");
+  EXPECT_EQ(state->MusicTable[1].Name, "Аудиозаписи ( - x)");
+  EXPECT_EQ(state->TotalMusicCount, 30);
+}
+
 TEST_F(Parser, MalformedNumbersRaiseConversionErrors) {
   struct Case {
     Lines page;
@@ -153,8 +187,7 @@ TEST_F(Parser, MalformedNumbersRaiseConversionErrors) {
   const Case cases[] = {
       {Page({Track("1,12,345,'x',abc")}), "'abc' is not a valid integer value"},
       {Page({Track("1,12,345,'x'")}), "'' is not a valid integer value"},
-      {Page({}, "Аудиозаписи (много)"), "'много' is not a valid integer value"},
-      {Page({}, "Аудиозаписи ()"), "'' is not a valid integer value"},
+      {Page({}, "Аудиозаписи (99999999999)"), "'99999999999' is not a valid integer value"},
   };
   for (const auto& c : cases) {
     ProgramState s;
