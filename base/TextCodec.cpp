@@ -71,6 +71,9 @@ std::string ConvertText(std::string_view input, const char* from, const char* to
                         std::string_view replacement) {
   Iconv cd(to, from);
   const bool fromUtf8 = std::string_view(from) == "UTF-8";
+  // A UTF-16 source goes by code units: an invalid one (a lone surrogate)
+  // is skipped whole, or every later unit would be read out of step.
+  const size_t unit = std::string_view(from).starts_with("UTF-16") ? 2 : 1;
   std::string out;
   out.reserve(input.size() * 2 + 16);
   char buffer[4096];
@@ -88,7 +91,7 @@ std::string ConvertText(std::string_view input, const char* from, const char* to
     out.append(replacement);
     // A stray byte that starts no sequence goes alone.
     const size_t lead = Utf8LeadLength(static_cast<unsigned char>(*in));
-    const size_t skip = fromUtf8 ? std::min(inLeft, std::max<size_t>(1, lead)) : 1;
+    const size_t skip = std::min(inLeft, fromUtf8 ? std::max<size_t>(1, lead) : unit);
     in += skip;
     inLeft -= skip;
   }

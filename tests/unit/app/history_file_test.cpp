@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <random>
 
@@ -78,6 +79,48 @@ TEST(HistoryFile, AByteOrderMarkSelectsTheEncodingAndIsWrittenBack) {
                                       8))
                 .entries,
             Lines{"a"});
+}
+
+TEST(HistoryFile, InvalidUtf16UnitBecomesAReplacementAndTheRestIsKept) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  const std::string smile = "\xF0\x9F\x98\x80";  // U+1F600, a surrogate pair
+  // Code units, to be written in either byte order behind its mark.
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> units;
+    Lines entries;
+  };
+  const Case cases[] = {
+      {"lone high surrogate", {'a', '\r', '\n', 0xD800, 'b', '\r', '\n', 'c', '\r', '\n'},
+       {"a", fffd + "b", "c"}},
+      {"lone low surrogate", {0xDC00, 'x', '\r', '\n', 'y', '\r', '\n'}, {fffd + "x", "y"}},
+      {"high surrogate before a pair", {0xD800, 0xD83D, 0xDE00, '\r', '\n', 'z', '\r', '\n'},
+       {fffd + smile, "z"}},
+      {"two lone ones", {'k', 0xDFFF, 0xDBFF, '\r', '\n', 0x041A, '\r', '\n'},
+       {"k" + fffd + fffd, kKino.substr(0, 2)}},
+      {"high surrogate at the end", {'a', '\r', '\n', 'b', 0xD800}, {"a", "b" + fffd}},
+  };
+  for (const Case& c : cases) {
+    for (const bool little : {true, false}) {
+      std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+      for (const uint16_t unit : c.units) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        bytes += little ? std::string{low, high} : std::string{high, low};
+      }
+      const HistoryText history = DecodeHistory(bytes);
+      EXPECT_EQ(history.entries, c.entries) << c.what << (little ? " LE" : " BE");
+      // What is saved at close is what was read, the replacement included.
+      EXPECT_EQ(DecodeHistory(EncodeHistory(history.entries, history.encoding)).entries, c.entries)
+          << c.what;
+    }
+  }
+  // An odd byte at the end is one replacement, nothing before it is lost.
+  EXPECT_EQ(DecodeHistory(std::string("\xFF\xFE"
+                                      "a\0\r\0\n\0b\0c",
+                                      11))
+                .entries,
+            (Lines{"a", "b" + fffd}));
 }
 
 TEST(HistoryFile, AddingIgnoresExactDuplicatesOnly) {
