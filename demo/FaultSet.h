@@ -27,6 +27,11 @@ enum class Fault : unsigned {
   Slow,
   Version500,
   Mail500,
+  HungProbe,
+  NulTitles,
+  MarkerTitles,
+  LongTitles,
+  ReportRedirect,
 };
 
 std::optional<Fault> faultFromName(std::string_view name);

@@ -1,7 +1,9 @@
 #include <httplib.h>
 
 #include <charconv>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "demo/FileServing.h"
 #include "demo/Routes.h"
@@ -39,6 +41,23 @@ void serveMp3(httplib::Response& res, ServiceContext& ctx, const TrackAudio& aud
   serveFile(res, std::move(file), ctx.faults.snapshot(), ctx.stopping);
 }
 
+// A request that only asks for a file's size: a HEAD, or the program's
+// size probe, which GETs and hangs up after the head.
+bool isSizeProbe(const httplib::Request& req) {
+  return req.method == "HEAD" || req.get_header_value("User-Agent") == "GetUrlSize";
+}
+
+// Keeps a size probe waiting without a byte of answer, up to the stall time
+// or until the service stops; what comes after reaches no one waiting.
+void holdProbe(httplib::Response& res, ServiceContext& ctx) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kStallSeconds);
+  while (!ctx.stopping.load() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  res.status = 504;
+  res.set_content(renderErrorPage(504, "Нет ответа"), kHtml1251);
+}
+
 void trackFile(const httplib::Request& req, httplib::Response& res, ServiceContext& ctx) {
   ctx.log.record(req);
   long server = 0;
@@ -48,6 +67,9 @@ void trackFile(const httplib::Request& req, httplib::Response& res, ServiceConte
   }
   const auto audio = parseTrackFile(server, user, req.matches[3].str());
   if (!audio) return notFound(res);
+  if (ctx.faults.snapshot().has(Fault::HungProbe) && audio->id % 10 == 1 && isSizeProbe(req)) {
+    return holdProbe(res, ctx);
+  }
   serveMp3(res, ctx, *audio);
 }
 

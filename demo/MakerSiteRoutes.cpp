@@ -64,8 +64,17 @@ void programFile(const httplib::Request& req, httplib::Response& res, ServiceCon
 void reportForm(const httplib::Request& req, httplib::Response& res, ServiceContext& ctx) {
   const QueryPairs fields = decodeFormFields(req.body);
   ctx.log.record(req, &fields);
-  if (ctx.faults.snapshot().has(Fault::Mail500)) {
+  const Faults faults = ctx.faults.snapshot();
+  if (faults.has(Fault::Mail500)) {
     return failWith(res, 500, "Внутренняя ошибка сервера");
+  }
+  if (faults.has(Fault::ReportRedirect)) {
+    // A client that follows this turns the post into a GET of a page that
+    // answers OK but takes no report.
+    res.status = 302;
+    res.set_header("Location", ctx.baseUrl() + "/mail/sent");
+    res.set_content("Found", "text/plain");
+    return;
   }
   res.set_content("OK", "text/plain");
 }
@@ -81,6 +90,12 @@ void addMakerSiteRoutes(httplib::Server& server, ServiceContext& ctx) {
   });
   server.Post("/mail/", [&ctx](const httplib::Request& req, httplib::Response& res) {
     reportForm(req, res, ctx);
+  });
+  // Where the redirecting report form sends its client: a page that says
+  // all went well, though no report comes with a GET.
+  server.Get("/mail/sent", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    ctx.log.record(req);
+    res.set_content("OK", "text/plain");
   });
 }
 

@@ -1,6 +1,7 @@
 #include "demo/SearchPage.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,30 @@ constexpr const char* kHead =
     "<html>\n"
     "<head>\n"
     "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">";
+
+// The total marker in titles, none of them a total: no digits, digits
+// with a separator, the marker left open.
+constexpr std::array<const char*, 3> kMarkerTitles = {"Аудиозаписи (live)", "Аудиозаписи (",
+                                                      "Аудиозаписи (1 300) <i>(remix)</i>"};
+constexpr std::array<size_t, 2> kLongTitleLengths = {130, 250};
+
+// `length` Cyrillic letters and spaces, no character outside Windows-1251.
+std::string longCyrillicTitle(size_t length) {
+  const std::u32string_view words = U"Бесконечная дорога через северный лес к холодному морю ";
+  std::string out;
+  for (size_t i = 0; i < length; ++i) {
+    const char32_t c = words[i % words.size()];
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  // A trailing space would be trimmed away by a reader; end on a letter.
+  if (!out.empty() && out.back() == ' ') out.back() = '.';
+  return out;
+}
 
 std::string minutesText(int seconds) {
   const int rest = seconds % 60;
@@ -48,6 +73,30 @@ std::string nameLine(const Track& track) {
   return "<div class=\"title_wrap\"><b>" + artist + "</b> &ndash; <span class=\"title\">" +
          track.titleHtml + "</span> <small class=\"fl_l\">" + minutesText(track.audio.seconds) +
          "</small></div>";
+}
+
+// Names a hostile page could carry, put on the first tracks of a page.
+void applyTitleFaults(Track& track, size_t placeOnPage, const Faults& faults) {
+  if (faults.has(Fault::NulTitles)) {
+    if (placeOnPage == 0) {
+      track.artistHtml = std::string("cover.jpg") + '\0';
+      track.artistLink = false;
+      track.titleHtml = "x";
+    } else if (placeOnPage == 1) {
+      // Every control character but the line breaks, which would split the line.
+      std::string controls;
+      for (char c = 1; c < 0x20; ++c) {
+        if (c != '\r' && c != '\n') controls += c;
+      }
+      track.titleHtml = "a" + controls + "\x7F" + "b";
+    }
+  }
+  if (faults.has(Fault::MarkerTitles) && placeOnPage < kMarkerTitles.size()) {
+    track.titleHtml = kMarkerTitles[placeOnPage];
+  }
+  if (faults.has(Fault::LongTitles) && placeOnPage < kLongTitleLengths.size()) {
+    track.titleHtml = longCyrillicTitle(kLongTitleLengths[placeOnPage]);
+  }
 }
 
 // A track takes six lines; the name line is the third after the marker.
@@ -137,7 +186,9 @@ std::string renderSearchPage(const SearchResult& result, size_t offset, const Fa
         inlineTotal && i == begin
             ? " <span class=\"summary\">" + totalText(result.total, faults) + "</span>"
             : std::string();
-    appendTrack(lines, track, duration, total);
+    Track shown = track;
+    applyTitleFaults(shown, i - begin, faults);
+    appendTrack(lines, shown, duration, total);
   }
   lines.emplace_back("</div>");
   lines.emplace_back("</div>");

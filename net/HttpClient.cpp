@@ -1,5 +1,7 @@
 #include "net/HttpClient.h"
 
+#include <cstdint>
+
 #include "base/TextCodec.h"
 
 namespace kalvora {
@@ -62,19 +64,31 @@ HttpPage HttpClient::Post(const std::string& url, const std::string& contentType
 
 HttpPage HttpClient::Fetch(HttpRequest request) {
   HttpPage page;
+  bool tooLarge = false;
   StreamHandlers handlers;
-  handlers.onHead = [&page](const HttpResponseHead& head) {
+  handlers.onHead = [&](const HttpResponseHead& head) {
     if (head.contentLength && *head.contentLength > 0) {
+      if (static_cast<uint64_t>(*head.contentLength) > kMaxPageBytes) {
+        tooLarge = true;
+        return false;
+      }
       page.body.reserve(static_cast<size_t>(*head.contentLength));
     }
     return true;
   };
-  handlers.onBody = [&page](const char* data, size_t size) {
+  handlers.onBody = [&](const char* data, size_t size) {
+    if (size > kMaxPageBytes - page.body.size()) {
+      tooLarge = true;
+      return false;
+    }
     page.body.append(data, size);
     return true;
   };
   const StreamResult result = Stream(std::move(request), handlers);
   const TransferResult& last = result.transfer;
+  if (tooLarge) {
+    throw EPageTooLarge("The page is larger than " + std::to_string(kMaxPageBytes >> 20) + " MiB");
+  }
   if (last.end != TransferEnd::Complete) {
     throw EIdSocketError(last.error.empty() ? "Socket Error" : last.error);
   }
@@ -94,7 +108,7 @@ StreamResult HttpClient::Stream(HttpRequest request, const StreamHandlers& handl
     TransferCallbacks callbacks;
     callbacks.onHead = [&](const HttpResponseHead& head) {
       redirected = IsRedirect(head.status, redirectStatuses) && !head.location.empty();
-      if (redirected) return true;
+      if (redirected) return readRedirectBodies;
       return !handlers.onHead || handlers.onHead(head);
     };
     callbacks.onBody = [&](const char* data, size_t size) {
@@ -104,8 +118,11 @@ StreamResult HttpClient::Stream(HttpRequest request, const StreamHandlers& handl
     StreamResult result;
     result.transfer = transfer_->Perform(request, callbacks);
     // A redirect cut short is where the chain ends: its target is not taken
-    // from an answer that did not arrive whole.
-    if (!redirected || result.transfer.end != TransferEnd::Complete) return result;
+    // from an answer that did not arrive whole (unless only its body, left
+    // unread on purpose, is missing).
+    const bool whole = result.transfer.end == TransferEnd::Complete ||
+                       (!readRedirectBodies && result.transfer.end == TransferEnd::Stopped);
+    if (!redirected || !whole) return result;
     if (hop >= maxRedirects) {
       result.tooManyRedirects = true;
       return result;

@@ -4,6 +4,7 @@
 // either returns the final body (Get, Post) or hands it on as it arrives
 // (Stream). Get and Post report failures as exceptions; Stream leaves that
 // to its caller.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -30,6 +31,16 @@ class EIdSocketError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// A page body larger than a page can be (kMaxPageBytes).
+class EPageTooLarge : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The most bytes a page body (Get, Post) may have; a larger one is an error,
+// so no server can make the program hold more of it in memory.
+inline constexpr size_t kMaxPageBytes = size_t{16} << 20;
 
 // The message of the exception thrown when a chain of redirects is longer
 // than a caller allows.
@@ -77,7 +88,14 @@ class HttpClient {
   // Redirects followed in one call; one more ends it.
   int maxRedirects = 15;
   RedirectStatuses redirectStatuses = RedirectStatuses::Standard;
+  // Whether a redirect's body is read (and dropped) before its target is
+  // asked, so the connection carries the next request. Without, the
+  // connection is dropped once the redirect's head is in: no body a server
+  // sends with a redirect can hold the call up.
+  bool readRedirectBodies = true;
 
+  // The final page; throws EIdSocketError, EIdHTTPProtocolException or,
+  // for a body over kMaxPageBytes, EPageTooLarge.
   HttpPage Get(const std::string& url);
   HttpPage Post(const std::string& url, const std::string& contentType, const std::string& body);
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <mutex>
 #include <new>
 #include <set>
@@ -55,6 +56,9 @@ struct HttpTransfer::Impl {
   TransferResult* result = nullptr;
   const std::string* requestUrl = nullptr;
   bool stoppedByCallback = false;
+  std::chrono::milliseconds answerTimeout{0};
+  std::optional<std::chrono::steady_clock::time_point> connectedAt;
+  bool answerTimedOut = false;
   long pendingStatus = 0;
   std::optional<std::string> pendingContentLengthText;
   std::optional<std::string> pendingLocation;
@@ -83,7 +87,21 @@ struct HttpTransfer::Impl {
   }
 
   static int Progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Impl*>(self)->aborted.load() ? 1 : 0;
+    auto* impl = static_cast<Impl*>(self);
+    if (impl->aborted.load()) return 1;
+    // libcurl calls in here about once a second even while nothing arrives.
+    if (impl->answerTimeout.count() > 0 && impl->connectedAt && !impl->result->headReceived &&
+        std::chrono::steady_clock::now() - *impl->connectedAt > impl->answerTimeout) {
+      impl->answerTimedOut = true;
+      return 1;
+    }
+    return 0;
+  }
+
+  // The connection is made (or an open one reused); the request goes next.
+  static int Connected(void* self, char*, char*, int, int) {
+    static_cast<Impl*>(self)->connectedAt = std::chrono::steady_clock::now();
+    return CURL_PREREQFUNC_OK;
   }
 
   static size_t Header(char* data, size_t size, size_t count, void* self) {
@@ -171,6 +189,11 @@ HttpTransfer::HttpTransfer(CookieStore* cookies) : impl_(std::make_unique<Impl>(
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, impl);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::Write);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, impl);
+  curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Impl::Connected);
+  curl_easy_setopt(easy, CURLOPT_PREREQDATA, impl);
+  // A redirect's target is followed by the caller; whatever it names, the
+  // program speaks HTTP only and never opens a local file for a server.
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   if (cookies) {
     curl_easy_setopt(easy, CURLOPT_SHARE, static_cast<CURLSH*>(cookies->shareHandle()));
     curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
@@ -195,6 +218,9 @@ TransferResult HttpTransfer::Perform(const HttpRequest& request,
   impl.result = &result;
   impl.requestUrl = &request.url;
   impl.stoppedByCallback = false;
+  impl.answerTimeout = request.answerTimeout;
+  impl.connectedAt.reset();
+  impl.answerTimedOut = false;
   impl.pendingStatus = 0;
   impl.pendingContentLengthText.reset();
   impl.pendingLocation.reset();
@@ -212,6 +238,8 @@ TransferResult HttpTransfer::Perform(const HttpRequest& request,
 
   curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(request.connectTimeout.count()));
   curl_easy_setopt(easy, CURLOPT_IGNORE_CONTENT_LENGTH, request.ignoreContentLength ? 1L : 0L);
   curl_easy_setopt(easy, CURLOPT_USERAGENT,
                    request.sendAcceptAndAgent ? request.userAgent.c_str() : nullptr);
@@ -229,6 +257,11 @@ TransferResult HttpTransfer::Perform(const HttpRequest& request,
     result.end = TransferEnd::Complete;
   } else if (impl.stoppedByCallback) {
     result.end = TransferEnd::Stopped;
+  } else if (impl.answerTimedOut) {
+    result.end = TransferEnd::Failed;
+    result.error = "No answer within " + std::to_string(request.answerTimeout.count()) + " ms";
+    LogWarning(LogArea::Net,
+               request.method + " " + UrlForLog(request.url) + " failed: " + result.error);
   } else if (impl.aborted.load()) {
     result.end = TransferEnd::Aborted;
     result.error = "Operation aborted";

@@ -3,6 +3,7 @@
 // handed to callbacks as they arrive. Every network user of the program
 // (page fetches, size probes, streams, downloads, the update and the report)
 // goes through this class; it follows no redirects itself.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,6 +42,11 @@ struct HttpRequest {
   // reaches the caller in contentLengthText instead of failing the transfer.
   // The body then runs until the connection closes.
   bool ignoreContentLength = false;
+  // Most time to wait for the connection; zero leaves libcurl's own limit.
+  std::chrono::milliseconds connectTimeout{0};
+  // Most time from the connection until the answer's head is complete;
+  // zero waits for as long as it takes. Past it the transfer fails.
+  std::chrono::milliseconds answerTimeout{0};
 };
 
 enum class TransferEnd {

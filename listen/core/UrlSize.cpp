@@ -1,5 +1,6 @@
 #include "listen/core/UrlSize.h"
 
+#include "net/HttpClient.h"
 #include "net/HttpTransfer.h"
 
 namespace kalvora {
@@ -16,18 +17,25 @@ int32_t ContentLengthSize(const std::string& text) {
   return StrToInt(text);
 }
 
-int32_t GetUrlSize(HttpTransfer& transfer, const std::string& url) {
+int32_t GetUrlSize(HttpTransfer& transfer, const std::string& url, const ProbeLimits& limits) {
   HttpRequest request;
   request.url = url;
   request.bypassCache = true;
   request.accept = "*/*";
   request.userAgent = "GetUrlSize";
   request.ignoreContentLength = true;
-  TransferCallbacks callbacks;
-  callbacks.onHead = [](const HttpResponseHead&) { return false; };
-  const TransferResult result = transfer.Perform(request, callbacks);
-  if (!result.headReceived || !result.head.contentLengthText) return 0;
-  return ContentLengthSize(*result.head.contentLengthText);
+  request.connectTimeout = limits.connect;
+  request.answerTimeout = limits.answer;
+  HttpClient client(transfer);
+  client.maxRedirects = kProbeMaxRedirects;
+  client.readRedirectBodies = false;
+  StreamHandlers handlers;
+  handlers.onHead = [](const HttpResponseHead&) { return false; };
+  const StreamResult result = client.Stream(std::move(request), handlers);
+  if (result.tooManyRedirects) return 0;
+  const TransferResult& last = result.transfer;
+  if (!last.headReceived || !last.head.contentLengthText) return 0;
+  return ContentLengthSize(*last.head.contentLengthText);
 }
 
 }  // namespace kalvora

@@ -1,5 +1,6 @@
 #pragma once
 // The size probe: how many bytes a file server announces for a URL.
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -14,10 +15,23 @@ class HttpTransfer;
 // EConvertError is thrown.
 int32_t ContentLengthSize(const std::string& text);
 
+// How long a size probe waits: for the connection, then for the head of
+// the answer; and how many redirects it follows.
+inline constexpr std::chrono::seconds kProbeConnectTimeout{15};
+inline constexpr std::chrono::seconds kProbeAnswerTimeout{15};
+inline constexpr int kProbeMaxRedirects = 5;
+
+struct ProbeLimits {
+  std::chrono::milliseconds connect = kProbeConnectTimeout;
+  std::chrono::milliseconds answer = kProbeAnswerTimeout;
+};
+
 // GETs `url` on `transfer` (no cache on the way answers), reads the head and
-// drops the connection before the body. The announced Content-Length is the
-// size whatever the status; no answer or no header gives 0. Throws
+// drops the connection before the body. A redirect is followed (up to
+// kProbeMaxRedirects; its body is never read) and the final answer's
+// Content-Length is the size whatever its status. No answer within the
+// limits, a longer chain of redirects or no header gives 0. Throws
 // EConvertError for a value that is not a number.
-int32_t GetUrlSize(HttpTransfer& transfer, const std::string& url);
+int32_t GetUrlSize(HttpTransfer& transfer, const std::string& url, const ProbeLimits& limits = {});
 
 }  // namespace kalvora

@@ -548,6 +548,105 @@ TEST_F(DemoServiceTest, PageAndLogInFaultsBreakTheRuleTheyName) {
   EXPECT_EQ(totals(lines), std::vector<std::string>{"300"});
 }
 
+TEST_F(DemoServiceTest, TitleFaultsPutHostileNamesOnTheFirstTracksOfAPage) {
+  const std::string query = encodeQuery("n:150");
+  // Artist and title of the first tracks of the first and second page.
+  const auto names = [&](int offset) {
+    const auto lines = pageLines(query, offset);
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const Marker& marker : findMarkers(lines))
+      found.push_back(readNameLine(lines.at(marker.line + 3)));
+    return found;
+  };
+  const std::vector<std::pair<std::string, std::string>> plain = names(-1);
+
+  service.setFaults({"nul-titles"});
+  std::string controls;
+  for (char c = 1; c < 0x20; ++c) {
+    if (c != '\r' && c != '\n') controls += c;
+  }
+  for (const int offset : {-1, 100}) {
+    const auto named = names(offset);
+    ASSERT_GE(named.size(), 3u);
+    EXPECT_EQ(named[0], std::make_pair(std::string("cover.jpg\0", 10), std::string("x")));
+    EXPECT_EQ(named[1].second, "a" + controls +
+                                   "\x7F"
+                                   "b");
+    if (offset < 0) EXPECT_EQ(named[2], plain[2]);
+  }
+
+  service.setFaults({"marker-titles"});
+  const auto marked = names(-1);
+  ASSERT_GE(marked.size(), 4u);
+  EXPECT_EQ(marked[0].second, Utf8ToAnsi("Аудиозаписи (live)"));
+  EXPECT_EQ(marked[1].second, Utf8ToAnsi("Аудиозаписи ("));
+  EXPECT_EQ(marked[2].second, Utf8ToAnsi("Аудиозаписи (1 300) (remix)"));
+  EXPECT_EQ(marked[3], plain[3]);
+  // The page's own total is still the only one with digits closed by ")".
+  EXPECT_EQ(totals(pageLines(query)).front(), "150");
+
+  service.setFaults({"long-titles"});
+  const auto longNamed = names(-1);
+  ASSERT_GE(longNamed.size(), 3u);
+  for (const auto& [index, length] : {std::pair<size_t, size_t>{0, 130}, {1, 250}}) {
+    const std::string& title = longNamed[index].second;  // one byte a character
+    EXPECT_EQ(title.size(), length) << index;
+    const size_t cyrillic = static_cast<size_t>(std::count_if(
+        title.begin(), title.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xC0; }));
+    EXPECT_GT(cyrillic, length * 3 / 4) << index;
+    EXPECT_NE(title.back(), ' ') << index;
+  }
+  EXPECT_EQ(longNamed[2], plain[2]);
+
+  // The files behind the renamed tracks are the same as ever.
+  service.setFaults({"nul-titles", "marker-titles", "long-titles"});
+  const auto markers = findMarkers(pageLines(query));
+  EXPECT_EQ(httpGet(trackUrl(markers.at(0))).status, 200);
+}
+
+TEST_F(DemoServiceTest, HungProbeHoldsSizeProbesOfEveryTenthTrackOnly) {
+  service.setFaults({"hung-probe"});
+  const auto markers = findMarkers(pageLines(encodeQuery("n:12")));
+  ASSERT_EQ(markers.size(), 12u);
+  const std::string hung = trackUrl(markers[0]);      // id 10001
+  const std::string served = trackUrl(markers[1]);    // id 10002
+  const std::string hungToo = trackUrl(markers[10]);  // id 10011
+  const auto probe = [](const std::string& url, const std::string& method,
+                        const std::string& agent) {
+    HttpRequest request;
+    request.url = url;
+    request.method = method;
+    request.userAgent = agent;
+    request.headersOnly = true;
+    request.timeoutMs = 1500;
+    return httpRequest(request);
+  };
+  for (const std::string& url : {hung, hungToo}) {
+    EXPECT_EQ(probe(url, "HEAD", "").status, 0) << url;
+    EXPECT_EQ(probe(url, "GET", "GetUrlSize").status, 0) << url;
+    // An ordinary GET of the same file is served whole.
+    const HttpReply file = httpGet(url);
+    EXPECT_EQ(file.status, 200) << url;
+    EXPECT_EQ(std::to_string(file.body.size()), file.header("content-length").value_or("")) << url;
+  }
+  EXPECT_EQ(probe(served, "HEAD", "").status, 200);
+  EXPECT_EQ(probe(served, "GET", "GetUrlSize").status, 200);
+  service.setFaults({});
+  EXPECT_EQ(probe(hung, "GET", "GetUrlSize").status, 200);
+}
+
+TEST_F(DemoServiceTest, ReportRedirectAnswersThePostWithAFoundToAnOkPage) {
+  service.setFaults({"report-redirect"});
+  const HttpReply posted = httpPost(service.url("/mail/"), "jkd498=1&f1=a%40b.c");
+  EXPECT_EQ(posted.status, 302);
+  EXPECT_EQ(posted.header("location").value_or(""), service.url("/mail/sent"));
+  ASSERT_EQ(service.requests("/mail/").size(), 1u);
+  EXPECT_EQ(service.requests("/mail/")[0].field("f1").value_or(""), "a@b.c");
+  const HttpReply sent = httpGet(service.url("/mail/sent"));
+  EXPECT_EQ(sent.status, 200);
+  EXPECT_EQ(sent.body, "OK");
+}
+
 TEST_F(DemoServiceTest, MakerSiteServesVersionFileProgramAndReportForm) {
   const TempDir dir;
   std::string program(300000, '\0');

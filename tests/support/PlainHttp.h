@@ -15,6 +15,7 @@ struct HttpRequest {
   std::string body;          // sent for POST
   std::string contentType;   // for POST; default form-urlencoded
   std::string cookie;        // the Cookie header, when not empty
+  std::string userAgent;     // the User-Agent header, when not empty
   bool headersOnly = false;  // hang up as soon as the headers are in
   long timeoutMs = 20000;
 };

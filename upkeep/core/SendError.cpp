@@ -13,7 +13,11 @@ void TSendError::Execute() {
   try {
     const HttpPage reply =
         client_->Post(url, kFormContentType, ReportFormBody(job_.reportSender, job_.report));
-    (void)reply.Text();
+    if (reply.status < 200 || reply.status >= 300) {
+      LogWarning(LogArea::Upkeep, "error report not taken by " + UrlForLog(url) + ": status " +
+                                      std::to_string(reply.status));
+      return;
+    }
   } catch (const std::exception& error) {
     LogWarning(LogArea::Upkeep, "error report not sent to " + UrlForLog(url) + ": " + error.what());
     return;

@@ -19,7 +19,8 @@ struct SendErrorJob {
   std::shared_ptr<EndOnce> end;
 };
 
-// Frees itself when its run ends. A post that fails ends only the sender:
+// Frees itself when its run ends. A post that fails (no connection, or any
+// answer but a 2xx, a redirect included) ends only the sender:
 // the program stays as it was and the user may try again. Stopped at the
 // program's end, it cuts its post and ends nothing.
 class TSendError : public WorkerThread {
@@ -30,6 +31,9 @@ class TSendError : public WorkerThread {
       : WorkerThread(LogArea::Upkeep),
         job_(std::move(job)),
         client_(std::make_shared<HttpClient>(nullptr)) {
+    // A redirect would turn the post into a GET that carries no report:
+    // it is an answer like any other that is not a success.
+    client_->maxRedirects = 0;
     SetAbort([client = client_] { client->Abort(); });
   }
 

@@ -153,6 +153,7 @@ void TAutoUpdateForm::keyPressEvent(QKeyEvent* event) {
 
 void TAutoUpdateForm::FormShow() {
   closing_ = false;
+  givenUp_ = false;
   check->start();
 }
 
@@ -160,13 +161,28 @@ void TAutoUpdateForm::FormClose() {
   closing_ = true;
   check->stop();
   if (transfer_) transfer_->Abort();
+  // An update that failed has closed its own window: the program goes on.
+  if (givenUp_) return;
   effects.endProgram();
 }
 
 void TAutoUpdateForm::checkTimer() {
   if (!isActiveWindow()) return;
   check->stop();
-  Download();
+  try {
+    Download();
+  } catch (...) {
+    // The message first, then the window goes, so a failing update can
+    // never stand between the user and the program (or its settings).
+    HandleException(std::current_exception());
+    GiveUp();
+  }
+}
+
+void TAutoUpdateForm::GiveUp() {
+  if (closing_) return;
+  givenUp_ = true;
+  close();
 }
 
 void TAutoUpdateForm::Download() {
@@ -228,6 +244,8 @@ void TAutoUpdateForm::Download() {
   }
   LogWarning(LogArea::Upkeep,
              "update download from " + UrlForLog(url) + " ended before the whole file arrived");
+  throw std::runtime_error(
+      "Загрузка обновления прервана: файл получен не полностью. Обновление не установлено.");
 }
 
 void TAutoUpdateForm::HTTPWorkBegin(int64_t total) {
@@ -255,6 +273,7 @@ void TAutoUpdateForm::Install() {
     std::error_code ec;
     fs::remove(downloaded, ec);
     ShowMessageBox({*refusal, QStringLiteral("Ошибка"), MsgIcon::Error, MsgButtons::Ok});
+    GiveUp();
     return;
   }
   effects.startScript(WriteUpdateScript(folder, effects.programFile(), effects.processId()));

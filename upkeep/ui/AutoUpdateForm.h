@@ -16,7 +16,9 @@ namespace kalvora {
 class HttpTransfer;
 
 // The update window: downloads the new program file into "Data.tmp" in the
-// current folder, tests it and hands it to the replacement script.
+// current folder, tests it and hands it to the replacement script. An update
+// that fails (its download, or a check of the file) says why and closes the
+// window, and the program runs on; closing the window oneself ends it.
 class TAutoUpdateForm : public QDialog {
   Q_OBJECT
  public:
@@ -60,12 +62,15 @@ class TAutoUpdateForm : public QDialog {
 
  private:
   void Install();
+  // Closes the window after a failure, leaving the program running.
+  void GiveUp();
 
   UpdateServices services_;
   std::function<void()> closeMainWindow_;
   UpdateProgress progress_;
   bool complete_ = false;
   bool closing_ = false;
+  bool givenUp_ = false;
   // The running download, so closing the window can cut it off.
   std::unique_ptr<HttpTransfer> transfer_;
 };

@@ -240,7 +240,6 @@ TEST(SearchWindow, BrokenPageStopsTheSearchWithTheParserError) {
   };
   const Case cases[] = {
       {"bad-duration", QStringLiteral("is not a valid integer value")},
-      {"bad-total", QStringLiteral("'1 150' is not a valid integer value")},
       {"marker-at-end", QStringLiteral("List index out of bounds (")},
   };
   for (const auto& c : cases) {
@@ -251,6 +250,39 @@ TEST(SearchWindow, BrokenPageStopsTheSearchWithTheParserError) {
     EXPECT_TRUE(w.app.messages[0].text.contains(c.message)) << w.app.messages[0].text.toStdString();
     EXPECT_EQ(w.rows(), 0);
     EXPECT_TRUE(w.form().SearchBox->isEnabled());
+  }
+}
+
+TEST(SearchWindow, TotalMarkerWithoutAWholeNumberIsAnOrdinaryLine) {
+  struct Case {
+    std::string fault;
+    size_t pages;
+    int rows;
+  };
+  const Case cases[] = {
+      // Titles holding the marker: the real total (150) still counts.
+      {"marker-titles", 2, 150},
+      // "Аудиозаписи (1 150)" announces no total: one page only.
+      {"bad-total", 1, 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    SearchWindow w(9, false, {c.fault});
+    ASSERT_TRUE(w.Search(QStringLiteral("n:150")));
+    EXPECT_TRUE(w.app.messages.empty()) << w.app.messages.front().text.toStdString();
+    EXPECT_EQ(w.pages().size(), c.pages);
+    EXPECT_EQ(w.rows(), c.rows);
+    EXPECT_EQ(w.status(), QStringLiteral("Найдено: %1").arg(c.rows));
+  }
+  SearchWindow w(9, false, {"marker-titles"});
+  ASSERT_TRUE(w.Search(QStringLiteral("n:3")));
+  ASSERT_EQ(w.rows(), 3);
+  const QString titles[] = {QStringLiteral(" - Аудиозаписи (live)"),
+                            QStringLiteral(" - Аудиозаписи ("),
+                            QStringLiteral(" - Аудиозаписи (1 300) (remix)")};
+  for (int row = 0; row < 3; ++row) {
+    const QString name = w.form().MusicView->topLevelItem(row)->text(0);
+    EXPECT_TRUE(name.endsWith(titles[row])) << name.toStdString();
   }
 }
 

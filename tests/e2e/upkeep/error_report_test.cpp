@@ -10,6 +10,7 @@
 
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
+#include "base/WorkerRegistry.h"
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/e2e/upkeep/UpkeepWatch.h"
 #include "tests/support/DemoService.h"
@@ -164,6 +165,33 @@ TEST(ErrorReport, FailedSendKeepsTheWindowOpenUntilTheUserLeaves) {
   EXPECT_TRUE(openAfterFailure);
   EXPECT_FALSE(endedAfterFailure);
   EXPECT_TRUE(scene.ended.load());
+}
+
+TEST(ErrorReport, RedirectedReportIsAFailedSendAndGoesNowhereElse) {
+  DemoService service({"--fault", "report-redirect"});
+  ReportScene scene(service);
+  bool openAfterSend = false;
+  bool endedAfterSend = true;
+  test::WhenVisible(ErrorForm, [&] {
+    Fill(QStringLiteral("Иван"), QString(), QStringLiteral("1234567890"));
+    QTest::mouseClick(ErrorForm->SendBtn, Qt::LeftButton);
+    // The post answered and its sender gone: the window still stands.
+    test::When(
+        [&] {
+          return !service.requests("/mail/").empty() && WorkerRegistry::Program().Running() == 0;
+        },
+        [&] {
+          openAfterSend = ErrorForm->isVisible();
+          endedAfterSend = scene.ended.load();
+          QTest::mouseClick(ErrorForm->CloseBtn, Qt::LeftButton);
+        });
+  });
+  scene.app->Search(QStringLiteral("kalvora:forceerror"));
+  EXPECT_TRUE(openAfterSend);
+  EXPECT_FALSE(endedAfterSend);
+  // One post, and no request that follows the redirect.
+  EXPECT_EQ(service.requests("/mail/").size(), 1u);
+  EXPECT_TRUE(service.requests("/mail/sent").empty());
 }
 
 TEST(ErrorReport, WithReportsOffTheStandardBoxShowsAndTheProgramGoesOn) {

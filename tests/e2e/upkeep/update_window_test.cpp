@@ -10,6 +10,7 @@
 
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
+#include "app/ui/SettingsForm.h"
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/e2e/upkeep/UpkeepWatch.h"
 #include "tests/support/DemoService.h"
@@ -60,6 +61,33 @@ struct UpdateFolder {
     fs::create_directories(work);
   }
 };
+
+// Should the window stay open after a failure, it is closed as a user
+// would, so the test ends (and fails) instead of waiting for ever.
+void CloseIfStillOpenLater() {
+  TAutoUpdateForm* form = AutoUpdateForm;
+  QTimer::singleShot(20000, form, [form] {
+    if (form->isVisible()) form->close();
+  });
+}
+
+// After an update that failed: its window is closed without ending the
+// program, start-up went on (logged in, history loaded), and the settings
+// window opens from the main window.
+void ExpectStartUpWentOnWithSettingsReachable(AppHarness& app, const test::UpdateEffects& seen) {
+  EXPECT_FALSE(AutoUpdateForm->isVisible());
+  EXPECT_FALSE(seen.ended);
+  EXPECT_FALSE(app.mainClosed());
+  EXPECT_TRUE(app.main().HistoryLoaded);
+  bool settingsShown = false;
+  test::WhenVisible(SettingsForm, [&] {
+    settingsShown = true;
+    SettingsForm->reject();
+  });
+  app.main().SettingBtn->click();
+  EXPECT_TRUE(settingsShown);
+  EXPECT_FALSE(seen.ended);
+}
 
 TEST(UpdateCheck, NoWindowWhenTheVersionFileOffersNothingNew) {
   const std::string self = SelfDigest();
@@ -188,14 +216,15 @@ TEST(UpdateCheck, RefusedDownloadInstallsNothingAndSaysWhy) {
     AppHarness app(options);
     test::UpdateEffects seen;
     bool dataLeftAtMessage = true;
+    bool windowOpenAtMessage = false;
     app.onWindowsCreated = [&] {
       test::Watch(*AutoUpdateForm, seen, folder.installed, [&] { return app.mainClosed(); });
+      CloseIfStillOpenLater();
     };
     app.answer = [&](const MessageRequest& request) {
       if (request.caption == QStringLiteral("Ошибка")) {
         dataLeftAtMessage = fs::exists(folder.work / "Data.tmp");
-        // The window stays open after the refusal; the user closes it.
-        QTimer::singleShot(0, AutoUpdateForm, [] { AutoUpdateForm->close(); });
+        windowOpenAtMessage = AutoUpdateForm->isVisible();
       }
       return MsgAnswer::Ok;
     };
@@ -208,10 +237,10 @@ TEST(UpdateCheck, RefusedDownloadInstallsNothingAndSaysWhy) {
     EXPECT_FALSE(dataLeftAtMessage);
     EXPECT_FALSE(fs::exists(folder.work / "update.sh"));
     EXPECT_TRUE(seen.scriptsStarted.empty());
-    // Closing the window ended the program at once, without the main
-    // window's close and its saves.
-    EXPECT_TRUE(seen.ended);
-    EXPECT_FALSE(seen.mainClosedAtEnd);
+    // The message is shown over the window, which then closes by itself;
+    // the program goes on with its start-up.
+    EXPECT_TRUE(windowOpenAtMessage);
+    ExpectStartUpWentOnWithSettingsReachable(app, seen);
   }
 }
 
@@ -228,20 +257,50 @@ TEST(UpdateCheck, DownloadThatNeverCompletesIsNotInstalled) {
   test::UpdateEffects seen;
   app.onWindowsCreated = [&] {
     test::Watch(*AutoUpdateForm, seen, folder.installed, [&] { return app.mainClosed(); });
-  };
-  app.answer = [&](const MessageRequest&) {
-    // The broken transfer reaches the error handling; then the user closes.
-    QTimer::singleShot(0, AutoUpdateForm, [] { AutoUpdateForm->close(); });
-    return MsgAnswer::Ok;
+    CloseIfStillOpenLater();
   };
   app.Start();
 
+  // The broken transfer reaches the error handling, and the window closes.
   ASSERT_EQ(app.messages.size(), 1u);
   EXPECT_EQ(app.messages[0].icon, MsgIcon::Error);
   EXPECT_LT(test::readFile(folder.work / "Data.tmp").size(), folder.offeredBytes.size());
   EXPECT_TRUE(seen.scriptsStarted.empty());
   EXPECT_FALSE(fs::exists(folder.work / "update.sh"));
-  EXPECT_TRUE(seen.ended);
+  ExpectStartUpWentOnWithSettingsReachable(app, seen);
+}
+
+TEST(UpdateCheck, FailedUpdateWithReportsOnClosesItsWindowAndStartUpGoesOn) {
+  // Error reports on: the failure goes to the report window, not a box.
+  struct Case {
+    const char* what;
+    std::string fault;
+  };
+  const Case cases[] = {{"download cut off", "drop-mid-body"},
+                        {"program file missing", "error-status"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UpdateFolder folder;
+    test::CurrentFolder current(folder.work);
+    DemoService service({"--program", folder.offered.string(), "--sign-key",
+                         folder.signKey.string(), "--fault", c.fault});
+    HarnessOptions options;
+    options.hostPort = service.hostPort();
+    options.updateKey = folder.maker.publicBase64;
+    options.settings = {{"update", "1"}, {"errormessages", "1"}};
+    AppHarness app(options);
+    test::UpdateEffects seen;
+    app.onWindowsCreated = [&] {
+      test::Watch(*AutoUpdateForm, seen, folder.installed, [&] { return app.mainClosed(); });
+      CloseIfStillOpenLater();
+    };
+    app.Start();
+
+    EXPECT_EQ(app.messages.size(), 1u);
+    EXPECT_FALSE(app.programEnded);
+    EXPECT_TRUE(seen.scriptsStarted.empty());
+    ExpectStartUpWentOnWithSettingsReachable(app, seen);
+  }
 }
 
 TEST(UpdateCheck, ClosingTheWindowMidDownloadEndsAtOnceWithoutSaving) {

@@ -117,5 +117,27 @@ TEST(SoundInfoDemo, FileFaults) {
   }
 }
 
+TEST(SoundInfoDemo, HungProbeGivesZeroAndTheRestOfItsRangeFills) {
+  DemoService service({"--fault", "hung-probe"});
+  // Ten rows, five ranges of two: the first row's probe (track 10001) gets
+  // no answer, the row after it is in the same range.
+  const auto tracks = test::demoTracks(service, "n:10", 10);
+  SoundInfoFixture probe;
+  probe.Fill(tracks, 10);
+  probe.threads->StartSoundInfo();
+  ASSERT_TRUE(probe.RunUntilDone(20000));
+
+  EXPECT_EQ(probe.state->MusicTable[0].Size, 0);
+  EXPECT_EQ(probe.cells[0], std::make_pair(std::string("0.00 MB"), std::string("18 Kb/s")));
+  for (int row = 1; row < 10; ++row) {
+    const test::DemoTrack& track = tracks[static_cast<size_t>(row)];
+    EXPECT_EQ(probe.state->MusicTable[static_cast<size_t>(row)].Size, AnnouncedSize(track.url))
+        << row;
+    EXPECT_EQ(probe.cells[row].second, std::to_string(track.kbps) + " Kb/s") << row;
+  }
+  // The probe of the first row was asked and left unanswered.
+  EXPECT_EQ(service.requests(tracks[0].url.substr(tracks[0].url.find("/cs"))).size(), 1u);
+}
+
 }  // namespace
 }  // namespace kalvora

@@ -1,0 +1,106 @@
+// What a hostile server cannot make the client do: hold a page of any size
+// in memory, keep a request with an answer time-out waiting, or send it to
+// a local file.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "net/HttpClient.h"
+#include "net/HttpTransfer.h"
+#include "tests/support/CannedHttpServer.h"
+
+namespace kalvora {
+namespace {
+
+using namespace std::chrono_literals;
+
+test::Route Body(std::string body, bool announceLength = true) {
+  test::Route route;
+  route.contentType = "text/html";
+  route.body = std::move(body);
+  route.announceLength = announceLength;
+  return route;
+}
+
+TEST(HttpLimits, PageBodiesAreCappedAt16MiB) {
+  test::CannedHttpServer server;
+  server.Set("/exact", Body(std::string(kMaxPageBytes, 'a')));
+  server.Set("/over", Body(std::string(kMaxPageBytes + 1, 'b')));
+  server.Set("/over-unannounced", Body(std::string(kMaxPageBytes + 1, 'c'), false));
+  // A length no page has, with a small body: refused from the head alone.
+  test::Route announced;
+  announced.raw = "HTTP/1.1 200 OK\r\nContent-Length: 1099511627776\r\n\r\nsmall";
+  server.Set("/announced", announced);
+  test::Route redirect;
+  redirect.status = 302;
+  redirect.location = "/over";
+  server.Set("/to-over", redirect);
+
+  HttpClient client(nullptr);
+  EXPECT_EQ(client.Get(server.Url("/exact")).body.size(), kMaxPageBytes);
+  for (const char* path : {"/over", "/over-unannounced", "/announced", "/to-over"}) {
+    HttpClient fresh(nullptr);
+    try {
+      fresh.Get(server.Url(path));
+      ADD_FAILURE() << path << ": no error";
+    } catch (const EPageTooLarge& error) {
+      EXPECT_EQ(std::string(error.what()), "The page is larger than 16 MiB") << path;
+    }
+  }
+  // Posts answer with pages too.
+  EXPECT_THROW(client.Post(server.Url("/over"), "text/plain", "x"), EPageTooLarge);
+}
+
+TEST(HttpLimits, AnswerTimeOutEndsARequestNobodyAnswers) {
+  test::CannedHttpServer server({{"/held", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}},
+                                {"/held"});
+  HttpTransfer transfer(nullptr);
+  HttpRequest request;
+  request.url = server.Url("/held");
+  request.answerTimeout = 300ms;
+  const TransferResult result = transfer.Perform(request, {});
+  EXPECT_EQ(result.end, TransferEnd::Failed);
+  EXPECT_FALSE(result.headReceived);
+  EXPECT_EQ(result.error, "No answer within 300 ms");
+  EXPECT_EQ(server.Waiting(), 1);
+  server.Release();
+
+  // Once answered, a slow body is not cut: the limit is on the head.
+  test::Route slow = Body(std::string(4000, 's'));
+  slow.bytesPerSecond = 4000;
+  server.Set("/slow", slow);
+  request.url = server.Url("/slow");
+  std::string body;
+  TransferCallbacks callbacks;
+  callbacks.onBody = [&](const char* data, size_t size) {
+    body.append(data, size);
+    return true;
+  };
+  request.answerTimeout = 200ms;
+  const TransferResult slowResult = transfer.Perform(request, callbacks);
+  EXPECT_EQ(slowResult.end, TransferEnd::Complete) << slowResult.error;
+  EXPECT_EQ(body.size(), 4000u);
+}
+
+TEST(HttpLimits, RedirectToAnythingButHttpIsNotFollowed) {
+  test::CannedHttpServer server;
+  for (const char* target : {"file:///etc/passwd", "ftp://127.0.0.1/x", "dict://127.0.0.1/x"}) {
+    test::Route redirect;
+    redirect.status = 302;
+    redirect.location = target;
+    server.Set("/away", redirect);
+    HttpClient client(nullptr);
+    std::string followed;
+    client.onRedirect = [&](const std::string& to) { followed = to; };
+    try {
+      const HttpPage page = client.Get(server.Url("/away"));
+      ADD_FAILURE() << target << " gave a page of " << page.body.size() << " bytes";
+    } catch (const EIdSocketError&) {
+    }
+    EXPECT_EQ(followed.rfind(target, 0), 0u) << followed;
+  }
+}
+
+}  // namespace
+}  // namespace kalvora
