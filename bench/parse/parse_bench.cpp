@@ -81,8 +81,7 @@ std::string Repeated(const std::string& piece, int64_t bytes) {
 void BM_ParseEntityLine(benchmark::State& bench) {
   const std::string entities = Repeated("&a;", bench.range(0) / 2);
   const std::vector<std::string> page = {
-      "<img class=\"playimg\" onclick=\"return operate(1,2,3,'f',200);\" id=\"imgbutton\">", "",
-      "",
+      "<img class=\"playimg\" onclick=\"return operate(1,2,3,'f',200);\" id=\"imgbutton\">", "", "",
       "<div class=\"title_wrap\"><b>" + entities + "</b> &ndash; <span class=\"title\">" +
           entities + "</span> <small class=\"fl_l\">3:20</small></div>"};
   auto state = std::make_unique<ProgramState>();

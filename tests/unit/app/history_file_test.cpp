@@ -91,12 +91,15 @@ TEST(HistoryFile, InvalidUtf16UnitBecomesAReplacementAndTheRestIsKept) {
     Lines entries;
   };
   const Case cases[] = {
-      {"lone high surrogate", {'a', '\r', '\n', 0xD800, 'b', '\r', '\n', 'c', '\r', '\n'},
+      {"lone high surrogate",
+       {'a', '\r', '\n', 0xD800, 'b', '\r', '\n', 'c', '\r', '\n'},
        {"a", fffd + "b", "c"}},
       {"lone low surrogate", {0xDC00, 'x', '\r', '\n', 'y', '\r', '\n'}, {fffd + "x", "y"}},
-      {"high surrogate before a pair", {0xD800, 0xD83D, 0xDE00, '\r', '\n', 'z', '\r', '\n'},
+      {"high surrogate before a pair",
+       {0xD800, 0xD83D, 0xDE00, '\r', '\n', 'z', '\r', '\n'},
        {fffd + smile, "z"}},
-      {"two lone ones", {'k', 0xDFFF, 0xDBFF, '\r', '\n', 0x041A, '\r', '\n'},
+      {"two lone ones",
+       {'k', 0xDFFF, 0xDBFF, '\r', '\n', 0x041A, '\r', '\n'},
        {"k" + fffd + fffd, kKino.substr(0, 2)}},
       {"high surrogate at the end", {'a', '\r', '\n', 'b', 0xD800}, {"a", "b" + fffd}},
   };

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
+#include <optional>
 
 #include "listen/core/UrlSize.h"
 #include "net/HttpTransfer.h"

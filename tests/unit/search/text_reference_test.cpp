@@ -117,8 +117,7 @@ TEST(TextFunctionsAgainstReference, SameResultsOnCraftedAndMixedTexts) {
 TEST(TextFunctionsAgainstReference, EncodeQueryForEverySeparatorAndWidth) {
   std::vector<std::string> texts = kCrafted;
   for (auto& text : MixedTexts("|a \x01\x0f\xca\x7f", 500, 24)) texts.push_back(std::move(text));
-  const std::string separators[] = {" ",  "",   " x",   "x ", "\t", " \t ",
-                                    "%%", "\x01", "a b", "  "};
+  const std::string separators[] = {" ", "", " x", "x ", "\t", " \t ", "%%", "\x01", "a b", "  "};
   for (const std::string& separator : separators) {
     for (const int digits : {0, 1, 2, 3}) {
       for (const std::string& text : texts) {
@@ -135,8 +134,7 @@ TEST(TextFunctionsAgainstReference, HugeEntityNameLineParses) {
   std::string entities;
   for (int i = 0; i < 100000; ++i) entities += "&a;";
   const std::vector<std::string> page = {
-      "<img class=\"playimg\" onclick=\"return operate(1,2,3,'f',200);\" id=\"imgbutton\">", "",
-      "",
+      "<img class=\"playimg\" onclick=\"return operate(1,2,3,'f',200);\" id=\"imgbutton\">", "", "",
       "<div class=\"title_wrap\"><b>" + entities + "</b> &ndash; <span class=\"title\">" +
           entities + "</span> <small class=\"fl_l\">3:20</small></div>"};
   ASSERT_GT(page[3].size(), 600000u);
