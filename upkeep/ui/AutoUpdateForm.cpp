@@ -173,8 +173,9 @@ void TAutoUpdateForm::checkTimer() {
     Download();
   } catch (...) {
     // The message first, then the window goes, so a failing update can
-    // never stand between the user and the program (or its settings).
-    HandleException(std::current_exception());
+    // never stand between the user and the program (or its settings). Not
+    // the error report window: every way out of that ends the program.
+    ShowStandardErrorBox(std::current_exception());
     GiveUp();
   }
 }

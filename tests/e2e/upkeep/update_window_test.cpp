@@ -271,7 +271,8 @@ TEST(UpdateCheck, DownloadThatNeverCompletesIsNotInstalled) {
 }
 
 TEST(UpdateCheck, FailedUpdateWithReportsOnClosesItsWindowAndStartUpGoesOn) {
-  // Error reports on: the failure goes to the report window, not a box.
+  // Error reports on: the failure still goes to a plain error box, since
+  // every way out of the report window would end the program.
   struct Case {
     const char* what;
     std::string fault;
@@ -296,7 +297,9 @@ TEST(UpdateCheck, FailedUpdateWithReportsOnClosesItsWindowAndStartUpGoesOn) {
     };
     app.Start();
 
-    EXPECT_EQ(app.messages.size(), 1u);
+    ASSERT_EQ(app.messages.size(), 1u);
+    EXPECT_EQ(app.messages[0].icon, MsgIcon::Error);
+    EXPECT_EQ(app.messages[0].caption, QStringLiteral("Kalvora"));
     EXPECT_FALSE(app.programEnded);
     EXPECT_TRUE(seen.scriptsStarted.empty());
     ExpectStartUpWentOnWithSettingsReachable(app, seen);
