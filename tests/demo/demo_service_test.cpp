@@ -572,7 +572,9 @@ TEST_F(DemoServiceTest, TitleFaultsPutHostileNamesOnTheFirstTracksOfAPage) {
     EXPECT_EQ(named[1].second, "a" + controls +
                                    "\x7F"
                                    "b");
-    if (offset < 0) EXPECT_EQ(named[2], plain[2]);
+    if (offset < 0) {
+      EXPECT_EQ(named[2], plain[2]);
+    }
   }
 
   service.setFaults({"marker-titles"});
