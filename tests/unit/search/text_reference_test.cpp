@@ -146,7 +146,9 @@ TEST(TextFunctionsAgainstReference, HugeEntityNameLineParses) {
   // The same line with an entity left open at the end keeps that tail.
   const std::string open = entities + "&tail";
   EXPECT_EQ(RemoveEntities(open), "&tail");
-  EXPECT_EQ(EncodeQuery(std::string(300000, 'a'), 1, " ").size(), 1 + 3 * 300000u);
+  const std::string encoded = EncodeQuery(std::string(300000, 'a'), 1, " ");
+  EXPECT_EQ(encoded.size(), 3 * 300000u);
+  EXPECT_EQ(encoded.find_first_not_of("%61"), std::string::npos);
 }
 
 }  // namespace
