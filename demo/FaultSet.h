@@ -27,6 +27,8 @@ enum class Fault : unsigned {
   Slow,
   Version500,
   Mail500,
+  IgnoreRanges,
+  ChangedFile,
 };
 
 std::optional<Fault> faultFromName(std::string_view name);

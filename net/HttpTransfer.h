@@ -8,6 +8,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kalvora {
 
@@ -26,6 +29,12 @@ struct HttpResponseHead {
   std::string contentType;
   // A 3xx answer's Location made absolute (see ResolveUrl); empty when none.
   std::string location;
+  // Every header line of this answer in arrival order: the name in lower
+  // case, the value with blanks around it removed.
+  std::vector<std::pair<std::string, std::string>> headers;
+
+  // The first value of header `lowerCaseName`; none without the header.
+  std::optional<std::string> Header(std::string_view lowerCaseName) const;
 };
 
 struct HttpRequest {
@@ -41,6 +50,9 @@ struct HttpRequest {
   // reaches the caller in contentLengthText instead of failing the transfer.
   // The body then runs until the connection closes.
   bool ignoreContentLength = false;
+  // Further header lines, "Name: value" each. A line holding a line break
+  // or another control character is not sent.
+  std::vector<std::string> extraHeaders;
 };
 
 enum class TransferEnd {
