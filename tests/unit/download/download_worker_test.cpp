@@ -394,10 +394,14 @@ TEST_F(DownloadWorker, FailedDownloadGoesOnWhereItBrokeOff) {
     for (const auto& [when, text] : window_.statuses) {
       const auto [percent, speed] = PercentAndSpeed(text);
       ASSERT_GE(percent, 0) << text;
-      if (c.continued) EXPECT_GE(percent, 60) << text;
+      if (c.continued) {
+        EXPECT_GE(percent, 60) << text;
+      }
       EXPECT_TRUE(speed == 0 || (speed > 100 && speed < 600)) << text;
     }
-    if (!c.continued) EXPECT_LT(PercentAndSpeed(window_.statuses.front().second).first, 60);
+    if (!c.continued) {
+      EXPECT_LT(PercentAndSpeed(window_.statuses.front().second).first, 60);
+    }
   }
 }
 
@@ -433,15 +437,19 @@ TEST_F(DownloadWorker, OnlyTheExactRestContinuesTheFile) {
     window_ = FakeWindow();
     test::CannedHttpServer server;
     // The first attempt: 600 bytes, then the connection closes.
-    server.Set("/f", {.raw = "HTTP/1.1 200 OK\r\n" + validators + "Content-Length: 1000\r\n\r\n" +
-                             body.substr(0, 600)});
+    test::Route cut;
+    cut.raw = "HTTP/1.1 200 OK\r\n" + validators + "Content-Length: 1000\r\n\r\n" +
+              body.substr(0, 600);
+    server.Set("/f", cut);
     const fs::path target = Target(c.what);
     WriteAll(target, "an earlier download");
     DownloadHandle first = Start("Track", server.Url("/f"), target);
     ASSERT_TRUE(RunUntilEnded(first)) << c.what;
     ASSERT_EQ(window_.FindRow("Track")->status, "Ошибка: связь прервана") << c.what;
 
-    server.Set("/f", {.raw = c.answer});
+    test::Route answer;
+    answer.raw = c.answer;
+    server.Set("/f", answer);
     DownloadHandle second = StartDownload(host_, {server.Url("/f"), "Track", target.string()});
     ASSERT_TRUE(RunUntilEnded(second)) << c.what;
     const std::vector<std::string> heads = server.Requests();
