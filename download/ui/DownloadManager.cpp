@@ -1,5 +1,6 @@
 #include "download/ui/DownloadManager.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
