@@ -345,7 +345,8 @@ TEST_F(DownloadWorker, FailedDownloadGoesOnWhereItBrokeOff) {
   // The connection drops at 60 %; the second attempt runs slowly, so that
   // its row shows how far the whole file is.
   test::DemoService service({"--drop-at", "60"});
-  const int64_t size = 700000;
+  // The rest takes about 1.5 s at 256 KiB/s: the row shows a speed.
+  const int64_t size = 1000000;
   const int64_t kept = size * 60 / 100;
   const std::string url = service.url("/blob/" + std::to_string(size));
   const struct {
@@ -386,19 +387,22 @@ TEST_F(DownloadWorker, FailedDownloadGoesOnWhereItBrokeOff) {
     const auto requests = service.requests("/blob/");
     ASSERT_EQ(requests.size(), before + 1) << c.what;
     EXPECT_EQ(requests.back().header("range"), "bytes=" + std::to_string(kept) + "-") << c.what;
-    EXPECT_EQ(requests.back().header("if-range"), "\"blob-700000-1\"") << c.what;
+    EXPECT_EQ(requests.back().header("if-range"), "\"blob-1000000-1\"") << c.what;
 
     // The row counts the whole file; the speed counts this attempt alone
     // (the service sends 256 KiB/s).
     ASSERT_FALSE(window_.statuses.empty()) << c.what;
+    bool speedShown = false;
     for (const auto& [when, text] : window_.statuses) {
       const auto [percent, speed] = PercentAndSpeed(text);
       ASSERT_GE(percent, 0) << text;
+      speedShown = speedShown || speed > 0;
       if (c.continued) {
         EXPECT_GE(percent, 60) << text;
       }
       EXPECT_TRUE(speed == 0 || (speed > 100 && speed < 600)) << text;
     }
+    EXPECT_TRUE(speedShown) << c.what;
     if (!c.continued) {
       EXPECT_LT(PercentAndSpeed(window_.statuses.front().second).first, 60);
     }
