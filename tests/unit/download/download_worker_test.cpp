@@ -442,8 +442,8 @@ TEST_F(DownloadWorker, OnlyTheExactRestContinuesTheFile) {
     test::CannedHttpServer server;
     // The first attempt: 600 bytes, then the connection closes.
     test::Route cut;
-    cut.raw = "HTTP/1.1 200 OK\r\n" + validators + "Content-Length: 1000\r\n\r\n" +
-              body.substr(0, 600);
+    cut.raw =
+        "HTTP/1.1 200 OK\r\n" + validators + "Content-Length: 1000\r\n\r\n" + body.substr(0, 600);
     server.Set("/f", cut);
     const fs::path target = Target(c.what);
     WriteAll(target, "an earlier download");
