@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "base/FileHandle.h"
 #include "base/HexText.h"
 
 namespace kalvora {
@@ -21,37 +22,6 @@ namespace {
   throw std::runtime_error(std::string(what) + " \"" + path.string() + "\". " +
                            std::strerror(error));
 }
-
-// An open file descriptor, closed when its owner goes.
-class FileHandle {
- public:
-  explicit FileHandle(int fd = -1) : fd_(fd) {}
-  ~FileHandle() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  FileHandle& operator=(FileHandle&& other) noexcept {
-    if (this != &other) {
-      if (fd_ >= 0) ::close(fd_);
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-
-  bool valid() const { return fd_ >= 0; }
-  int get() const { return fd_; }
-  // 0 or the error number. A failing close is a failed write: some file
-  // systems report what did not reach the disk only here.
-  int Close() {
-    const int fd = std::exchange(fd_, -1);
-    return ::close(fd) == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 // The new content's file beside the target; it is removed again unless it
 // was renamed into the target's place. Every step gives 0 or an error number.

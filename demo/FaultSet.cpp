@@ -5,7 +5,7 @@
 namespace kalvora::demo {
 namespace {
 
-constexpr std::array<std::string_view, 20> kNames = {
+constexpr std::array<std::string_view, 22> kNames = {
     "login-no-redirect",
     "login-redirect-error",
     "search-500",
@@ -26,6 +26,8 @@ constexpr std::array<std::string_view, 20> kNames = {
     "marker-titles",
     "long-titles",
     "report-redirect",
+    "ignore-ranges",
+    "changed-file",
 };
 
 std::string_view trim(std::string_view text) {

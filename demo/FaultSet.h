@@ -32,6 +32,8 @@ enum class Fault : unsigned {
   MarkerTitles,
   LongTitles,
   ReportRedirect,
+  IgnoreRanges,
+  ChangedFile,
 };
 
 std::optional<Fault> faultFromName(std::string_view name);

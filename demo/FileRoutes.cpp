@@ -5,6 +5,7 @@
 #include <memory>
 #include <thread>
 
+#include "demo/FileRanges.h"
 #include "demo/FileServing.h"
 #include "demo/Routes.h"
 #include "demo/SearchPage.h"
@@ -28,17 +29,38 @@ void notFound(httplib::Response& res) {
   res.set_content(renderErrorPage(404, "Файл не найден"), kHtml1251);
 }
 
-void serveMp3(httplib::Response& res, ServiceContext& ctx, const TrackAudio& audio) {
+// The validators of a file: `changed-file` stands for a new upload at the
+// same address, with other bytes, a new ETag and a later date.
+void setValidators(ServedFile& file, const std::string& name, bool changed) {
+  file.etag = "\"" + name + (changed ? "-2\"" : "-1\"");
+  file.lastModified = changed ? "Thu, 02 Jan 2025 12:00:00 GMT" : "Wed, 01 Jan 2025 12:00:00 GMT";
+}
+
+// Ranges, the drop point and the faults applied; then the body goes out.
+void serve(const httplib::Request& req, httplib::Response& res, ServiceContext& ctx,
+           ServedFile file, const Faults& faults) {
+  file.dropAtPercent = ctx.options.dropAtPercent;
+  if (!faults.has(Fault::ErrorStatus) && !applyRange(req, res, file, faults)) return;
+  serveFile(res, std::move(file), faults, ctx.stopping);
+}
+
+void serveMp3(const httplib::Request& req, httplib::Response& res, ServiceContext& ctx,
+              const TrackAudio& audio) {
+  const Faults faults = ctx.faults.snapshot();
+  const bool changed = faults.has(Fault::ChangedFile);
+  // Another tone: the same frame sizes, other audio bytes.
+  const int tone = changed ? (audio.tone + 1) % kToneCount : audio.tone;
   auto mp3 = std::make_shared<VirtualMp3>(
       ctx.synth.cycle(audio.kbps, 0),
-      [&ctx, audio] { return ctx.synth.cycle(audio.kbps, audio.tone); }, audio.seconds);
+      [&ctx, audio, tone] { return ctx.synth.cycle(audio.kbps, tone); }, audio.seconds);
   ServedFile file;
   file.size = mp3->size();
   file.contentType = "audio/mpeg";
   file.read = [mp3](std::uint64_t offset, char* out, std::size_t length) {
     mp3->read(offset, out, length);
   };
-  serveFile(res, std::move(file), ctx.faults.snapshot(), ctx.stopping);
+  setValidators(file, trackFileName(audio), changed);
+  serve(req, res, ctx, std::move(file), faults);
 }
 
 // A request that only asks for a file's size: a HEAD, or the program's
@@ -70,7 +92,7 @@ void trackFile(const httplib::Request& req, httplib::Response& res, ServiceConte
   if (ctx.faults.snapshot().has(Fault::HungProbe) && audio->id % 10 == 1 && isSizeProbe(req)) {
     return holdProbe(res, ctx);
   }
-  serveMp3(res, ctx, *audio);
+  serveMp3(req, res, ctx, *audio);
 }
 
 void longMp3(const httplib::Request& req, httplib::Response& res, ServiceContext& ctx) {
@@ -80,20 +102,26 @@ void longMp3(const httplib::Request& req, httplib::Response& res, ServiceContext
   if (!parseNumber(req.matches[1].str(), audio.seconds) || audio.seconds > kMaxSeconds) {
     return notFound(res);
   }
-  serveMp3(res, ctx, audio);
+  serveMp3(req, res, ctx, audio);
 }
 
 void blob(const httplib::Request& req, httplib::Response& res, ServiceContext& ctx) {
   ctx.log.record(req);
   std::uint64_t size = 0;
   if (!parseNumber(req.matches[1].str(), size) || size > kMaxBlob) return notFound(res);
+  const Faults faults = ctx.faults.snapshot();
+  const bool changed = faults.has(Fault::ChangedFile);
   ServedFile file;
   file.size = size;
   file.contentType = "application/octet-stream";
-  file.read = [&ctx](std::uint64_t offset, char* out, std::size_t length) {
+  file.read = [&ctx, changed](std::uint64_t offset, char* out, std::size_t length) {
     ctx.readBlob(offset, out, length);
+    if (changed) {
+      for (std::size_t i = 0; i < length; ++i) out[i] = static_cast<char>(out[i] ^ 0x5A);
+    }
   };
-  serveFile(res, std::move(file), ctx.faults.snapshot(), ctx.stopping);
+  setValidators(file, "blob-" + std::to_string(size), changed);
+  serve(req, res, ctx, std::move(file), faults);
 }
 
 }  // namespace

@@ -72,12 +72,18 @@ void serveFile(httplib::Response& res, ServedFile file, const Faults& faults,
     res.set_content(renderErrorPage(404, "Файл не найден"), "text/html; charset=windows-1251");
     return;
   }
+  res.status = file.status;
+  if (!file.etag.empty()) res.set_header("ETag", file.etag);
+  if (!file.lastModified.empty()) res.set_header("Last-Modified", file.lastModified);
+  if (!file.contentRange.empty()) res.set_header("Content-Range", file.contentRange);
   if (file.size == 0 && !faults.has(Fault::Stall) && !faults.has(Fault::NoContentLength)) {
     res.set_content(std::string(), file.contentType);
     return;
   }
   auto transfer = std::make_shared<Transfer>();
-  transfer->stopAt = faults.has(Fault::DropMidBody) ? file.size / 2 : file.size;
+  transfer->stopAt = faults.has(Fault::DropMidBody)
+                         ? file.size * static_cast<std::uint64_t>(file.dropAtPercent) / 100
+                         : file.size;
   transfer->stall = faults.has(Fault::Stall);
   transfer->slow = faults.has(Fault::Slow);
   transfer->stopping = &stopping;

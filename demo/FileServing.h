@@ -23,6 +23,13 @@ struct ServedFile {
   std::string contentType;
   // Fills `length` bytes from `offset`; never asked for bytes past `size`.
   std::function<void(std::uint64_t offset, char* out, std::size_t length)> read;
+  // The answer's status, and headers sent as they are when not empty.
+  int status = 200;
+  std::string etag;
+  std::string lastModified;
+  std::string contentRange;
+  // Where `drop-mid-body` breaks the body off, in percent of `size`.
+  int dropAtPercent = 50;
 };
 
 // `stopping` turns true when the service shuts down; a stalled or slow

@@ -29,7 +29,7 @@ std::string usageText() {
   }
   return "usage: kalvora-demo-service --port N --state DIR [--tracks N] [--fault NAME]...\n"
          "         [--email E] [--password P] [--program FILE] [--version-name TEXT]\n"
-         "         [--sign-key PEM] [--version-file FILE] [--cache DIR]\n"
+         "         [--sign-key PEM] [--version-file FILE] [--cache DIR] [--drop-at PERCENT]\n"
          "  --port N           port on 127.0.0.1; 0 picks a free one\n"
          "  --state DIR        requests.jsonl and the audio cache go here\n"
          "  --tracks N         searchable catalogue size (default 1200)\n"
@@ -44,6 +44,7 @@ std::string usageText() {
          "  --version-file F   serve F verbatim as /version_2\n"
          "  --cache DIR        encoded audio cycles (default <state>/mp3-cache); may be\n"
          "                     shared by several services\n"
+         "  --drop-at PERCENT  where drop-mid-body breaks a body off (default 50)\n"
          "See demo/README.md.\n";
 }
 
@@ -83,6 +84,8 @@ Options parseOptions(int argc, const char* const* argv) {
       options.signKey = std::filesystem::path(value);
     } else if (option == "--version-file") {
       options.versionFile = std::filesystem::path(value);
+    } else if (option == "--drop-at") {
+      options.dropAtPercent = static_cast<int>(number(option, value, 0, 100));
     } else {
       throw UsageError("unknown option " + std::string(option));
     }

@@ -25,6 +25,8 @@ struct Options {
   std::string versionName = "2.1";
   std::optional<std::filesystem::path> signKey;
   std::optional<std::filesystem::path> versionFile;
+  // Where `drop-mid-body` breaks a body off, in percent of its bytes.
+  int dropAtPercent = 50;
   bool help = false;
 };
 

@@ -42,7 +42,34 @@ std::optional<std::string> HeaderValue(std::string_view line, std::string_view l
   return std::string(value);
 }
 
+// The parts of a header line "Name: value": the name in lower case and the
+// value without blanks around it; none for a line without a colon.
+std::optional<std::pair<std::string, std::string>> SplitHeader(std::string_view line) {
+  const auto colon = line.find(':');
+  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+  std::string name(line.substr(0, colon));
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto value = HeaderValue(line, name);
+  if (!value) return std::nullopt;
+  return std::make_pair(std::move(name), std::move(*value));
+}
+
+bool HasControlCharacter(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::optional<std::string> HttpResponseHead::Header(std::string_view lowerCaseName) const {
+  for (const auto& [name, value] : headers) {
+    if (name == lowerCaseName) return value;
+  }
+  return std::nullopt;
+}
 
 struct HttpTransfer::Impl {
   CURL* easy = nullptr;
@@ -62,6 +89,7 @@ struct HttpTransfer::Impl {
   long pendingStatus = 0;
   std::optional<std::string> pendingContentLengthText;
   std::optional<std::string> pendingLocation;
+  std::vector<std::pair<std::string, std::string>> pendingHeaders;
 
   Impl() = default;
   Impl(const Impl&) = delete;
@@ -115,8 +143,10 @@ struct HttpTransfer::Impl {
                                 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
       impl->pendingContentLengthText.reset();
       impl->pendingLocation.reset();
+      impl->pendingHeaders.clear();
       return bytes;
     }
+    if (auto header = SplitHeader(line)) impl->pendingHeaders.push_back(std::move(*header));
     if (!impl->pendingContentLengthText) {
       if (auto value = HeaderValue(line, "content-length"))
         impl->pendingContentLengthText = std::move(value);
@@ -144,6 +174,8 @@ struct HttpTransfer::Impl {
       if (head.status >= 300 && head.status < 400 && impl->pendingLocation) {
         head.location = ResolveUrl(*impl->requestUrl, *impl->pendingLocation);
       }
+      head.headers = std::move(impl->pendingHeaders);
+      impl->pendingHeaders.clear();
       impl->result->head = head;
       impl->result->headReceived = true;
       if (impl->callbacks->onHead && !impl->callbacks->onHead(impl->result->head)) {
@@ -224,6 +256,7 @@ TransferResult HttpTransfer::Perform(const HttpRequest& request,
   impl.pendingStatus = 0;
   impl.pendingContentLengthText.reset();
   impl.pendingLocation.reset();
+  impl.pendingHeaders.clear();
 
   HeaderList headers;
   if (request.sendAcceptAndAgent) headers.Add("Accept: " + request.accept);
@@ -234,6 +267,9 @@ TransferResult HttpTransfer::Perform(const HttpRequest& request,
   if (request.method == "POST") {
     headers.Add("Content-Type: " + request.contentType);
     headers.Add("Expect:");
+  }
+  for (const std::string& line : request.extraHeaders) {
+    if (!HasControlCharacter(line)) headers.Add(line);
   }
 
   curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());

@@ -9,6 +9,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kalvora {
 
@@ -27,6 +30,12 @@ struct HttpResponseHead {
   std::string contentType;
   // A 3xx answer's Location made absolute (see ResolveUrl); empty when none.
   std::string location;
+  // Every header line of this answer in arrival order: the name in lower
+  // case, the value with blanks around it removed.
+  std::vector<std::pair<std::string, std::string>> headers;
+
+  // The first value of header `lowerCaseName`; none without the header.
+  std::optional<std::string> Header(std::string_view lowerCaseName) const;
 };
 
 struct HttpRequest {
@@ -47,6 +56,9 @@ struct HttpRequest {
   // Most time from the connection until the answer's head is complete;
   // zero waits for as long as it takes. Past it the transfer fails.
   std::chrono::milliseconds answerTimeout{0};
+  // Further header lines, "Name: value" each. A line holding a line break
+  // or another control character is not sent.
+  std::vector<std::string> extraHeaders;
 };
 
 enum class TransferEnd {

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "base/Log.h"
+#include "download/core/ContentRange.h"
 #include "download/core/StatusText.h"
 
 namespace kalvora {
@@ -22,6 +23,15 @@ uint32_t Tick() {
 }
 
 bool SuccessStatus(long status) { return status >= 200 && status <= 299; }
+
+constexpr long kPartialContent = 206;
+constexpr long kRangeNotSatisfiable = 416;
+
+// The validator an If-Range may carry: a strong ETag, else the date.
+std::string IfRangeValidator(const ResumeNote& note) {
+  if (!note.etag.empty() && !note.etag.starts_with("W/")) return note.etag;
+  return note.lastModified;
+}
 
 // The system's words for the last failed file operation of this thread.
 std::string FileFailure(const std::string& path) {
@@ -63,7 +73,8 @@ void TDownloadThread::Execute() {
     outcome = {false, "нет соединения", error.what()};
   }
   ReleaseClient();
-  MusicFile.reset();  // removes the part file unless it became the target
+  if (!outcome.completed && outcome.resumable && !Terminated()) KeepForRetry();
+  MusicFile.reset();  // removes the part file unless it became the target or was kept
   if (outcome.completed || Terminated()) {
     HTTPWorkEnd();
   } else {
@@ -78,8 +89,27 @@ void TDownloadThread::Execute() {
 }
 
 bool TDownloadThread::Prepare() {
-  MusicFile = PartFile::Create(Item.Path);
-  if (!MusicFile) return false;
+  ResumeFrom = 0;
+  Known = ResumeNote();
+  MusicFile = PartFile::Reopen(Item.Path);
+  if (MusicFile) {
+    // Only a note that speaks for exactly these bytes of this file counts;
+    // anything else starts over.
+    std::optional<ResumeNote> note = LoadResumeNote(Item.Path);
+    if (note && note->url == Item.Url && note->bytes > 0 && note->bytes == MusicFile->Size()) {
+      Known = std::move(*note);
+      ResumeFrom = Known.bytes;
+    } else if (!MusicFile->Restart()) {
+      MusicFile.reset();
+      return false;
+    }
+  } else {
+    MusicFile = PartFile::Create(Item.Path);
+    if (!MusicFile) return false;
+  }
+  // A note speaks for a part file at rest; a failure of this attempt
+  // writes a new one.
+  RemoveResumeNote(Item.Path);
   HTTP = std::make_unique<HttpTransfer>(host_->cookies());
   {
     std::lock_guard lock(slot_->mutex);
@@ -94,8 +124,8 @@ TDownloadThread::Outcome TDownloadThread::Transfer() {
   Time = StartTime = Tick();
 
   long status = 0;
-  std::optional<int64_t> announced;
-  int64_t received = 0;
+  std::optional<int64_t> announced;  // the whole file's size
+  std::string badRange;
   bool writeFailed = false;
   std::string writeFailure;
   TransferCallbacks callbacks;
@@ -104,8 +134,36 @@ TDownloadThread::Outcome TDownloadThread::Transfer() {
     // Redirects are not followed and error pages are not kept: reading
     // on would only fetch a body that is thrown away.
     if (!SuccessStatus(status)) return false;
-    announced = head.contentLength;
-    HTTTPWorkBegin(head.contentLength.value_or(0));
+    int64_t from = 0;
+    if (status == kPartialContent) {
+      const std::string text = head.Header("content-range").value_or("");
+      const std::optional<ContentRange> range = ParseContentRange(text);
+      // The rest of the file, exactly: from our end to the end of a file of
+      // the size we know, if we know one.
+      if (ResumeFrom == 0 || !range || range->first != ResumeFrom ||
+          range->last + 1 != range->total ||
+          (Known.contentLength && *Known.contentLength != range->total) ||
+          (head.contentLength && *head.contentLength != range->total - range->first)) {
+        badRange = text.empty() ? std::string("no Content-Range") : "Content-Range " + text;
+        return false;
+      }
+      from = ResumeFrom;
+      announced = range->total;
+    } else {
+      // The whole file: the server ignores ranges, or the file changed.
+      announced = head.contentLength;
+      if (MusicFile->Size() > 0 && !MusicFile->Restart()) {
+        writeFailed = true;
+        writeFailure = FileFailure(MusicFile->partPath());
+        return false;
+      }
+    }
+    Known.etag = head.Header("etag").value_or("");
+    Known.lastModified = head.Header("last-modified").value_or("");
+    Known.contentLength = announced;
+    StartSize = static_cast<int32_t>(static_cast<uint32_t>(from));
+    NowSize = StartSize;
+    HTTTPWorkBegin(announced.value_or(0));
     return true;
   };
   callbacks.onBody = [&](const char* data, size_t size) {
@@ -114,30 +172,50 @@ TDownloadThread::Outcome TDownloadThread::Transfer() {
       writeFailure = FileFailure(MusicFile->partPath());
       return false;
     }
-    received += static_cast<int64_t>(size);
-    HTTPWork(received);
+    HTTPWork(MusicFile->Size());
     return true;
   };
   HttpRequest request;
   request.url = Item.Url;
+  if (ResumeFrom > 0) {
+    request.extraHeaders.push_back("Range: bytes=" + std::to_string(ResumeFrom) + "-");
+    const std::string validator = IfRangeValidator(Known);
+    if (!validator.empty()) request.extraHeaders.push_back("If-Range: " + validator);
+  }
   const TransferResult result = HTTP->Perform(request, callbacks);
   ReleaseClient();
+  const int64_t have = MusicFile->Size();
 
   if (Terminated()) return {};
   if (writeFailed) return {false, "не удалось записать файл", writeFailure};
-  if (result.headReceived && !SuccessStatus(status))
-    return {false, "HTTP " + std::to_string(status), {}};
-  if (!result.headReceived) return {false, "нет соединения", result.error};
-  if (result.end != TransferEnd::Complete || (announced && received != *announced)) {
+  if (!badRange.empty()) return {false, "неверный ответ сервера", badRange};
+  if (result.headReceived && !SuccessStatus(status)) {
+    // A 416 says our bytes do not fit the file: they are of no use.
+    return {false, "HTTP " + std::to_string(status), {}, status != kRangeNotSatisfiable};
+  }
+  if (!result.headReceived) return {false, "нет соединения", result.error, true};
+  if (result.end != TransferEnd::Complete || (announced && have != *announced)) {
     std::string cause =
-        std::to_string(received) + " of " +
+        std::to_string(have) + " of " +
         (announced ? std::to_string(*announced) : std::string("an unknown number of")) +
         " bytes arrived";
     if (!result.error.empty()) cause += ": " + result.error;
-    return {false, "связь прервана", cause};
+    return {false, "связь прервана", cause, true};
   }
+  if (have == 0) return {false, "пустой файл", {}};
   if (!MusicFile->Commit()) return {false, "не удалось сохранить файл", FileFailure(Item.Path)};
   return {true, {}, {}};
+}
+
+void TDownloadThread::KeepForRetry() {
+  if (!MusicFile || MusicFile->Size() == 0) return;
+  Known.url = Item.Url;
+  Known.bytes = MusicFile->Size();
+  if (!SaveResumeNote(Item.Path, Known)) {
+    RemoveResumeNote(Item.Path);
+    return;  // the part file goes with the worker
+  }
+  if (!MusicFile->Keep()) RemoveResumeNote(Item.Path);
 }
 
 void TDownloadThread::ReleaseClient() {
@@ -156,7 +234,9 @@ void TDownloadThread::HTTPWork(int64_t workCount) {
   NowSize = static_cast<int32_t>(static_cast<uint32_t>(workCount));
   const uint32_t now = Tick();
   if (now - Time < kRefreshIntervalMs) return;
-  Speed = AverageSpeed(NowSize, now - StartTime, Speed);
+  const auto thisAttempt =
+      static_cast<int32_t>(static_cast<uint32_t>(NowSize) - static_cast<uint32_t>(StartSize));
+  Speed = AverageSpeed(thisAttempt, now - StartTime, Speed);
   host_->Call([this](DownloadSink& view) { UpdateInfo(view); });
   Time = Tick();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // One download: a worker thread that fetches a track file over HTTP into
 // the music folder, keeps its row's status text up to date and removes the
-// row at the end, or marks it "Ошибка" with the reason.
+// row at the end, or marks it "Ошибка" with the reason. A failed download
+// keeps what arrived in its ".part" with a side note, and the next download
+// of the same target asks the server only for the rest.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -12,6 +14,7 @@
 #include "download/core/DownloadItem.h"
 #include "download/core/DownloadSink.h"
 #include "download/core/PartFile.h"
+#include "download/core/ResumeNote.h"
 #include "net/HttpTransfer.h"
 
 namespace kalvora {
@@ -53,10 +56,14 @@ class TDownloadThread final : public WorkerThread {
   explicit TDownloadThread(std::shared_ptr<DownloadHost> host);
   ~TDownloadThread() override;
 
-  // Bytes of the body as announced when it begins (low 32 bits; 0 when no
-  // length was announced) and received so far.
+  // Bytes of the whole file as announced when the body begins (low 32 bits;
+  // 0 when no length was announced) and in the file so far, an earlier
+  // attempt's bytes included.
   int32_t FullSize = 0;
   int32_t NowSize = 0;
+  // Bytes in the file when this attempt's body began: its speed counts
+  // only what came after.
+  int32_t StartSize = 0;
   // Millisecond tick readings: last status refresh, start of the transfer.
   uint32_t Time = 0;
   uint32_t StartTime = 0;
@@ -67,7 +74,8 @@ class TDownloadThread final : public WorkerThread {
   // Valid once Item is set; take it before Start, the object may be gone after.
   DownloadHandle Handle() const;
 
-  // Creates the part file and the client; false when the file cannot be made.
+  // Opens the part file (an earlier attempt's, to go on with, when its note
+  // fits) and creates the client; false when the file cannot be made.
   bool Prepare();
   void HTTTPWorkBegin(int64_t workCountMax);
   void HTTPWork(int64_t workCount);
@@ -86,8 +94,12 @@ class TDownloadThread final : public WorkerThread {
     bool completed = false;
     std::string failure;  // empty unless the download failed
     std::string cause;    // what the log adds to the reason the list shows
+    // What arrived stays for a later attempt: the bytes are the file's.
+    bool resumable = false;
   };
   Outcome Transfer();
+  // Leaves the part file and its note for a later attempt.
+  void KeepForRetry();
   void ReleaseClient();
   void MarkFailed(const std::string& reason);
   void OfferToOpen();
@@ -96,6 +108,11 @@ class TDownloadThread final : public WorkerThread {
   std::shared_ptr<DownloadClientSlot> slot_;
   std::unique_ptr<HttpTransfer> HTTP;
   std::optional<PartFile> MusicFile;
+  // Bytes of the part file this attempt goes on from (0: from the start).
+  int64_t ResumeFrom = 0;
+  // The file's URL, validators and size as last known: from the earlier
+  // attempt's note, then from this attempt's answer.
+  ResumeNote Known;
 };
 
 // Creates a worker for `item`, lets it free itself at its end, starts it,

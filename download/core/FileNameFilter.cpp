@@ -9,6 +9,15 @@ namespace kalvora {
 namespace {
 
 constexpr size_t kMaxStemUnits = 246;
+// Linux allows 255 bytes a name, and the longest name made of a stem is
+// the part file's: stem + ".mp3.part".
+constexpr size_t kMaxNameBytes = 255;
+constexpr size_t kMaxStemBytes = kMaxNameBytes - (sizeof(".mp3.part") - 1);
+
+bool IsControl(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F;
+}
 
 // Length in bytes of the UTF-8 sequence starting at `lead`, and the UTF-16
 // units it stands for. A byte that starts no valid sequence counts as one
@@ -38,11 +47,14 @@ std::string HTMLtoANSI(std::string str) {
 
 std::string filterFileName(const std::string& name) {
   std::string stem = HTMLtoANSI(name);
+  // A NUL would end the name early on its way to the system; the other
+  // control characters make names no one can type or see.
+  stem.erase(std::remove_if(stem.begin(), stem.end(), IsControl), stem.end());
   size_t units = 0;
   size_t at = 0;
   while (at < stem.size()) {
     const Sequence next = SequenceAt(stem, at);
-    if (units + next.units > kMaxStemUnits) break;
+    if (units + next.units > kMaxStemUnits || at + next.bytes > kMaxStemBytes) break;
     units += next.units;
     at += next.bytes;
   }

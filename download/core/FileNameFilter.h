@@ -9,10 +9,13 @@ namespace kalvora {
 // in their place.
 std::string HTMLtoANSI(std::string str);
 
-// HTMLtoANSI, then cut to its first 246 UTF-16 code units, so that the
-// stem, ".mp3" and the folder still fit the platform's name limits. Text is
-// UTF-8; a character outside the Basic Multilingual Plane counts two units
-// and is left out whole when only one unit of it would fit.
+// HTMLtoANSI without control characters (NUL to U+001F and U+007F), then
+// cut to its first 246 UTF-16 code units and to at most 246 bytes, so that
+// the stem, ".mp3" and the folder still fit the platform's name limits and
+// stem + ".mp3.part" fits the 255 bytes a Linux name may have. Text is UTF-8;
+// a character is never split: one outside the Basic Multilingual Plane
+// counts two units and is left out whole when only one unit of it would fit,
+// and a character whose bytes would not all fit is left out whole.
 std::string filterFileName(const std::string& name);
 
 }  // namespace kalvora

@@ -9,43 +9,80 @@
 #include <cstdio>
 #include <utility>
 
-namespace kalvora {
+#include "download/core/PlainFile.h"
 
-std::optional<PartFile> PartFile::Create(const std::string& target) {
+namespace kalvora {
+namespace {
+
+// Makes the rename of a file in the folder of `path` itself durable.
+void SyncFolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+std::optional<PartFile> PartFile::Create(const std::string& target) { return Open(target, false); }
+
+std::optional<PartFile> PartFile::Reopen(const std::string& target) { return Open(target, true); }
+
+std::optional<PartFile> PartFile::Open(const std::string& target, bool keepBytes) {
+  // A NUL would end the name early: the system would see another file.
+  if (!IsWholePath(target)) {
+    errno = EINVAL;
+    return std::nullopt;
+  }
   std::string part = target + ".part";
   // The lock is taken on an open file; if the holder renamed or removed that
   // file between our open and our lock, we hold a lock on a name that no
   // longer leads to it. Open again then, so the lock always guards the path.
   for (int attempt = 0; attempt < 4; ++attempt) {
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return std::nullopt;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      ::close(fd);
+    bool created = false;
+    int fd = -1;
+    if (!keepBytes) {
+      fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      created = fd >= 0;
+      if (fd < 0 && errno != EEXIST) return std::nullopt;
+    }
+    if (fd < 0) fd = OpenOwnPlainFile(part, O_WRONLY);
+    if (fd < 0) {
+      if (errno == ENOENT) {
+        if (keepBytes) return std::nullopt;
+        continue;  // removed since; create it anew
+      }
       return std::nullopt;
     }
+    FileHandle file(fd);
+    if (created && !IsOwnPlainFile(fd)) return std::nullopt;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return std::nullopt;
     struct stat opened {};
     struct stat named {};
-    if (::fstat(fd, &opened) == 0 && ::stat(part.c_str(), &named) == 0 &&
-        opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
-      if (::ftruncate(fd, 0) != 0) {
-        ::unlink(part.c_str());
-        ::close(fd);
-        return std::nullopt;
-      }
-      return PartFile(fd, target, std::move(part));
+    if (::fstat(fd, &opened) != 0) return std::nullopt;
+    if (::lstat(part.c_str(), &named) != 0 || opened.st_dev != named.st_dev ||
+        opened.st_ino != named.st_ino) {
+      continue;
     }
-    ::close(fd);
+    int64_t size = keepBytes ? static_cast<int64_t>(opened.st_size) : 0;
+    if (!keepBytes && opened.st_size != 0 && ::ftruncate(fd, 0) != 0) return std::nullopt;
+    if (::lseek(fd, static_cast<off_t>(size), SEEK_SET) < 0) return std::nullopt;
+    return PartFile(file.Release(), target, std::move(part), size);
   }
+  errno = EBUSY;
   return std::nullopt;
 }
 
-PartFile::PartFile(int fd, std::string target, std::string part)
-    : fd_(fd), target_(std::move(target)), part_(std::move(part)) {}
+PartFile::PartFile(int fd, std::string target, std::string part, int64_t size)
+    : fd_(fd), target_(std::move(target)), part_(std::move(part)), size_(size) {}
 
 PartFile::PartFile(PartFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       target_(std::move(other.target_)),
-      part_(std::move(other.part_)) {}
+      part_(std::move(other.part_)),
+      size_(other.size_) {}
 
 PartFile& PartFile::operator=(PartFile&& other) noexcept {
   if (this != &other) {
@@ -53,6 +90,7 @@ PartFile& PartFile::operator=(PartFile&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     target_ = std::move(other.target_);
     part_ = std::move(other.part_);
+    size_ = other.size_;
   }
   return *this;
 }
@@ -69,19 +107,51 @@ bool PartFile::Write(const char* data, size_t size) {
     }
     data += written;
     size -= static_cast<size_t>(written);
+    size_ += written;
   }
+  return true;
+}
+
+bool PartFile::Restart() {
+  if (fd_ < 0) return false;
+  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return false;
+  size_ = 0;
   return true;
 }
 
 bool PartFile::Commit() {
   if (fd_ < 0) return false;
-  // Renamed while still locked, so no other download can take the part
-  // file over between the rename and the close.
-  if (std::rename(part_.c_str(), target_.c_str()) != 0) {
+  if (::fsync(fd_) != 0) {
     Discard();
     return false;
   }
+  // A close can report a write the disk refused; it is checked on a second
+  // handle of the file, so the lock lives on until the rename is done.
+  const int held = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (held < 0) {
+    Discard();
+    return false;
+  }
+  const bool closed = ::close(std::exchange(fd_, held)) == 0;
+  // Renamed while still locked, so no other download can take the part
+  // file over between the rename and the close.
+  if (!closed || std::rename(part_.c_str(), target_.c_str()) != 0) {
+    Discard();
+    return false;
+  }
+  SyncFolderOf(target_);
   Close();
+  return true;
+}
+
+bool PartFile::Keep() {
+  if (fd_ < 0) return false;
+  if (::close(fd_) != 0) {
+    ::unlink(part_.c_str());
+    fd_ = -1;
+    return false;
+  }
+  fd_ = -1;
   return true;
 }
 

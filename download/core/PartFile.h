@@ -3,7 +3,12 @@
 // "<target>.part" under an exclusive lock, and put in the target's place
 // only when the caller says the body is whole. Until then an earlier file
 // at the target stays untouched.
+//
+// The part file's name sits in a folder others may write to, so whatever
+// stands at that name is distrusted: a link is never followed, and only a
+// plain file of this user with no second name is written to.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -12,33 +17,50 @@ namespace kalvora {
 class PartFile {
  public:
   // Opens "<target>.part" empty and locks it. Fails (nullopt) when the file
-  // cannot be created or another download holds it. A ".part" that nobody
-  // holds (left by a crash) is taken over.
+  // cannot be created, another download holds it, or the name holds
+  // something other than a plain file of this user (a link, a folder, a
+  // pipe, a file with a second name). A ".part" that nobody holds (left by
+  // a crash or a failed download) is taken over and emptied.
   static std::optional<PartFile> Create(const std::string& target);
+  // Opens the "<target>.part" an earlier attempt left, keeping its bytes,
+  // and locks it; writing goes on at its end. nullopt when there is none or
+  // Create would refuse it.
+  static std::optional<PartFile> Reopen(const std::string& target);
 
   PartFile(PartFile&& other) noexcept;
   PartFile& operator=(PartFile&& other) noexcept;
   PartFile(const PartFile&) = delete;
   PartFile& operator=(const PartFile&) = delete;
-  // A part file never committed is removed.
+  // A part file neither committed nor kept is removed.
   ~PartFile();
 
   // Writes all of `size` bytes; false on a write error.
   bool Write(const char* data, size_t size);
-  // Moves the part file onto the target, replacing what was there.
+  // Bytes in the file now.
+  int64_t Size() const { return size_; }
+  // Empties the file to start the body over; false on an error.
+  bool Restart();
+  // Flushes the file to disk and moves it onto the target, replacing what
+  // was there. A failed flush or close is a failed commit, and the part file
+  // is removed then.
   bool Commit();
+  // Closes the file and leaves it in place for a later attempt; false (and
+  // the file removed) when the close fails.
+  bool Keep();
   // Removes the part file; the target stays as it was.
   void Discard();
 
   const std::string& partPath() const { return part_; }
 
  private:
-  PartFile(int fd, std::string target, std::string part);
+  PartFile(int fd, std::string target, std::string part, int64_t size);
+  static std::optional<PartFile> Open(const std::string& target, bool keepBytes);
   void Close();
 
   int fd_ = -1;
   std::string target_;
   std::string part_;
+  int64_t size_ = 0;
 };
 
 }  // namespace kalvora

@@ -1,20 +1,26 @@
 #include "download/ui/DownloadManager.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QPoint>
 #include <QTreeWidget>
 #include <QUrl>
 #include <utility>
 
 #include "base/ProgramState.h"
 #include "base/Settings.h"
+#include "base/ui/ErrorHandling.h"
 #include "base/ui/MessageBoxes.h"
 #include "base/ui/QtUiDispatcher.h"
 #include "download/core/FileNameFilter.h"
+#include "download/core/LeftDownloads.h"
+#include "download/core/StatusText.h"
 
 namespace kalvora {
 namespace {
@@ -26,7 +32,22 @@ constexpr int kDownloadRowImage = 9;
 DownloadManager::DownloadManager(DownloadControls controls, DownloadServices services)
     : controls_(controls),
       services_(std::move(services)),
-      host_(std::make_shared<DownloadHost>(QtUiDispatcher::Instance(), this, services_.cookies)) {}
+      host_(std::make_shared<DownloadHost>(QtUiDispatcher::Instance(), this, services_.cookies)) {
+  controls_.DownloadView->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(controls_.DownloadView, &QWidget::customContextMenuRequested, &signals_,
+                   [this](const QPoint& at) { Guarded([&] { DownloadViewContextMenu(at); }); });
+  // Once the event loop runs, the settings are loaded: what failed
+  // downloads left long ago goes then.
+  QMetaObject::invokeMethod(
+      &signals_,
+      [this] {
+        Guarded([this] {
+          const QString folder = MusicFolder();
+          if (!folder.isEmpty()) RemoveStaleLeftDownloads(folder.toStdString());
+        });
+      },
+      Qt::QueuedConnection);
+}
 
 QString DownloadManager::MusicFolder() const {
   return QString::fromStdString(services_.settings->Values().path);
@@ -69,6 +90,8 @@ void DownloadManager::DownloadAdd(int id) {
   // gives a doubled one, which the platform accepts.
   item.Path =
       (MusicFolder() + QDir::separator()).toStdString() + filterFileName(trackName) + ".mp3";
+
+  Requests[trackName] = item;
 
   auto* row = new QTreeWidgetItem();
   row->setText(0, name);
@@ -121,6 +144,61 @@ void DownloadManager::DownloadViewDblClick() {
   const QList<QTreeWidgetItem*> selected = controls_.DownloadView->selectedItems();
   if (selected.isEmpty()) return;
   DownloadRemove(controls_.DownloadView->indexOfTopLevelItem(selected.first()));
+}
+
+bool DownloadManager::IsFailedRow(int id) const {
+  const QTreeWidgetItem* row = controls_.DownloadView->topLevelItem(id);
+  return row && !isDownloading(row->text(0)) &&
+         row->text(1).startsWith(QString::fromStdString(FailureStatusText({})));
+}
+
+void DownloadManager::DownloadViewContextMenu(const QPoint& at) {
+  QTreeWidgetItem* row = controls_.DownloadView->itemAt(at);
+  if (!row) return;
+  controls_.DownloadView->setCurrentItem(row);
+  const int id = controls_.DownloadView->indexOfTopLevelItem(row);
+  const QString name = row->text(0);
+  delete menu_;
+  menu_ = new QMenu(controls_.DownloadView);
+  menu_->setObjectName(QStringLiteral("DownloadMenu"));
+  menu_->setAttribute(Qt::WA_DeleteOnClose);
+  // The actions find their row by its name again: the list may change
+  // while the menu is open.
+  const auto rowOf = [this, name] {
+    const QList<QTreeWidgetItem*> found =
+        controls_.DownloadView->findItems(name, Qt::MatchExactly, 0);
+    return found.isEmpty() ? -1 : controls_.DownloadView->indexOfTopLevelItem(found.first());
+  };
+  if (isDownloading(name)) {
+    QObject::connect(menu_->addAction(QStringLiteral("Остановить")), &QAction::triggered, &signals_,
+                     [this, name] { Guarded([&] { StopThreadByName(name); }); });
+  } else if (IsFailedRow(id)) {
+    QObject::connect(menu_->addAction(QStringLiteral("Повторить")), &QAction::triggered, &signals_,
+                     [this, rowOf] { Guarded([&] { DownloadRetry(rowOf()); }); });
+    QObject::connect(menu_->addAction(QStringLiteral("Удалить")), &QAction::triggered, &signals_,
+                     [this, rowOf] { Guarded([&] { DownloadDelete(rowOf()); }); });
+  } else {
+    delete menu_;
+    return;
+  }
+  menu_->popup(controls_.DownloadView->viewport()->mapToGlobal(at));
+}
+
+void DownloadManager::DownloadRetry(int id) {
+  if (!IsFailedRow(id)) return;
+  QTreeWidgetItem* row = controls_.DownloadView->topLevelItem(id);
+  const auto request = Requests.find(row->text(0).toStdString());
+  if (request == Requests.end()) return;
+  row->setText(1, QStringLiteral("Подготовка..."));
+  DownloadThreads.push_back(StartDownload(host_, request->second));
+}
+
+void DownloadManager::DownloadDelete(int id) {
+  if (!IsFailedRow(id)) return;
+  QTreeWidgetItem* row = controls_.DownloadView->topLevelItem(id);
+  const auto request = Requests.find(row->text(0).toStdString());
+  delete row;
+  if (request != Requests.end()) RemoveLeftDownload(request->second.Path);
 }
 
 void DownloadManager::CloseBtnClick() {

@@ -3,15 +3,21 @@
 // stopping, the music folder button and the status bar's copy item. Runs on
 // the user-interface thread; the workers reach the list through the
 // DownloadSink side of this class.
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "download/core/DownloadSink.h"
 #include "download/core/DownloadThread.h"
 
 class QLabel;
+class QMenu;
+class QPoint;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -59,6 +65,16 @@ class DownloadManager final : public DownloadSink {
   int SearchThreadByName(const QString& name) const;
   void StopThreadByName(const QString& name);
   void DownloadViewDblClick();
+  // The row menu at `at` (viewport coordinates of the download list):
+  // "Остановить" for a running download, "Повторить" and "Удалить" for a
+  // failed one. Opened without blocking; the menu is the list's child
+  // "DownloadMenu" until the next one replaces it.
+  void DownloadViewContextMenu(const QPoint& at);
+  // Starts the failed download of row `id` again in the same row; it goes
+  // on from what the failed attempt left.
+  void DownloadRetry(int id);
+  // Removes the failed download's row `id` and what it left on disk.
+  void DownloadDelete(int id);
   void CloseBtnClick();
   void N1Click();
 
@@ -75,6 +91,8 @@ class DownloadManager final : public DownloadSink {
  private:
   // Rows of `name` that no running worker owns: failed downloads.
   void RemoveEndedRows(const QString& name);
+  // Whether row `id` shows a failed download whose worker has ended.
+  bool IsFailedRow(int id) const;
 
   QString MusicFolder() const;
 
@@ -84,6 +102,11 @@ class DownloadManager final : public DownloadSink {
   // Every worker started in this run, in start order; entries are never
   // removed. A handle outlives its worker and then answers "not running".
   std::vector<DownloadHandle> DownloadThreads;
+  // The latest request of each name, for a retry of its failed row.
+  std::map<std::string, TDownloadItem> Requests;
+  // The receiver of the list's signals; goes with this object.
+  QObject signals_;
+  QPointer<QMenu> menu_;
 };
 
 }  // namespace kalvora

@@ -499,6 +499,84 @@ TEST_F(DemoServiceTest, FileFaultsBreakTheTransferAsNamed) {
   EXPECT_EQ(httpGet(faulty.url(url.substr(url.find("/cs")))).status, 404);
 }
 
+TEST_F(DemoServiceTest, FilesAnswerRangesAndCarryValidators) {
+  const std::string url = service.url("/blob/1000");
+  const HttpReply whole = httpGet(url);
+  ASSERT_EQ(whole.body.size(), 1000u);
+  EXPECT_EQ(whole.header("etag"), "\"blob-1000-1\"");
+  EXPECT_EQ(whole.header("last-modified"), "Wed, 01 Jan 2025 12:00:00 GMT");
+
+  const auto get = [&](std::vector<std::string> headers) {
+    HttpRequest request;
+    request.url = url;
+    request.headers = std::move(headers);
+    return httpRequest(request);
+  };
+  const struct {
+    std::vector<std::string> headers;
+    long status;
+    const char* contentRange;  // "": none
+    size_t from;               // the body is whole.body from here
+    size_t length;
+  } cases[] = {
+      {{"Range: bytes=600-"}, 206, "bytes 600-999/1000", 600, 400},
+      {{"Range: bytes=10-19"}, 206, "bytes 10-19/1000", 10, 10},
+      {{"Range: bytes=990-5000"}, 206, "bytes 990-999/1000", 990, 10},
+      {{"Range: bytes=999-"}, 206, "bytes 999-999/1000", 999, 1},
+      {{"Range: bytes=1000-"}, 416, "bytes */1000", 0, 0},
+      {{"Range: bytes=600-", "If-Range: \"blob-1000-1\""}, 206, "bytes 600-999/1000", 600, 400},
+      {{"Range: bytes=600-", "If-Range: Wed, 01 Jan 2025 12:00:00 GMT"},
+       206,
+       "bytes 600-999/1000",
+       600,
+       400},
+      {{"Range: bytes=600-", "If-Range: \"blob-1000-2\""}, 200, "", 0, 1000},
+      {{"Range: bytes=-100"}, 200, "", 0, 1000},
+      {{"Range: bytes=0-1,5-6"}, 200, "", 0, 1000},
+  };
+  for (const auto& c : cases) {
+    const HttpReply reply = get(c.headers);
+    SCOPED_TRACE(c.headers.front());
+    EXPECT_EQ(reply.status, c.status);
+    EXPECT_EQ(reply.header("content-range").value_or(""), c.contentRange);
+    EXPECT_EQ(reply.body, whole.body.substr(c.from, c.length));
+    EXPECT_EQ(reply.header("content-length").value_or(""), std::to_string(c.length));
+  }
+
+  // The switches: ranges ignored; a file changed at the same address.
+  service.setFaults({"ignore-ranges"});
+  const HttpReply ignored = get({"Range: bytes=600-"});
+  EXPECT_EQ(ignored.status, 200);
+  EXPECT_EQ(ignored.body, whole.body);
+  service.setFaults({"changed-file"});
+  const HttpReply changed = get({"Range: bytes=600-", "If-Range: \"blob-1000-1\""});
+  EXPECT_EQ(changed.status, 200);
+  EXPECT_EQ(changed.header("etag"), "\"blob-1000-2\"");
+  ASSERT_EQ(changed.body.size(), 1000u);
+  EXPECT_NE(changed.body, whole.body);
+  EXPECT_EQ(get({"Range: bytes=600-", "If-Range: \"blob-1000-2\""}).body, changed.body.substr(600));
+
+  // A track changes its sound, not its size; its ETag names its file.
+  const std::vector<Marker> tracks = findMarkers(pageLines(encodeQuery("n:1/dur:5")));
+  ASSERT_FALSE(tracks.empty());
+  const std::string track = trackUrl(tracks.front());
+  const HttpReply newTrack = httpGet(track);
+  service.setFaults({});
+  const HttpReply oldTrack = httpGet(track);
+  EXPECT_EQ(oldTrack.body.size(), newTrack.body.size());
+  EXPECT_NE(oldTrack.body, newTrack.body);
+  EXPECT_NE(oldTrack.header("etag"), newTrack.header("etag"));
+  EXPECT_EQ(get({}).body, whole.body);
+
+  // The drop point is chosen at start; a range is cut at that share of its bytes.
+  DemoService dropping({"--drop-at", "60", "--fault", "drop-mid-body"});
+  EXPECT_EQ(httpGet(dropping.url("/blob/1000")).body, whole.body.substr(0, 600));
+  HttpRequest rest;
+  rest.url = dropping.url("/blob/1000");
+  rest.headers = {"Range: bytes=500-"};
+  EXPECT_EQ(httpRequest(rest).body, whole.body.substr(500, 300));
+}
+
 TEST_F(DemoServiceTest, PageAndLogInFaultsBreakTheRuleTheyName) {
   const std::string query = encodeQuery("n:300");
   const std::pair<const char*, std::function<void()>> cases[] = {

@@ -67,6 +67,8 @@ HttpReply httpRequest(const HttpRequest& request) {
     if (!headers) headers.reset(grown);
   };
 
+  for (const std::string& line : request.headers) addHeader(line);
+
   CURL* h = easy.get();
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());

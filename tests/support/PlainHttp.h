@@ -12,11 +12,12 @@ namespace kalvora::test {
 struct HttpRequest {
   std::string url;
   std::string method = "GET";
-  std::string body;          // sent for POST
-  std::string contentType;   // for POST; default form-urlencoded
-  std::string cookie;        // the Cookie header, when not empty
-  std::string userAgent;     // the User-Agent header, when not empty
-  bool headersOnly = false;  // hang up as soon as the headers are in
+  std::string body;                  // sent for POST
+  std::string contentType;           // for POST; default form-urlencoded
+  std::string cookie;                // the Cookie header, when not empty
+  std::string userAgent;             // the User-Agent header, when not empty
+  std::vector<std::string> headers;  // further "Name: value" lines
+  bool headersOnly = false;          // hang up as soon as the headers are in
   long timeoutMs = 20000;
 };
 

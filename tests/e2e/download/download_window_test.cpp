@@ -5,13 +5,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 #include <QUrl>
 #include <filesystem>
+#include <set>
 
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
@@ -21,6 +24,7 @@
 #include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/PlainHttp.h"
+#include "tests/support/TempDir.h"
 
 namespace kalvora {
 namespace {
@@ -113,7 +117,51 @@ class DownloadWindow : public ::testing::Test {
     return QString::fromUtf8(question) + QString::fromStdString(Name(i)) + QStringLiteral("?");
   }
 
-  test::DemoService service_;
+  // Puts a track of any name into slot `i`.
+  void Track(int i, const std::string& name, const std::string& url) {
+    Track(i, url);
+    form().State.MusicTable[static_cast<size_t>(i)].Name = name;
+  }
+  QTreeWidgetItem* RowNamed(const std::string& name) const {
+    for (int r = 0; r < view().topLevelItemCount(); ++r) {
+      if (view().topLevelItem(r)->text(0) == QString::fromStdString(name))
+        return view().topLevelItem(r);
+    }
+    return nullptr;
+  }
+  // Opens the row menu as a right click does and returns its actions' texts.
+  QStringList OpenMenu(QTreeWidgetItem* row) {
+    const QPoint at = view().visualItemRect(row).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view().viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view().viewport(), &event);
+    QStringList texts;
+    if (QMenu* menu = view().findChild<QMenu*>(QStringLiteral("DownloadMenu"))) {
+      for (QAction* action : menu->actions()) texts.push_back(action->text());
+    }
+    return texts;
+  }
+  void Choose(const QString& text) {
+    QMenu* menu = view().findChild<QMenu*>(QStringLiteral("DownloadMenu"));
+    ASSERT_NE(menu, nullptr);
+    for (QAction* action : menu->actions()) {
+      if (action->text() == text) {
+        action->trigger();
+        menu->close();
+        test::PumpFor(20ms);
+        return;
+      }
+    }
+    FAIL() << text.toStdString();
+  }
+  std::vector<std::string> Ranges() const {
+    std::vector<std::string> ranges;
+    for (const auto& request : service_.requests("/blob/"))
+      ranges.push_back(request.header("range").value_or(""));
+    return ranges;
+  }
+
+  // A body cut off breaks at 60 % of its bytes.
+  test::DemoService service_{{"--drop-at", "60"}};
   std::unique_ptr<AppHarness> app_;
 };
 
@@ -229,7 +277,8 @@ TEST_F(DownloadWindow, FailedDownloadKeepsTheEarlierFileAndSaysSo) {
     ASSERT_NE(Row(i), nullptr) << c.fault;
     EXPECT_EQ(Row(i)->text(1), QString::fromUtf8(c.status));
     EXPECT_EQ(test::ReadFile(Target(i)), "an earlier download") << c.fault;
-    EXPECT_FALSE(fs::exists(Target(i).string() + ".part")) << c.fault;
+    // What arrived stays aside for a later attempt; an error page brings nothing.
+    EXPECT_EQ(fs::exists(Target(i).string() + ".part"), i == 0) << c.fault;
     ++i;
   }
   EXPECT_TRUE(Questions().empty());
@@ -361,6 +410,165 @@ TEST_F(DownloadWindow, TrackWhoseOpenQuestionIsOnScreenIsStillBeingDownloaded) {
   openBox()->button(QMessageBox::Yes)->click();
   ASSERT_TRUE(Wait([&] { return !Running(0); }));
   EXPECT_EQ(shell.paths, QStringList{QString::fromStdString(Target(0).string())});
+}
+
+TEST_F(DownloadWindow, HostileNamesStayInsideTheirOwnFile) {
+  Launch({{"quest", "0"}, {"open", "0"}});
+  const fs::path cover = app_->musicFolder() / "cover.jpg";
+  test::WriteFile(cover, "the album's picture");
+  std::string longName;
+  for (int k = 0; k < 130; ++k) longName += "Я";
+  const struct {
+    std::string name;
+    std::vector<std::string> faults;
+    const char* stem;  // the file it lands in; nullptr: the download fails
+  } cases[] = {
+      {std::string("cover.jpg\0 - x", 14), {}, "cover.jpg - x"},
+      {std::string("cover.jpg\0 - y", 14), {"drop-mid-body"}, nullptr},
+      {"cover.jpg\r\n\x1b - z", {"error-status"}, nullptr},
+      {longName, {}, ""},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    service_.setFaults(c.faults);
+    Track(i, c.name, BlobUrl(300000));
+    downloads().DownloadAdd(i);
+    ASSERT_TRUE(Wait([&] { return !downloads().isDownloading(QString::fromStdString(c.name)); }));
+    EXPECT_EQ(test::ReadFile(cover), "the album's picture") << i;
+    if (c.stem) {
+      EXPECT_EQ(RowNamed(c.name), nullptr) << i;
+      const std::string stem = *c.stem ? std::string(c.stem) : longName.substr(0, 246);
+      EXPECT_EQ(test::ReadFile(app_->musicFolder() / (stem + ".mp3")), Served(300000)) << i;
+    } else {
+      ASSERT_NE(RowNamed(c.name), nullptr) << i;
+      EXPECT_TRUE(RowNamed(c.name)->text(1).startsWith(QStringLiteral("Ошибка: "))) << i;
+    }
+    ++i;
+  }
+  // Nothing but the picture, the two finished files and the one ".part"
+  // (with its note) the cut-off download left.
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(app_->musicFolder()))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"cover.jpg", "cover.jpg - x.mp3",
+                                          longName.substr(0, 246) + ".mp3",
+                                          "cover.jpg - y.mp3.part", "cover.jpg - y.mp3.info"}));
+}
+
+TEST_F(DownloadWindow, EmptyBodyKeepsTheEarlierFile) {
+  Launch({{"quest", "0"}, {"open", "0"}});
+  test::WriteFile(Target(0), "an earlier download");
+  Track(0, BlobUrl(0));
+  downloads().DownloadAdd(0);
+  ASSERT_TRUE(Wait([&] { return !Running(0); }));
+  ASSERT_NE(Row(0), nullptr);
+  EXPECT_EQ(Row(0)->text(1), QStringLiteral("Ошибка: пустой файл"));
+  EXPECT_EQ(test::ReadFile(Target(0)), "an earlier download");
+  EXPECT_FALSE(fs::exists(Target(0).string() + ".part"));
+}
+
+TEST_F(DownloadWindow, RowMenuRetriesAFailedDownloadFromWhereItBrokeOff) {
+  Launch({{"quest", "0"}, {"open", "0"}});
+  const int64_t size = 4 * 1000 * 1000;
+  const struct {
+    std::vector<std::string> retryFaults;
+    std::string range;  // of the second request
+  } cases[] = {
+      {{}, "bytes=2400000-"},
+      {{"ignore-ranges"}, "bytes=2400000-"},
+      {{"changed-file"}, "bytes=2400000-"},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(i);
+    test::WriteFile(Target(i), "an earlier download");
+    service_.setFaults({"drop-mid-body"});
+    Track(i, BlobUrl(size));
+    const size_t before = Ranges().size();
+    downloads().DownloadAdd(i);
+    ASSERT_TRUE(Wait([&] { return !Running(i); }));
+    ASSERT_EQ(Row(i)->text(1), QStringLiteral("Ошибка: связь прервана"));
+    EXPECT_EQ(fs::file_size(Target(i).string() + ".part"), 2400000u);
+
+    EXPECT_EQ(OpenMenu(Row(i)),
+              (QStringList{QStringLiteral("Повторить"), QStringLiteral("Удалить")}));
+    service_.setFaults(c.retryFaults);
+    const std::string served = test::httpGet(BlobUrl(size)).body;
+    Choose(QStringLiteral("Повторить"));
+    EXPECT_EQ(view().topLevelItemCount(), 1);  // the same row, no second one
+    ASSERT_TRUE(Wait([&] { return !Running(i) && Row(i) == nullptr; }));
+    EXPECT_EQ(test::ReadFile(Target(i)), served);
+    EXPECT_FALSE(fs::exists(Target(i).string() + ".part"));
+    EXPECT_FALSE(fs::exists(Target(i).string() + ".info"));
+    // The failed request, the test's own, then the retry.
+    const std::vector<std::string> ranges = Ranges();
+    ASSERT_EQ(ranges.size(), before + 3);
+    EXPECT_EQ(ranges[before], "");
+    EXPECT_EQ(ranges[before + 2], c.range);
+    ++i;
+  }
+  EXPECT_NE(test::ReadFile(Target(2)), test::ReadFile(Target(0)));
+}
+
+TEST_F(DownloadWindow, RowMenuStopsARunningDownloadAndDeletesAFailedOne) {
+  Launch({{"quest", "0"}, {"open", "0"}});
+  service_.setFaults({"slow"});
+  Track(0, BlobUrl(20 * 1000 * 1000));
+  downloads().DownloadAdd(0);
+  ASSERT_TRUE(Wait([&] { return Row(0) && Row(0)->text(1).contains(QStringLiteral("Kb/s")); }));
+  EXPECT_EQ(OpenMenu(Row(0)), QStringList{QStringLiteral("Остановить")});
+  Choose(QStringLiteral("Остановить"));
+  ASSERT_TRUE(Wait([&] { return !Running(0); }, 5s));
+  EXPECT_EQ(Row(0), nullptr);
+  EXPECT_FALSE(fs::exists(Target(0).string() + ".part"));
+
+  service_.setFaults({"drop-mid-body"});
+  Track(1, BlobUrl(1000 * 1000));
+  downloads().DownloadAdd(1);
+  ASSERT_TRUE(Wait([&] { return !Running(1); }));
+  ASSERT_TRUE(fs::exists(Target(1).string() + ".part"));
+  ASSERT_TRUE(fs::exists(Target(1).string() + ".info"));
+  OpenMenu(Row(1));
+  Choose(QStringLiteral("Удалить"));
+  EXPECT_EQ(Row(1), nullptr);
+  EXPECT_FALSE(fs::exists(Target(1).string() + ".part"));
+  EXPECT_FALSE(fs::exists(Target(1).string() + ".info"));
+  EXPECT_FALSE(fs::exists(Target(1)));
+}
+
+TEST_F(DownloadWindow, RestartBetweenFailureAndNewDownloadResumes) {
+  test::TempDir music("kalvora-music");
+  const std::map<std::string, std::string> settings = {
+      {"quest", "0"}, {"open", "0"}, {"path", music.path().string()}};
+  Launch(settings);
+  service_.setFaults({"drop-mid-body"});
+  const fs::path target = music / (Name(0) + ".mp3");
+  Track(0, BlobUrl(1000 * 1000));
+  downloads().DownloadAdd(0);
+  ASSERT_TRUE(Wait([&] { return !Running(0); }));
+  ASSERT_EQ(fs::file_size(target.string() + ".part"), 600000u);
+
+  // What failed downloads left a week ago goes at the next start.
+  test::WriteFile(music / "old.mp3.part", "abc");
+  test::WriteFile(music / "old.mp3.info", "kalvora-part 1\nurl http://h/f\nbytes 3\n");
+  for (const char* old : {"old.mp3.part", "old.mp3.info"})
+    fs::last_write_time(music / old, fs::file_time_type::clock::now() - 8 * 24h);
+
+  app_.reset();
+  service_.setFaults({});
+  Launch(settings);
+  EXPECT_EQ(view().topLevelItemCount(), 0);  // the list starts empty
+  ASSERT_TRUE(Wait([&] { return !fs::exists(music / "old.mp3.part"); }));
+  EXPECT_FALSE(fs::exists(music / "old.mp3.info"));
+  EXPECT_TRUE(fs::exists(target.string() + ".part"));
+
+  Track(0, BlobUrl(1000 * 1000));
+  downloads().DownloadAdd(0);
+  ASSERT_TRUE(Wait([&] { return !Running(0); }));
+  EXPECT_EQ(test::ReadFile(target), Served(1000 * 1000));
+  EXPECT_EQ(Ranges().at(1), "bytes=600000-");
+  EXPECT_FALSE(fs::exists(target.string() + ".part"));
+  EXPECT_FALSE(fs::exists(target.string() + ".info"));
 }
 
 TEST_F(DownloadWindow, CopyItemPutsThePlayingTrackOnTheClipboard) {

@@ -13,6 +13,7 @@
 #include "download/core/DownloadSink.h"
 #include "download/core/DownloadThread.h"
 #include "net/CookieStore.h"
+#include "tests/support/CannedHttpServer.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/PlainHttp.h"
 #include "tests/support/TempDir.h"
@@ -180,11 +181,13 @@ TEST_F(DownloadWorker, FailedDownloadKeepsTheEarlierFileAndShowsWhy) {
     std::string url;  // empty: a blob of the service
     bool folderMissing;
     const char* status;
+    int64_t keptBytes;  // what stays in the ".part" for a later attempt
   } cases[] = {
-      {"body cut off", {"drop-mid-body"}, "", false, "Ошибка: связь прервана"},
-      {"error status", {"error-status"}, "", false, "Ошибка: HTTP 404"},
-      {"nobody listening", {}, "http://127.0.0.1:1/blob/10", false, "Ошибка: нет соединения"},
-      {"no music folder", {}, "", true, "Ошибка: не удалось создать файл"},
+      {"body cut off", {"drop-mid-body"}, "", false, "Ошибка: связь прервана", 1024 * 1024},
+      {"error status", {"error-status"}, "", false, "Ошибка: HTTP 404", 0},
+      {"nobody listening", {}, "http://127.0.0.1:1/blob/10", false, "Ошибка: нет соединения", 0},
+      {"no music folder", {}, "", true, "Ошибка: не удалось создать файл", 0},
+      {"empty body", {}, service_->url("/blob/0"), false, "Ошибка: пустой файл", 0},
   };
   for (const auto& c : cases) {
     service_->setFaults(c.faults);
@@ -201,7 +204,17 @@ TEST_F(DownloadWorker, FailedDownloadKeepsTheEarlierFileAndShowsWhy) {
     } else {
       EXPECT_EQ(ReadAll(target), "an earlier download") << c.what;
     }
-    EXPECT_FALSE(fs::exists(target.string() + ".part")) << c.what;
+    const fs::path part = target.string() + ".part";
+    const fs::path note = target.string() + ".info";
+    if (c.keptBytes > 0) {
+      EXPECT_EQ(ReadAll(part), Expected(2 * 1024 * 1024).substr(0, c.keptBytes)) << c.what;
+      EXPECT_TRUE(fs::exists(note)) << c.what;
+      fs::remove(part);
+      fs::remove(note);
+    } else {
+      EXPECT_FALSE(fs::exists(part)) << c.what;
+      EXPECT_FALSE(fs::exists(note)) << c.what;
+    }
     const Row* row = window_.FindRow("Track");
     ASSERT_NE(row, nullptr) << c.what;
     EXPECT_EQ(row->status, c.status) << c.what;
@@ -318,6 +331,194 @@ TEST_F(DownloadWorker, WindowSideGoneMidDownload) {
   EXPECT_EQ(window_.statuses.size(), seen);
   ASSERT_NE(window_.FindRow("Track"), nullptr);
   EXPECT_EQ(window_.FindRow("Track")->status, window_.statuses.back().second);
+}
+
+// The percentage and speed of a status text "p% m MB k Kb/s".
+std::pair<int, int> PercentAndSpeed(const std::string& text) {
+  static const std::regex shape(R"((\d+)% \d+\.\d\d MB (\d+) Kb/s)");
+  std::smatch parts;
+  if (!std::regex_match(text, parts, shape)) return {-1, -1};
+  return {std::stoi(parts[1]), std::stoi(parts[2])};
+}
+
+TEST_F(DownloadWorker, FailedDownloadGoesOnWhereItBrokeOff) {
+  // The connection drops at 60 %; the second attempt runs slowly, so that
+  // its row shows how far the whole file is.
+  test::DemoService service({"--drop-at", "60"});
+  // The rest takes about 1.5 s at 256 KiB/s: the row shows a speed.
+  const int64_t size = 1000000;
+  const int64_t kept = size * 60 / 100;
+  const std::string url = service.url("/blob/" + std::to_string(size));
+  const struct {
+    const char* what;
+    std::vector<std::string> retryFaults;
+    bool continued;  // the server sends only the rest
+  } cases[] = {
+      {"ranges honoured", {"slow"}, true},
+      {"ranges ignored", {"slow", "ignore-ranges"}, false},
+      {"file changed", {"slow", "changed-file"}, false},
+  };
+  for (const auto& c : cases) {
+    window_ = FakeWindow();
+    const fs::path target = Target(c.what);
+    WriteAll(target, "an earlier download");
+    service.setFaults({"drop-mid-body"});
+    DownloadHandle first = Start("Track", url, target);
+    ASSERT_TRUE(RunUntilEnded(first)) << c.what;
+    ASSERT_EQ(window_.FindRow("Track")->status, "Ошибка: связь прервана") << c.what;
+    EXPECT_EQ(fs::file_size(target.string() + ".part"), static_cast<uintmax_t>(kept)) << c.what;
+
+    std::vector<std::string> quickly = c.retryFaults;
+    std::erase(quickly, "slow");
+    service.setFaults(quickly);
+    const std::string served = test::httpGet(url).body;
+    service.setFaults(c.retryFaults);
+    ASSERT_EQ(served.size(), static_cast<size_t>(size));
+    const size_t before = service.requests("/blob/").size();
+    window_.rows.front().status = "Подготовка...";
+    window_.statuses.clear();
+    DownloadHandle second = StartDownload(host_, {url, "Track", target.string()});
+    ASSERT_TRUE(RunUntilEnded(second)) << c.what;
+
+    EXPECT_EQ(ReadAll(target), served) << c.what;
+    EXPECT_FALSE(fs::exists(target.string() + ".part")) << c.what;
+    EXPECT_FALSE(fs::exists(target.string() + ".info")) << c.what;
+    EXPECT_EQ(window_.FindRow("Track"), nullptr) << c.what;
+    const auto requests = service.requests("/blob/");
+    ASSERT_EQ(requests.size(), before + 1) << c.what;
+    EXPECT_EQ(requests.back().header("range"), "bytes=" + std::to_string(kept) + "-") << c.what;
+    EXPECT_EQ(requests.back().header("if-range"), "\"blob-1000000-1\"") << c.what;
+
+    // The row counts the whole file; the speed counts this attempt alone
+    // (the service sends 256 KiB/s).
+    ASSERT_FALSE(window_.statuses.empty()) << c.what;
+    bool speedShown = false;
+    for (const auto& [when, text] : window_.statuses) {
+      const auto [percent, speed] = PercentAndSpeed(text);
+      ASSERT_GE(percent, 0) << text;
+      speedShown = speedShown || speed > 0;
+      if (c.continued) {
+        EXPECT_GE(percent, 60) << text;
+      }
+      EXPECT_TRUE(speed == 0 || (speed > 100 && speed < 600)) << text;
+    }
+    EXPECT_TRUE(speedShown) << c.what;
+    if (!c.continued) {
+      EXPECT_LT(PercentAndSpeed(window_.statuses.front().second).first, 60);
+    }
+  }
+}
+
+TEST_F(DownloadWorker, OnlyTheExactRestContinuesTheFile) {
+  std::string body(1000, '\0');
+  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 26);
+  const std::string validators = "ETag: \"v1\"\r\nLast-Modified: Wed, 01 Jan 2025 12:00:00 GMT\r\n";
+  const auto partial = [&](const std::string& range, const std::string& bytes) {
+    return "HTTP/1.1 206 Partial Content\r\n" + validators + range +
+           "Content-Length: " + std::to_string(bytes.size()) + "\r\n\r\n" + bytes;
+  };
+  const struct {
+    const char* what;
+    std::string answer;
+    const char* status;  // nullptr: the download completes
+    int64_t keptBytes;
+  } cases[] = {
+      {"the rest", partial("Content-Range: bytes 600-999/1000\r\n", body.substr(600)), nullptr, 0},
+      {"other start", partial("Content-Range: bytes 500-999/1000\r\n", body.substr(500)),
+       "Ошибка: неверный ответ сервера", 0},
+      {"other size", partial("Content-Range: bytes 600-999/2000\r\n", body.substr(600)),
+       "Ошибка: неверный ответ сервера", 0},
+      {"short of the end", partial("Content-Range: bytes 600-899/1000\r\n", body.substr(600, 300)),
+       "Ошибка: неверный ответ сервера", 0},
+      {"no range", partial("", body.substr(600)), "Ошибка: неверный ответ сервера", 0},
+      {"past the end", "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Length: 0\r\n\r\n",
+       "Ошибка: HTTP 416", 0},
+      {"busy", "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n", "Ошибка: HTTP 503",
+       600},
+      {"whole file again", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + body, nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    window_ = FakeWindow();
+    test::CannedHttpServer server;
+    // The first attempt: 600 bytes, then the connection closes.
+    test::Route cut;
+    cut.raw =
+        "HTTP/1.1 200 OK\r\n" + validators + "Content-Length: 1000\r\n\r\n" + body.substr(0, 600);
+    server.Set("/f", cut);
+    const fs::path target = Target(c.what);
+    WriteAll(target, "an earlier download");
+    DownloadHandle first = Start("Track", server.Url("/f"), target);
+    ASSERT_TRUE(RunUntilEnded(first)) << c.what;
+    ASSERT_EQ(window_.FindRow("Track")->status, "Ошибка: связь прервана") << c.what;
+
+    test::Route answer;
+    answer.raw = c.answer;
+    server.Set("/f", answer);
+    DownloadHandle second = StartDownload(host_, {server.Url("/f"), "Track", target.string()});
+    ASSERT_TRUE(RunUntilEnded(second)) << c.what;
+    const std::vector<std::string> heads = server.Requests();
+    ASSERT_EQ(heads.size(), 2u) << c.what;
+    EXPECT_NE(heads[1].find("\r\nRange: bytes=600-\r\n"), std::string::npos) << heads[1];
+    EXPECT_NE(heads[1].find("\r\nIf-Range: \"v1\"\r\n"), std::string::npos) << heads[1];
+
+    const fs::path part = target.string() + ".part";
+    if (!c.status) {
+      EXPECT_EQ(ReadAll(target), body) << c.what;
+      EXPECT_EQ(window_.FindRow("Track"), nullptr) << c.what;
+    } else {
+      EXPECT_EQ(ReadAll(target), "an earlier download") << c.what;
+      ASSERT_NE(window_.FindRow("Track"), nullptr) << c.what;
+      EXPECT_EQ(window_.FindRow("Track")->status, c.status) << c.what;
+    }
+    if (c.keptBytes > 0) {
+      EXPECT_EQ(ReadAll(part), body.substr(0, static_cast<size_t>(c.keptBytes))) << c.what;
+    } else {
+      EXPECT_FALSE(fs::exists(part)) << c.what;
+      EXPECT_FALSE(fs::exists(target.string() + ".info")) << c.what;
+    }
+  }
+}
+
+TEST_F(DownloadWorker, APlantedPartLinkIsNotWrittenThrough) {
+  test::TempDir elsewhere("kalvora-elsewhere");
+  const fs::path victim = elsewhere / "victim";
+  WriteAll(victim, "not yours");
+  const fs::path target = Target("Track");
+  fs::create_symlink(victim, target.string() + ".part");
+  DownloadHandle worker = Start("Track", BlobUrl(5000), target);
+  ASSERT_TRUE(RunUntilEnded(worker));
+  EXPECT_EQ(window_.FindRow("Track")->status, "Ошибка: не удалось создать файл");
+  EXPECT_EQ(ReadAll(victim), "not yours");
+  EXPECT_TRUE(fs::is_symlink(target.string() + ".part"));
+  EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(DownloadWorker, ABrokenOrForeignNoteStartsFromZero) {
+  // Each of these leaves 300 bytes and a note that does not fit them: the
+  // next download asks for the whole file.
+  const std::string url = BlobUrl(5000);
+  const struct {
+    const char* what;
+    std::string note;
+  } cases[] = {
+      {"garbage", "\x01\x02 not a note\n"},
+      {"other url", "kalvora-part 1\nurl http://127.0.0.1:1/other\nbytes 300\n"},
+      {"other size", "kalvora-part 1\nurl " + url + "\nbytes 299\n"},
+      {"no note", ""},
+  };
+  for (const auto& c : cases) {
+    window_ = FakeWindow();
+    const fs::path target = Target(c.what);
+    WriteAll(target.string() + ".part", std::string(300, 'x'));
+    if (!c.note.empty()) WriteAll(target.string() + ".info", c.note);
+    const size_t before = service_->requests("/blob/").size();
+    DownloadHandle worker = Start("Track", url, target);
+    ASSERT_TRUE(RunUntilEnded(worker)) << c.what;
+    EXPECT_EQ(ReadAll(target), Expected(5000)) << c.what;
+    const auto requests = service_->requests("/blob/");
+    ASSERT_GT(requests.size(), before) << c.what;
+    EXPECT_FALSE(requests[before].header("range")) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+#include "download/core/LeftDownloads.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+#include "download/core/PartFile.h"
+#include "download/core/ResumeNote.h"
+
+namespace kalvora {
+namespace {
+
+constexpr std::string_view kPartEnding = ".mp3.part";
+constexpr std::string_view kNoteEnding = ".mp3.info";
+// ".part" and ".info" after the target's name.
+constexpr size_t kSuffixBytes = 5;
+
+}  // namespace
+
+void RemoveLeftDownload(const std::string& target) {
+  std::optional<PartFile> part = PartFile::Reopen(target);
+  // A part file held by a running download stays, and so does its note.
+  if (!part && ::access((target + ".part").c_str(), F_OK) == 0) return;
+  RemoveResumeNote(target);
+  if (part) part->Discard();
+}
+
+void RemoveStaleLeftDownloads(const std::string& folder, std::chrono::seconds maxAge) {
+  namespace fs = std::filesystem;
+  const std::time_t oldest = std::time(nullptr) - static_cast<std::time_t>(maxAge.count());
+  std::error_code error;
+  fs::directory_iterator entries(folder, error);
+  if (error) return;
+  for (; entries != fs::directory_iterator(); entries.increment(error)) {
+    if (error) return;
+    const std::string path = entries->path().string();
+    const bool part = path.ends_with(kPartEnding);
+    if (!part && !path.ends_with(kNoteEnding)) continue;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_mtime >= oldest)
+      continue;
+    const std::string target = path.substr(0, path.size() - kSuffixBytes);
+    if (part) {
+      RemoveLeftDownload(target);
+    } else if (::access((target + ".part").c_str(), F_OK) != 0) {
+      RemoveResumeNote(target);
+    }
+  }
+}
+
+}  // namespace kalvora

@@ -1,0 +1,173 @@
+#include "download/core/ResumeNote.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <string_view>
+#include <utility>
+
+#include "base/PercentEncoding.h"
+#include "download/core/PlainFile.h"
+
+namespace kalvora {
+namespace {
+
+constexpr std::string_view kFirstLine = "kalvora-part 1\n";
+// Far more than a note ever needs; a bigger file is not one.
+constexpr size_t kMaxNoteBytes = 64 * 1024;
+
+bool KeptAsIs(unsigned char byte) { return byte > 0x20 && byte < 0x7F && byte != '%'; }
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<std::string> Unescape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '%') {
+      if (i + 2 >= text.size()) return std::nullopt;
+      const int high = HexDigit(text[i + 1]);
+      const int low = HexDigit(text[i + 2]);
+      if (high < 0 || low < 0) return std::nullopt;
+      const auto decoded = static_cast<unsigned char>(high * 16 + low);
+      // Only what the writer escapes may come escaped.
+      if (KeptAsIs(decoded)) return std::nullopt;
+      out += static_cast<char>(decoded);
+      i += 2;
+    } else if (KeptAsIs(byte)) {
+      out += static_cast<char>(byte);
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+std::optional<int64_t> Count(std::string_view text) {
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::string ResumeNotePath(const std::string& target) { return target + ".info"; }
+
+std::string FormatResumeNote(const ResumeNote& note) {
+  std::string text(kFirstLine);
+  text += "url " + PercentEncode(note.url, KeptAsIs) + "\n";
+  text += "bytes " + std::to_string(note.bytes) + "\n";
+  if (!note.etag.empty()) text += "etag " + PercentEncode(note.etag, KeptAsIs) + "\n";
+  if (!note.lastModified.empty())
+    text += "last-modified " + PercentEncode(note.lastModified, KeptAsIs) + "\n";
+  if (note.contentLength) text += "content-length " + std::to_string(*note.contentLength) + "\n";
+  return text;
+}
+
+bool LooksLikeResumeNote(const std::string& text) { return text.starts_with(kFirstLine); }
+
+std::optional<ResumeNote> ParseResumeNote(const std::string& text) {
+  if (!LooksLikeResumeNote(text) || text.size() > kMaxNoteBytes || !text.ends_with('\n'))
+    return std::nullopt;
+  ResumeNote note;
+  bool seenUrl = false;
+  bool seenBytes = false;
+  bool seenEtag = false;
+  bool seenLastModified = false;
+  std::string_view rest = std::string_view(text).substr(kFirstLine.size());
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end + 1);
+    const size_t space = line.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    const std::string_view key = line.substr(0, space);
+    const std::string_view value = line.substr(space + 1);
+    const auto once = [](bool& seen) { return !std::exchange(seen, true); };
+    if (key == "url" && once(seenUrl)) {
+      auto url = Unescape(value);
+      if (!url || url->empty()) return std::nullopt;
+      note.url = std::move(*url);
+    } else if (key == "bytes" && once(seenBytes)) {
+      const auto bytes = Count(value);
+      if (!bytes) return std::nullopt;
+      note.bytes = *bytes;
+    } else if (key == "etag" && once(seenEtag)) {
+      auto etag = Unescape(value);
+      if (!etag) return std::nullopt;
+      note.etag = std::move(*etag);
+    } else if (key == "last-modified" && once(seenLastModified)) {
+      auto date = Unescape(value);
+      if (!date) return std::nullopt;
+      note.lastModified = std::move(*date);
+    } else if (key == "content-length" && !note.contentLength) {
+      note.contentLength = Count(value);
+      if (!note.contentLength) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!seenUrl || !seenBytes) return std::nullopt;
+  if (note.contentLength && note.bytes > *note.contentLength) return std::nullopt;
+  return note;
+}
+
+std::optional<ResumeNote> LoadResumeNote(const std::string& target) {
+  FileHandle file(OpenOwnPlainFile(ResumeNotePath(target), O_RDONLY));
+  if (!file.valid()) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  while (text.size() <= kMaxNoteBytes) {
+    const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) return ParseResumeNote(text);
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  return std::nullopt;
+}
+
+bool SaveResumeNote(const std::string& target, const ResumeNote& note) {
+  const std::string path = ResumeNotePath(target);
+  if (!IsWholePath(path)) return false;
+  FileHandle file(
+      ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+  if (!file.valid() || !IsOwnPlainFile(file.get())) return false;
+  // A file of that name that is not a note is someone else's.
+  char head[kFirstLine.size()];
+  const ssize_t got = ::read(file.get(), head, sizeof head);
+  if (got < 0 || (got > 0 && std::string_view(head, static_cast<size_t>(got)) !=
+                                 kFirstLine.substr(0, static_cast<size_t>(got)))) {
+    return false;
+  }
+  if (::ftruncate(file.get(), 0) != 0 || ::lseek(file.get(), 0, SEEK_SET) != 0) return false;
+  const std::string text = FormatResumeNote(note);
+  std::string_view left = text;
+  while (!left.empty()) {
+    const ssize_t written = ::write(file.get(), left.data(), left.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    left.remove_prefix(static_cast<size_t>(written));
+  }
+  return ::fsync(file.get()) == 0 && file.Close() == 0;
+}
+
+void RemoveResumeNote(const std::string& target) {
+  const std::string path = ResumeNotePath(target);
+  FileHandle file(OpenOwnPlainFile(path, O_RDONLY));
+  if (!file.valid()) return;
+  char head[kFirstLine.size()];
+  const ssize_t got = ::read(file.get(), head, sizeof head);
+  if (got == static_cast<ssize_t>(sizeof head) && std::string_view(head, sizeof head) == kFirstLine)
+    ::unlink(path.c_str());
+}
+
+}  // namespace kalvora
