@@ -27,6 +27,8 @@ enum class Fault : unsigned {
   Slow,
   Version500,
   Mail500,
+  EndlessBody,
+  Trickle,
 };
 
 std::optional<Fault> faultFromName(std::string_view name);

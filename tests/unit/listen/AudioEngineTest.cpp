@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -464,6 +465,79 @@ TEST_F(AudioEngineTest, CutShortBodiesEndWhereTheDataEnds) {
     EXPECT_TRUE(WaitFor([&] { return log.Ended(); }));
     engine.StreamFree(stream);
   }
+}
+
+TEST_F(AudioEngineTest, AStartFedTooSlowlyFailsAtItsLimitThoughBytesKeepComing) {
+  AudioEngine& engine = ManualEngine();
+  // Every byte comes well within the idle limit, but the first frame, behind
+  // an 8 KiB tag, would take 16 s to arrive.
+  engine.SetStartLimit(600ms);
+  Route crawling;
+  crawling.body = Id3v2Tag(8192) + MakeMp3({.seconds = 1.0});
+  crawling.bytesPerSecond = 500;
+  DownloadLog log;
+  EXPECT_EQ(engine.StreamCreateURL(Serve("/crawl.mp3", crawling), log.Proc()), 0u);
+  EXPECT_TRUE(log.Ended());
+  EXPECT_FALSE(log.Calls().empty());
+  EXPECT_LT(log.Calls().size(), 100u);  // a few of its bytes came, far from all
+
+  // The same file, fast enough, starts under the same limit.
+  EXPECT_NE(engine.StreamCreateURL(ServeMp3("/fast.mp3", crawling.body), nullptr), 0u);
+}
+
+TEST_F(AudioEngineTest, AbortingStartsEndsTheOneUnderWayAndRefusesLaterOnes) {
+  AudioEngine& engine = ManualEngine();
+  Route held;
+  held.held = true;
+  const std::string url = Serve("/held.mp3", held);
+  std::atomic<bool> returned{false};
+  HSTREAM started = 1;
+  std::thread starter([&] {
+    started = engine.StreamCreateURL(url, nullptr);
+    returned = true;
+  });
+  ASSERT_TRUE(WaitFor([&] { return server_.Waiting() == 1; }));
+  EXPECT_FALSE(returned);
+  engine.AbortStarts();
+  // Well within the start's own limits, which have not been changed.
+  EXPECT_TRUE(WaitFor([&] { return returned.load(); }, 5s));
+  starter.join();
+  EXPECT_EQ(started, 0u);
+  EXPECT_EQ(engine.StreamCreateURL(ServeMp3("/t.mp3", MakeMp3({.seconds = 1.0})), nullptr), 0u);
+  server_.Release();
+}
+
+TEST_F(AudioEngineTest, AFrameCountTheFileCannotHoldIsNotTrusted) {
+  // The decoder walks every frame a resampled file announces while it works
+  // out its length: the length it reports is the measure of that work.
+  const std::string honest =
+      MakeMp3({.seconds = 1.0, .sampleRate = 22050, .channels = 1, .kbps = 32});
+  std::string crafted = honest;
+  size_t tag = crafted.find("Info");
+  if (tag == std::string::npos || tag > 64) tag = crafted.find("Xing");
+  ASSERT_LT(tag, 64u);
+  ASSERT_EQ(crafted[tag + 7] & 1, 1);  // the frame count is there
+  crafted.replace(tag + 8, 4, std::string("\x2D\x00\x00\x06", 4));
+
+  AudioEngine& engine = ManualEngine();
+  const HSTREAM plain =
+      engine.StreamCreateURL(ServeMp3("/plain.mp3", honest), nullptr, StreamMode::DecodeOnly);
+  ASSERT_NE(plain, 0u);
+  const int64_t honestLength = engine.ChannelGetLength(plain);
+  EXPECT_EQ(honestLength, kBytesPerSecond);  // honest files keep their exact length
+  EXPECT_EQ(DecodeToEnd(plain), honestLength);
+
+  const HSTREAM lying =
+      engine.StreamCreateURL(ServeMp3("/crafted.mp3", crafted), nullptr, StreamMode::DecodeOnly);
+  ASSERT_NE(lying, 0u);
+  // Its length is what its bytes can hold (an estimate from its size), and it
+  // decodes to what is really there: its header frame and the encoder's
+  // delay and padding count as sound now, a few frames more.
+  constexpr int64_t kOutputFrameBytes = 576 * 2 * 4;  // one 22050 Hz frame at 44100 Hz
+  EXPECT_LT(engine.ChannelGetLength(lying), honestLength + 8 * kOutputFrameBytes);
+  const int64_t decoded = DecodeToEnd(lying);
+  EXPECT_GE(decoded, honestLength);
+  EXPECT_LE(decoded, honestLength + 8 * kOutputFrameBytes);
 }
 
 TEST_F(AudioEngineTest, WithoutAnOutputEveryStreamFails) {
