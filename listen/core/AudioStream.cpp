@@ -94,13 +94,17 @@ bool AudioStream::Probe(std::unique_lock<std::mutex>& lock) {
       seen = arrived;
       idleUntil = now() + idleLimit_;
     }
-    if (!infoFrameChecked_) infoFrameChecked_ = CheckInfoFrame();
-    if (infoFrameChecked_ && fed_ < arrived) {
-      if (fed_ == 0 && download_.Announced()) decoder_.SetFileSize(*download_.Announced());
+    CheckClaims();
+    const int64_t feedable = std::min(std::max<int64_t>(claimsChecked_, 0), arrived);
+    if (fed_ < feedable) {
+      // A size past what a stream may keep is not taken either: the decoder
+      // would walk every frame it implies to estimate the length.
+      if (fed_ == 0 && download_.Announced())
+        decoder_.SetFileSize(std::min(*download_.Announced(), kMaxStreamBytes));
       if (limit < 0 && (arrived >= 10 || download_.Finished())) {
         limit = Id3v2Size(download_.Data(), arrived) + kFrameSearchLimit;
       }
-      FeedMore();
+      FeedMore(feedable);
       for (;;) {
         const int16_t* pcm = nullptr;
         size_t bytes = 0;
@@ -117,40 +121,43 @@ bool AudioStream::Probe(std::unique_lock<std::mutex>& lock) {
       if (now() >= giveUp) return false;
       continue;
     }
-    if (download_.Finished() && infoFrameChecked_) return false;
+    if (download_.Finished() && fed_ >= arrived) return false;
     if (now() >= giveUp) return false;
     changed_.wait_until(lock, std::min(idleUntil, giveUp));
     if (now() >= idleUntil && download_.Arrived() == seen) return false;
   }
 }
 
-bool AudioStream::CheckInfoFrame() {
+void AudioStream::CheckClaims() {
   const int64_t arrived = download_.Arrived();
   const bool finished = download_.Finished();
-  if (arrived < 10 && !finished) return false;
-  const int64_t tag = Id3v2Size(download_.Data(), arrived);
-  if (arrived <= tag) return finished;
-  InfoFrameClaim claim;
-  const char* audio = download_.Data() + tag;
-  switch (ScanInfoFrame(audio, static_cast<size_t>(arrived - tag), &claim)) {
-    case InfoFrameScan::NeedMore:
-      return finished || arrived - tag > kFrameSearchLimit;
-    case InfoFrameScan::None:
-      return true;
-    case InfoFrameScan::Found:
-      break;
+  if (tagEnd_ < 0) {
+    if (arrived < 10 && !finished) return;
+    tagEnd_ = Id3v2Size(download_.Data(), arrived);
+    claimsChecked_ = tagEnd_;
   }
+  // Each place is looked at once all a header there could use has arrived,
+  // and the decoder is fed only what has been looked at.
+  const int64_t ready = finished ? arrived : arrived - static_cast<int64_t>(kInfoFrameReach);
+  if (claimsChecked_ >= ready) return;
   // The most the file can be: what the server announced or sent, and never
   // more than a stream may keep.
   int64_t fileBytes = kMaxStreamBytes;
   if (download_.Announced()) fileBytes = std::min(*download_.Announced(), fileBytes);
   if (finished) fileBytes = arrived;
-  if (!ClaimFits(claim, fileBytes)) decoder_.IgnoreInfoFrame();
-  return true;
+  const char* data = download_.Data();
+  for (; claimsChecked_ < ready; ++claimsChecked_) {
+    const auto claim =
+        InfoFrameClaimAt(data + claimsChecked_, static_cast<size_t>(arrived - claimsChecked_));
+    if (claim && !ClaimFits(*claim, fileBytes) && !claimDistrusted_) {
+      decoder_.IgnoreInfoFrame();
+      claimDistrusted_ = true;
+    }
+  }
 }
 
-bool AudioStream::FeedMore() {
-  const int64_t arrived = download_.Arrived();
+bool AudioStream::FeedMore(int64_t upTo) {
+  const int64_t arrived = upTo >= 0 ? std::min(upTo, download_.Arrived()) : download_.Arrived();
   if (fed_ >= arrived) return false;
   const int64_t count = std::min(kFeedBlock, arrived - fed_);
   decoder_.Feed(download_.Data() + fed_, static_cast<size_t>(count));

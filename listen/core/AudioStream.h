@@ -82,9 +82,12 @@ class AudioStream {
 
   AudioStream(CookieStore* cookies, const Options& options);
   bool Probe(std::unique_lock<std::mutex>& lock);
-  bool CheckInfoFrame();
+  // Looks for frame counts the file cannot hold in what has arrived, so
+  // that the decoder never takes one.
+  void CheckClaims();
   Step Produce(std::unique_lock<std::mutex>& lock);
-  bool FeedMore();
+  // Feeds the next block of what has arrived, up to `upTo` when that is not -1.
+  bool FeedMore(int64_t upTo = -1);
   void DecodeLoop();
   void ApplySeek(std::unique_lock<std::mutex>& lock);
   void MarkEnded();
@@ -106,7 +109,11 @@ class AudioStream {
   size_t pendingFrames_ = 0;  // of the last decoded frame, not yet passed on
   int64_t decodedPos_ = 0;    // byte position of the next PCM passed on
   bool decodeEnded_ = false;
-  bool infoFrameChecked_ = false;
+  // Start of the audio after any ID3v2 tag, -1 until known; the file
+  // offset up to which frame counts have been looked for.
+  int64_t tagEnd_ = -1;
+  int64_t claimsChecked_ = -1;
+  bool claimDistrusted_ = false;
   uint32_t handledEpoch_ = 0;
   std::mutex pullMutex_;  // one GetData at a time
 

@@ -9,12 +9,12 @@ namespace {
 // bytes into it.
 constexpr size_t kVbriOffset = 4 + 32;
 constexpr size_t kVbriEnd = kVbriOffset + 18;
+static_assert(kVbriEnd == kInfoFrameReach);
 
 struct FrameHeader {
   bool mpeg1 = false;
   bool mono = false;
   int sampleRate = 0;
-  int bitrateKbps = 0;  // 0: free format
 };
 
 uint32_t BigEndian32(const unsigned char* b) {
@@ -30,14 +30,9 @@ bool ReadHeader(const unsigned char* b, FrameHeader* header) {
   const int rateIndex = (b[2] >> 2) & 3;
   if (version == 1 || layer != 1 || bitrateIndex == 15 || rateIndex == 3) return false;
   static constexpr int kRates[3] = {44100, 48000, 32000};
-  static constexpr int kMpeg1Kbps[15] = {0,   32,  40,  48,  56,  64,  80, 96,
-                                         112, 128, 160, 192, 224, 256, 320};
-  static constexpr int kMpeg2Kbps[15] = {0,  8,  16, 24,  32,  40,  48, 56,
-                                         64, 80, 96, 112, 128, 144, 160};
   header->mpeg1 = version == 3;
   header->mono = (b[3] >> 6) == 3;
   header->sampleRate = kRates[rateIndex] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
-  header->bitrateKbps = header->mpeg1 ? kMpeg1Kbps[bitrateIndex] : kMpeg2Kbps[bitrateIndex];
   return true;
 }
 
@@ -49,35 +44,25 @@ int64_t FrameBytes(const FrameHeader& header, int kbps) {
 
 }  // namespace
 
-InfoFrameScan ScanInfoFrame(const char* data, size_t size, InfoFrameClaim* claim) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-  size_t at = 0;
+std::optional<InfoFrameClaim> InfoFrameClaimAt(const char* data, size_t size) {
+  const auto* frame = reinterpret_cast<const unsigned char*>(data);
   FrameHeader header;
-  for (;; ++at) {
-    if (at + 4 > size) return InfoFrameScan::NeedMore;
-    if (ReadHeader(bytes + at, &header)) break;
-  }
-  const unsigned char* frame = bytes + at;
-  const size_t available = size - at;
+  if (size < 4 || !ReadHeader(frame, &header)) return std::nullopt;
   const size_t sideInfo = header.mpeg1 ? (header.mono ? 17 : 32) : (header.mono ? 9 : 17);
   const size_t xing = 4 + sideInfo;
-  if (available < xing + 12) return InfoFrameScan::NeedMore;
-  const int64_t minFrameBytes = FrameBytes(header, header.mpeg1 ? 32 : 8);
-  if (std::memcmp(frame + xing, "Xing", 4) == 0 || std::memcmp(frame + xing, "Info", 4) == 0) {
-    if ((BigEndian32(frame + xing + 4) & 1) == 0) return InfoFrameScan::None;
-    claim->frames = BigEndian32(frame + xing + 8);
-    claim->minFrameBytes = minFrameBytes;
-    return InfoFrameScan::Found;
+  InfoFrameClaim claim;
+  claim.minFrameBytes = FrameBytes(header, header.mpeg1 ? 32 : 8);
+  if (size >= xing + 12 &&
+      (std::memcmp(frame + xing, "Xing", 4) == 0 || std::memcmp(frame + xing, "Info", 4) == 0)) {
+    if ((BigEndian32(frame + xing + 4) & 1) == 0) return std::nullopt;
+    claim.frames = BigEndian32(frame + xing + 8);
+    return claim;
   }
-  // A frame too short to hold a VBRI header holds none.
-  const bool roomForVbri = header.bitrateKbps == 0 ||
-                           FrameBytes(header, header.bitrateKbps) >= static_cast<int64_t>(kVbriEnd);
-  if (!roomForVbri) return InfoFrameScan::None;
-  if (available < kVbriEnd) return InfoFrameScan::NeedMore;
-  if (std::memcmp(frame + kVbriOffset, "VBRI", 4) != 0) return InfoFrameScan::None;
-  claim->frames = BigEndian32(frame + kVbriOffset + 14);
-  claim->minFrameBytes = minFrameBytes;
-  return InfoFrameScan::Found;
+  if (size >= kVbriEnd && std::memcmp(frame + kVbriOffset, "VBRI", 4) == 0) {
+    claim.frames = BigEndian32(frame + kVbriOffset + 14);
+    return claim;
+  }
+  return std::nullopt;
 }
 
 bool ClaimFits(const InfoFrameClaim& claim, int64_t fileBytes) {

@@ -11,6 +11,7 @@
 
 #include "listen/core/AudioEngine.h"
 #include "listen/core/AudioOutput.h"
+#include "listen/core/StreamDownload.h"
 #include "tests/support/CannedHttpServer.h"
 #include "tests/support/WaitFor.h"
 #include "tests/unit/listen/DownloadLog.h"
@@ -507,37 +508,68 @@ TEST_F(AudioEngineTest, AbortingStartsEndsTheOneUnderWayAndRefusesLaterOnes) {
   server_.Release();
 }
 
-TEST_F(AudioEngineTest, AFrameCountTheFileCannotHoldIsNotTrusted) {
-  // The decoder walks every frame a resampled file announces while it works
-  // out its length: the length it reports is the measure of that work.
-  const std::string honest =
-      MakeMp3({.seconds = 1.0, .sampleRate = 22050, .channels = 1, .kbps = 32});
+TEST_F(AudioEngineTest, ALengthTheFileCannotHoldIsNotTrusted) {
+  // The decoder walks every frame of the length it is told while it works
+  // out the length of a resampled file: the length it reports is the
+  // measure of that work.
+  const ToneFile tone{.seconds = 1.0, .sampleRate = 22050, .channels = 1, .kbps = 64};
+  const std::string honest = MakeMp3(tone);
   std::string crafted = honest;
   size_t tag = crafted.find("Info");
   if (tag == std::string::npos || tag > 64) tag = crafted.find("Xing");
   ASSERT_LT(tag, 64u);
   ASSERT_EQ(crafted[tag + 7] & 1, 1);  // the frame count is there
   crafted.replace(tag + 8, 4, std::string("\x2D\x00\x00\x06", 4));
+  ToneFile untagged = tone;
+  untagged.lameTag = false;
+  const std::string estimated = MakeMp3(untagged);
+  Route hugeLength;
+  hugeLength.raw =
+      "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nContent-Length: 100000000000\r\n\r\n" +
+      estimated;
 
+  // One 22050 Hz frame, resampled, in bytes of PCM.
+  constexpr int64_t kFrame = 576 * 2 * 4;
+  // About the most a 64 kbit/s stream can hold, what a stream may keep (the
+  // decoder's estimate is within a few percent); 100 GB would be 400 times it.
+  const double mostSeconds = static_cast<double>(kMaxStreamBytes) * 8 / 64000 * 1.1;
+  struct Case {
+    const char* name;
+    Route route;
+    // The length it may report, and the PCM it holds, within one frame's
+    // rounding: the header frame and the encoder's delay and padding of a
+    // file whose header is not taken count as sound, a few frames more.
+    int64_t decodedAtLeast;
+    int64_t decodedAtMost;
+  };
+  const Case cases[] = {
+      {"an honest file keeps its exact length", {.body = honest}, kBytesPerSecond, kBytesPerSecond},
+      {"an Info header claiming 0x2D000006 frames in 8 KiB",
+       {.body = crafted},
+       kBytesPerSecond,
+       kBytesPerSecond + 8 * kFrame},
+      {"a Content-Length of 100 GB before a file without a header", hugeLength,
+       kBytesPerSecond - kFrame, kBytesPerSecond + 8 * kFrame},
+  };
   AudioEngine& engine = ManualEngine();
-  const HSTREAM plain =
-      engine.StreamCreateURL(ServeMp3("/plain.mp3", honest), nullptr, StreamMode::DecodeOnly);
-  ASSERT_NE(plain, 0u);
-  const int64_t honestLength = engine.ChannelGetLength(plain);
-  EXPECT_EQ(honestLength, kBytesPerSecond);  // honest files keep their exact length
-  EXPECT_EQ(DecodeToEnd(plain), honestLength);
-
-  const HSTREAM lying =
-      engine.StreamCreateURL(ServeMp3("/crafted.mp3", crafted), nullptr, StreamMode::DecodeOnly);
-  ASSERT_NE(lying, 0u);
-  // Its length is what its bytes can hold (an estimate from its size), and it
-  // decodes to what is really there: its header frame and the encoder's
-  // delay and padding count as sound now, a few frames more.
-  constexpr int64_t kOutputFrameBytes = 576 * 2 * 4;  // one 22050 Hz frame at 44100 Hz
-  EXPECT_LT(engine.ChannelGetLength(lying), honestLength + 8 * kOutputFrameBytes);
-  const int64_t decoded = DecodeToEnd(lying);
-  EXPECT_GE(decoded, honestLength);
-  EXPECT_LE(decoded, honestLength + 8 * kOutputFrameBytes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HSTREAM stream =
+        engine.StreamCreateURL(Serve("/f.mp3", c.route), nullptr, StreamMode::DecodeOnly);
+    ASSERT_NE(stream, 0u);
+    const int64_t length = engine.ChannelGetLength(stream);
+    EXPECT_LT(engine.ChannelBytes2Seconds(stream, length), mostSeconds);
+    if (c.route.raw) {
+      EXPECT_EQ(engine.StreamGetFilePosition(stream, FilePosition::End), 100000000000);
+    } else {
+      EXPECT_GE(length, c.decodedAtLeast);
+      EXPECT_LE(length, c.decodedAtMost);
+    }
+    const int64_t decoded = DecodeToEnd(stream);
+    EXPECT_GE(decoded, c.decodedAtLeast);
+    EXPECT_LE(decoded, c.decodedAtMost);
+    engine.StreamFree(stream);
+  }
 }
 
 TEST_F(AudioEngineTest, WithoutAnOutputEveryStreamFails) {

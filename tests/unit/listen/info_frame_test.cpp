@@ -2,6 +2,7 @@
 // against the size of the file.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "listen/core/InfoFrame.h"
@@ -43,46 +44,37 @@ TEST(InfoFrame, ReadsTheAnnouncedCountWhereEachKindOfFrameKeepsIt) {
   const std::string mpeg1Stereo = Frame(kMpeg1, 0, 9, false, 417);    // 44100 Hz, 128 kbit/s
   const std::string mpeg2Mono = Frame(kMpeg2, 0, 4, true, 104);       // 22050 Hz, 32 kbit/s
   const std::string mpeg25Stereo = Frame(kMpeg25, 0, 8, false, 208);  // 11025 Hz, 64 kbit/s
+  std::string layer2 = WithXing(mpeg1Stereo, 36, "Xing", 1, 7000);
+  layer2[1] = '\xFD';
   const struct {
     const char* name;
     std::string data;
-    InfoFrameScan scan;
-    int64_t frames;
+    std::optional<int64_t> frames;
     int64_t minFrameBytes;
   } cases[] = {
-      {"Xing after MPEG-1 stereo side info", WithXing(mpeg1Stereo, 36, "Xing", 0xF, 7000),
-       InfoFrameScan::Found, 7000, 104},
+      {"Xing after MPEG-1 stereo side info", WithXing(mpeg1Stereo, 36, "Xing", 0xF, 7000), 7000,
+       104},
       {"Info after MPEG-2 mono side info", WithXing(mpeg2Mono, 13, "Info", 1, 0x2D000006),
-       InfoFrameScan::Found, 0x2D000006, 26},
-      {"Xing after MPEG-2.5 stereo side info", WithXing(mpeg25Stereo, 21, "Xing", 3, 99),
-       InfoFrameScan::Found, 99, 52},
-      {"a VBRI header", WithVbri(mpeg1Stereo, 12345), InfoFrameScan::Found, 12345, 104},
-      {"behind bytes that are no frame",
-       std::string(300, '\x11') + WithXing(mpeg1Stereo, 36, "Info", 1, 55), InfoFrameScan::Found,
-       55, 104},
-      {"a Xing header without a frame count", WithXing(mpeg1Stereo, 36, "Xing", 0xE, 7000),
-       InfoFrameScan::None, 0, 0},
-      {"a tag at the wrong place for its frame", WithXing(mpeg1Stereo, 21, "Xing", 1, 7000),
-       InfoFrameScan::None, 0, 0},
-      {"a plain audio frame", mpeg1Stereo, InfoFrameScan::None, 0, 0},
-      {"a frame too short for a VBRI header", Frame(kMpeg2, 0, 1, true, 26), InfoFrameScan::None, 0,
-       0},
-      {"nothing yet", "", InfoFrameScan::NeedMore, 0, 0},
-      {"no frame header yet", std::string(500, '\0'), InfoFrameScan::NeedMore, 0, 0},
-      {"a Layer II frame is not taken", Frame(kMpeg1, 0, 9, false, 4).replace(1, 1, "\xFD"),
-       InfoFrameScan::NeedMore, 0, 0},
-      {"the header cut short", WithXing(mpeg1Stereo, 36, "Xing", 1, 7000).substr(0, 47),
-       InfoFrameScan::NeedMore, 0, 0},
-      {"a frame cut before its VBRI place", mpeg1Stereo.substr(0, 50), InfoFrameScan::NeedMore, 0,
-       0},
+       0x2D000006, 26},
+      {"Xing after MPEG-2.5 stereo side info", WithXing(mpeg25Stereo, 21, "Xing", 3, 99), 99, 52},
+      {"a VBRI header", WithVbri(mpeg1Stereo, 12345), 12345, 104},
+      {"a file that ends right after the count",
+       WithXing(mpeg2Mono, 13, "Info", 1, 77).substr(0, 25), 77, 26},
+      {"a Xing header without a frame count", WithXing(mpeg1Stereo, 36, "Xing", 0xE, 7000), {}, 0},
+      {"a tag at the wrong place for its frame", WithXing(mpeg1Stereo, 21, "Xing", 1, 7000), {}, 0},
+      {"a plain audio frame", mpeg1Stereo, {}, 0},
+      {"a Layer II frame", layer2, {}, 0},
+      {"no frame header", "\x11" + WithXing(mpeg1Stereo, 36, "Xing", 1, 7000), {}, 0},
+      {"the count cut off", WithXing(mpeg1Stereo, 36, "Xing", 1, 7000).substr(0, 47), {}, 0},
+      {"nothing", "", {}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    InfoFrameClaim claim;
-    ASSERT_EQ(ScanInfoFrame(c.data.data(), c.data.size(), &claim), c.scan);
-    if (c.scan != InfoFrameScan::Found) continue;
-    EXPECT_EQ(claim.frames, c.frames);
-    EXPECT_EQ(claim.minFrameBytes, c.minFrameBytes);
+    const auto claim = InfoFrameClaimAt(c.data.data(), c.data.size());
+    ASSERT_EQ(claim.has_value(), c.frames.has_value());
+    if (!claim) continue;
+    EXPECT_EQ(claim->frames, *c.frames);
+    EXPECT_EQ(claim->minFrameBytes, c.minFrameBytes);
   }
 }
 
