@@ -5,7 +5,7 @@
 namespace kalvora::demo {
 namespace {
 
-constexpr std::array<std::string_view, 22> kNames = {
+constexpr std::array<std::string_view, 24> kNames = {
     "login-no-redirect",
     "login-redirect-error",
     "search-500",
@@ -28,6 +28,8 @@ constexpr std::array<std::string_view, 22> kNames = {
     "report-redirect",
     "ignore-ranges",
     "changed-file",
+    "endless-body",
+    "trickle",
 };
 
 std::string_view trim(std::string_view text) {

@@ -34,6 +34,8 @@ enum class Fault : unsigned {
   ReportRedirect,
   IgnoreRanges,
   ChangedFile,
+  EndlessBody,
+  Trickle,
 };
 
 std::optional<Fault> faultFromName(std::string_view name);

@@ -24,6 +24,8 @@ struct Transfer {
   std::uint64_t stopAt = 0;  // the body ends (or breaks off) here
   bool stall = false;
   bool slow = false;
+  bool trickle = false;
+  bool endless = false;  // the file again and again after its end
   const std::atomic<bool>* stopping = nullptr;
   std::vector<char> buffer;
   std::chrono::steady_clock::time_point started;
@@ -44,16 +46,25 @@ struct Transfer {
       waitUntil(std::chrono::steady_clock::now() + std::chrono::seconds(kStallSeconds), sink);
       return false;
     }
-    if (offset >= stopAt) return false;
-    std::size_t length = static_cast<std::size_t>(
-        std::min<std::uint64_t>(slow ? kSlowChunk : kChunk, stopAt - offset));
+    if (offset >= stopAt && !endless) return false;
+    // Past its end an endless body starts the file over; each piece ends
+    // where the file does.
+    const std::uint64_t at = endless ? offset % file.size : offset;
+    const std::uint64_t left = endless ? file.size - at : stopAt - offset;
+    std::size_t length =
+        static_cast<std::size_t>(std::min<std::uint64_t>(slow ? kSlowChunk : kChunk, left));
     if (slow) {
       const auto due = started + std::chrono::microseconds(offset * 1000000 / kSlowBytesPerSecond);
       if (!waitUntil(due, sink)) return false;
     }
+    if (trickle) {
+      length = 1;
+      const auto due = started + std::chrono::seconds(offset * kTrickleSecondsPerByte);
+      if (!waitUntil(due, sink)) return false;
+    }
     buffer.resize(length);
     try {
-      file.read(offset, buffer.data(), length);
+      file.read(at, buffer.data(), length);
     } catch (const std::exception& e) {
       // The headers are out; all that is left is to break the body off.
       std::fprintf(stderr, "kalvora-demo-service: body read failed: %s\n", e.what());
@@ -86,20 +97,22 @@ void serveFile(httplib::Response& res, ServedFile file, const Faults& faults,
                          : file.size;
   transfer->stall = faults.has(Fault::Stall);
   transfer->slow = faults.has(Fault::Slow);
+  transfer->trickle = faults.has(Fault::Trickle);
+  transfer->endless = faults.has(Fault::EndlessBody) && file.size > 0;
   transfer->stopping = &stopping;
   const std::uint64_t size = file.size;
   const std::string contentType = file.contentType;
   transfer->file = std::move(file);
 
-  if (faults.has(Fault::NoContentLength)) {
-    res.set_chunked_content_provider(contentType,
-                                     [transfer, size](std::size_t offset, httplib::DataSink& sink) {
-                                       if (offset >= size && !transfer->stall) {
-                                         sink.done();
-                                         return true;
-                                       }
-                                       return transfer->sendFrom(offset, sink);
-                                     });
+  if (faults.has(Fault::NoContentLength) || transfer->endless) {
+    res.set_chunked_content_provider(
+        contentType, [transfer, size](std::size_t offset, httplib::DataSink& sink) {
+          if (offset >= size && !transfer->stall && !transfer->endless) {
+            sink.done();
+            return true;
+          }
+          return transfer->sendFrom(offset, sink);
+        });
     return;
   }
   res.set_content_provider(static_cast<std::size_t>(size), contentType,

@@ -1,7 +1,7 @@
 #pragma once
 // Sends a file body in pieces and applies the file faults: an error page
 // instead of the file, a stall after the headers, a body cut off halfway,
-// no Content-Length, a slow trickle.
+// no Content-Length, a slow or a crawling body, a body that never ends.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -17,6 +17,7 @@ namespace kalvora::demo {
 
 inline constexpr int kStallSeconds = 60;
 inline constexpr std::uint64_t kSlowBytesPerSecond = 256 * 1024;
+inline constexpr int kTrickleSecondsPerByte = 2;
 
 struct ServedFile {
   std::uint64_t size = 0;

@@ -2,7 +2,10 @@
 
 #include <map>
 #include <mutex>
+#include <set>
+#include <system_error>
 
+#include "base/WorkerRegistry.h"
 #include "listen/core/AudioOutput.h"
 #include "listen/core/AudioStream.h"
 #include "listen/core/Mixer.h"
@@ -22,10 +25,18 @@ struct AudioEngine::Impl {
   HSTREAM nextHandle = 1;
   bool initialised = false;
   int sampleRate = kEngineRate;
-  std::chrono::milliseconds timeout{10000};
+  std::chrono::milliseconds timeout = kStartIdleLimit;
+  std::chrono::milliseconds startLimit = kStartTotalLimit;
+  // Streams being started, for AbortStarts.
+  std::set<AudioStream*> starting;
+  bool startsAborted = false;
 
   std::mutex fftMutex;
   Fft2048 fft;
+
+  // Joins freed streams' threads and unmaps their files; declared last, so
+  // that it is the first to go and waits for them while the rest still stands.
+  WorkerRegistry releases;
 
   std::shared_ptr<AudioStream> Find(HSTREAM handle) {
     std::lock_guard lock(mutex);
@@ -79,11 +90,21 @@ HSTREAM AudioEngine::StreamCreateURL(const std::string& url, DownloadProc proc, 
     if (!impl_->initialised) return 0;
     options.sampleRate = impl_->sampleRate;
     options.timeout = impl_->timeout;
+    options.startLimit = impl_->startLimit;
   }
   options.decodeOnly = mode == StreamMode::DecodeOnly;
-  std::shared_ptr<AudioStream> stream =
-      AudioStream::Open(impl_->cookies, url, std::move(proc), options);
-  if (!stream) return 0;
+  std::shared_ptr<AudioStream> stream = AudioStream::Create(impl_->cookies, options);
+  {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->startsAborted) return 0;
+    impl_->starting.insert(stream.get());
+  }
+  const bool started = stream->Start(url, std::move(proc));
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->starting.erase(stream.get());
+  }
+  if (!started) return 0;
   if (!stream->decodeOnly()) impl_->mixer.Add(stream.get());
   std::lock_guard lock(impl_->mutex);
   HSTREAM handle = impl_->nextHandle;
@@ -104,7 +125,21 @@ bool AudioEngine::StreamFree(HSTREAM handle) {
   }
   impl_->mixer.Remove(stream.get());
   stream->Stop();
-  return true;  // the last owner ends the download and the decoder
+  stream->EndDownload();
+  // Joining its threads and giving back a file of up to kMaxStreamBytes
+  // take time the caller (the window's thread) does not have.
+  try {
+    impl_->releases.Start([owned = std::move(stream)]() mutable { owned.reset(); }, nullptr);
+  } catch (const std::system_error&) {
+    // No thread to be had: the stream goes here, when the last copy does.
+  }
+  return true;
+}
+
+void AudioEngine::AbortStarts() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->startsAborted = true;
+  for (AudioStream* stream : impl_->starting) stream->CancelStart();
 }
 
 int64_t AudioEngine::StreamGetFilePosition(HSTREAM handle, FilePosition mode) {
@@ -184,6 +219,11 @@ int64_t AudioEngine::ChannelGetData(HSTREAM handle, void* buffer, int64_t bytes)
 void AudioEngine::SetNetTimeout(std::chrono::milliseconds timeout) {
   std::lock_guard lock(impl_->mutex);
   impl_->timeout = timeout;
+}
+
+void AudioEngine::SetStartLimit(std::chrono::milliseconds limit) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->startLimit = limit;
 }
 
 }  // namespace kalvora

@@ -16,6 +16,11 @@ class AudioOutput;
 
 using HSTREAM = uint32_t;  // 0 means no stream
 
+// A stream start fails once this long has passed without a new byte, or this
+// long in all, however slowly the bytes keep coming.
+inline constexpr std::chrono::milliseconds kStartIdleLimit{10000};
+inline constexpr std::chrono::milliseconds kStartTotalLimit{30000};
+
 enum class ChannelActive { Stopped = 0, Playing = 1, Stalled = 2, Paused = 3 };
 
 enum class FilePosition {
@@ -29,7 +34,8 @@ enum class StreamMode {
 };
 
 // Called on the engine's download thread for each block received, and once
-// with a null buffer when the whole file has arrived (or the download ended).
+// with a null buffer when the whole file has arrived (or the download ended;
+// for a stream being freed, on the thread that frees it).
 using DownloadProc = std::function<void(const void* buffer, uint32_t length)>;
 
 class AudioEngine {
@@ -47,11 +53,17 @@ class AudioEngine {
 
   // Connects, buffers the start of the file and returns a stream that keeps
   // downloading in the background; 0 on any failure (no output, no
-  // connection, an error status, a body that is not MP3).
+  // connection, an error status, a body that is not MP3, a start that took
+  // too long). It waits, so it belongs on a thread that may.
   HSTREAM StreamCreateURL(const std::string& url, DownloadProc proc);
   HSTREAM StreamCreateURL(const std::string& url, DownloadProc proc, StreamMode mode);
-  // Stops the stream, ends its download and releases it.
+  // Stops the stream and ends its download: its DownloadProc is not called
+  // after this returns. Its threads and memory are let go of on a worker of
+  // the engine's, so this never waits for them.
   bool StreamFree(HSTREAM stream);
+  // From any thread, for the program's end: every stream start under way
+  // fails now, and every later one at once.
+  void AbortStarts();
   // -1 for an unknown stream.
   int64_t StreamGetFilePosition(HSTREAM stream, FilePosition mode);
 
@@ -85,9 +97,11 @@ class AudioEngine {
   // 0 at the end, -1 on error.
   int64_t ChannelGetData(HSTREAM stream, void* buffer, int64_t bytes);
 
-  // How long stream creation waits for the server without any progress
-  // before it fails (10 s unless set).
+  // How long stream creation waits for the server without a new byte
+  // before it fails (kStartIdleLimit unless set).
   void SetNetTimeout(std::chrono::milliseconds timeout);
+  // How long stream creation may take in all (kStartTotalLimit unless set).
+  void SetStartLimit(std::chrono::milliseconds limit);
 
  private:
   struct Impl;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "listen/core/InfoFrame.h"
+
 namespace kalvora {
 namespace {
 
@@ -31,23 +33,40 @@ int64_t Id3v2Size(const char* data, int64_t size) {
 
 AudioStream::AudioStream(CookieStore* cookies, const Options& options)
     : decodeOnly_(options.decodeOnly),
+      idleLimit_(options.timeout),
+      startLimit_(options.startLimit),
       download_(cookies, mutex_, changed_),
       decoder_(options.sampleRate),
       ring_(kRingFrames, kEngineChannels) {}
 
+std::unique_ptr<AudioStream> AudioStream::Create(CookieStore* cookies, const Options& options) {
+  return std::unique_ptr<AudioStream>(new AudioStream(cookies, options));
+}
+
 std::unique_ptr<AudioStream> AudioStream::Open(CookieStore* cookies, const std::string& url,
                                                DownloadProc proc, const Options& options) {
-  std::unique_ptr<AudioStream> stream(new AudioStream(cookies, options));
-  stream->download_.Start(url, std::move(proc));
-  bool ok = false;
-  {
-    std::unique_lock lock(stream->mutex_);
-    ok = stream->Probe(lock, options.timeout);
-  }
-  if (!ok) return nullptr;  // the destructor ends the download
-  if (!options.decodeOnly)
-    stream->decoderThread_ = std::thread([s = stream.get()] { s->DecodeLoop(); });
+  auto stream = Create(cookies, options);
+  if (!stream->Start(url, std::move(proc))) return nullptr;  // the destructor ends the download
   return stream;
+}
+
+bool AudioStream::Start(const std::string& url, DownloadProc proc) {
+  download_.Start(url, std::move(proc));
+  {
+    std::unique_lock lock(mutex_);
+    if (!Probe(lock)) return false;
+  }
+  if (!decodeOnly_) decoderThread_ = std::thread([this] { DecodeLoop(); });
+  return true;
+}
+
+void AudioStream::CancelStart() {
+  {
+    std::lock_guard lock(mutex_);
+    startCancelled_ = true;
+    changed_.notify_all();
+  }
+  download_.Abort();
 }
 
 AudioStream::~AudioStream() {
@@ -60,17 +79,32 @@ AudioStream::~AudioStream() {
   if (decoderThread_.joinable()) decoderThread_.join();
 }
 
-bool AudioStream::Probe(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds timeout) {
-  auto deadline = std::chrono::steady_clock::now() + timeout;
+bool AudioStream::Probe(std::unique_lock<std::mutex>& lock) {
+  // Every new byte buys a start more time, but never more than its whole
+  // allowance: a server that trickles cannot hold it for ever.
+  const auto now = [] { return std::chrono::steady_clock::now(); };
+  const auto giveUp = now() + startLimit_;
+  auto idleUntil = now() + idleLimit_;
+  int64_t seen = 0;
   int64_t limit = -1;
   for (;;) {
+    if (startCancelled_) return false;
     const int64_t arrived = download_.Arrived();
-    if (fed_ < arrived) {
-      if (fed_ == 0 && download_.Announced()) decoder_.SetFileSize(*download_.Announced());
+    if (arrived > seen) {
+      seen = arrived;
+      idleUntil = now() + idleLimit_;
+    }
+    CheckClaims();
+    const int64_t feedable = std::min(std::max<int64_t>(claimsChecked_, 0), arrived);
+    if (fed_ < feedable) {
+      // A size past what a stream may keep is not taken either: the decoder
+      // would walk every frame it implies to estimate the length.
+      if (fed_ == 0 && download_.Announced())
+        decoder_.SetFileSize(std::min(*download_.Announced(), kMaxStreamBytes));
       if (limit < 0 && (arrived >= 10 || download_.Finished())) {
         limit = Id3v2Size(download_.Data(), arrived) + kFrameSearchLimit;
       }
-      FeedMore();
+      FeedMore(feedable);
       for (;;) {
         const int16_t* pcm = nullptr;
         size_t bytes = 0;
@@ -84,19 +118,46 @@ bool AudioStream::Probe(std::unique_lock<std::mutex>& lock, std::chrono::millise
         if (result != Mp3Decoder::Result::Frame) return false;
       }
       if (limit >= 0 && fed_ > limit) return false;
-      deadline = std::chrono::steady_clock::now() + timeout;
+      if (now() >= giveUp) return false;
       continue;
     }
-    if (download_.Finished()) return false;
-    if (changed_.wait_until(lock, deadline) == std::cv_status::timeout &&
-        download_.Arrived() == fed_) {
-      return false;
+    if (download_.Finished() && fed_ >= arrived) return false;
+    if (now() >= giveUp) return false;
+    changed_.wait_until(lock, std::min(idleUntil, giveUp));
+    if (now() >= idleUntil && download_.Arrived() == seen) return false;
+  }
+}
+
+void AudioStream::CheckClaims() {
+  const int64_t arrived = download_.Arrived();
+  const bool finished = download_.Finished();
+  if (tagEnd_ < 0) {
+    if (arrived < 10 && !finished) return;
+    tagEnd_ = Id3v2Size(download_.Data(), arrived);
+    claimsChecked_ = tagEnd_;
+  }
+  // Each place is looked at once all a header there could use has arrived,
+  // and the decoder is fed only what has been looked at.
+  const int64_t ready = finished ? arrived : arrived - static_cast<int64_t>(kInfoFrameReach);
+  if (claimsChecked_ >= ready) return;
+  // The most the file can be: what the server announced or sent, and never
+  // more than a stream may keep.
+  int64_t fileBytes = kMaxStreamBytes;
+  if (download_.Announced()) fileBytes = std::min(*download_.Announced(), fileBytes);
+  if (finished) fileBytes = arrived;
+  const char* data = download_.Data();
+  for (; claimsChecked_ < ready; ++claimsChecked_) {
+    const auto claim =
+        InfoFrameClaimAt(data + claimsChecked_, static_cast<size_t>(arrived - claimsChecked_));
+    if (claim && !ClaimFits(*claim, fileBytes) && !claimDistrusted_) {
+      decoder_.IgnoreInfoFrame();
+      claimDistrusted_ = true;
     }
   }
 }
 
-bool AudioStream::FeedMore() {
-  const int64_t arrived = download_.Arrived();
+bool AudioStream::FeedMore(int64_t upTo) {
+  const int64_t arrived = upTo >= 0 ? std::min(upTo, download_.Arrived()) : download_.Arrived();
   if (fed_ >= arrived) return false;
   const int64_t count = std::min(kFeedBlock, arrived - fed_);
   decoder_.Feed(download_.Data() + fed_, static_cast<size_t>(count));

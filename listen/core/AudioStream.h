@@ -33,11 +33,20 @@ class AudioStream {
     // No decoder thread and no place in the mix: the caller pulls PCM with
     // GetData as fast as it wants.
     bool decodeOnly = false;
-    // How long creation waits without any progress.
-    std::chrono::milliseconds timeout{10000};
+    // How long a start waits without a new byte, and how long it may take
+    // in all however the bytes come.
+    std::chrono::milliseconds timeout = kStartIdleLimit;
+    std::chrono::milliseconds startLimit = kStartTotalLimit;
   };
 
-  // Connects and decodes until the format is known; null on any failure.
+  // A stream that has not connected yet.
+  static std::unique_ptr<AudioStream> Create(CookieStore* cookies, const Options& options);
+  // Connects and decodes until the format is known; false on any failure,
+  // the stream is then of no further use.
+  bool Start(const std::string& url, DownloadProc proc);
+  // From any thread: a Start under way fails now, and a later one at once.
+  void CancelStart();
+  // Create and Start in one; null on any failure.
   static std::unique_ptr<AudioStream> Open(CookieStore* cookies, const std::string& url,
                                            DownloadProc proc, const Options& options);
   ~AudioStream();
@@ -49,6 +58,8 @@ class AudioStream {
   bool Play(bool restart);
   bool Pause();
   bool Stop();
+  // Ends the download; its last report is made before this returns.
+  void EndDownload() { download_.EndReports(); }
   ChannelActive Active() const;
   int64_t Length() const { return length_.load(std::memory_order_acquire); }
   int64_t Position() const;
@@ -70,9 +81,13 @@ class AudioStream {
   enum class Step { Frame, Waited, Ended };
 
   AudioStream(CookieStore* cookies, const Options& options);
-  bool Probe(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds timeout);
+  bool Probe(std::unique_lock<std::mutex>& lock);
+  // Looks for frame counts the file cannot hold in what has arrived, so
+  // that the decoder never takes one.
+  void CheckClaims();
   Step Produce(std::unique_lock<std::mutex>& lock);
-  bool FeedMore();
+  // Feeds the next block of what has arrived, up to `upTo` when that is not -1.
+  bool FeedMore(int64_t upTo = -1);
   void DecodeLoop();
   void ApplySeek(std::unique_lock<std::mutex>& lock);
   void MarkEnded();
@@ -80,6 +95,8 @@ class AudioStream {
   void RequestSeek(int64_t bytes);
 
   const bool decodeOnly_;
+  const std::chrono::milliseconds idleLimit_;
+  const std::chrono::milliseconds startLimit_;
 
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -92,11 +109,17 @@ class AudioStream {
   size_t pendingFrames_ = 0;  // of the last decoded frame, not yet passed on
   int64_t decodedPos_ = 0;    // byte position of the next PCM passed on
   bool decodeEnded_ = false;
+  // Start of the audio after any ID3v2 tag, -1 until known; the file
+  // offset up to which frame counts have been looked for.
+  int64_t tagEnd_ = -1;
+  int64_t claimsChecked_ = -1;
+  bool claimDistrusted_ = false;
   uint32_t handledEpoch_ = 0;
   std::mutex pullMutex_;  // one GetData at a time
 
   // Under mutex_.
   bool stopping_ = false;
+  bool startCancelled_ = false;
   uint32_t requestedEpoch_ = 0;
   int64_t requestedTarget_ = 0;
   std::thread decoderThread_;

@@ -61,6 +61,10 @@ void Mp3Decoder::SetFileSize(int64_t bytes) {
   if (bytes > 0) mpg123_set_filesize(H(handle_), static_cast<off_t>(bytes));
 }
 
+void Mp3Decoder::IgnoreInfoFrame() {
+  mpg123_param(H(handle_), MPG123_ADD_FLAGS, MPG123_IGNORE_INFOFRAME, 0);
+}
+
 bool Mp3Decoder::Feed(const void* data, size_t size) {
   return mpg123_feed(H(handle_), static_cast<const unsigned char*>(data), size) == MPG123_OK;
 }

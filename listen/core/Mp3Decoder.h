@@ -32,6 +32,9 @@ class Mp3Decoder {
 
   // The whole file's size, for the length estimate of files without a tag.
   void SetFileSize(int64_t bytes);
+  // Before the first frame is decoded: the file's Xing, Info or VBRI header
+  // is not read, so its frame count and gapless delays are not taken.
+  void IgnoreInfoFrame();
   bool Feed(const void* data, size_t size);
   // `pcm` and `bytes` describe the frame until the next call on this decoder.
   Result DecodeFrame(const int16_t** pcm, size_t* bytes);

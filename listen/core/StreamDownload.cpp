@@ -1,13 +1,9 @@
 #include "listen/core/StreamDownload.h"
 
-#include <algorithm>
-
 namespace kalvora {
 namespace {
 
 constexpr int kMaxRedirects = 5;
-// A lying Content-Length must not make us reserve gigabytes up front.
-constexpr int64_t kMaxReserve = 256LL * 1024 * 1024;
 
 }  // namespace
 
@@ -24,18 +20,30 @@ StreamDownload::~StreamDownload() {
 }
 
 void StreamDownload::Start(const std::string& url, BlockFn onBlock) {
-  thread_ = std::thread(
-      [this, url, onBlock = std::move(onBlock)]() mutable { Run(url, std::move(onBlock)); });
+  onBlock_ = std::move(onBlock);
+  thread_ = std::thread([this, url] { Run(url); });
 }
 
 void StreamDownload::Abort() { client_.Abort(); }
+
+void StreamDownload::EndReports() {
+  Abort();
+  Report(nullptr, 0);
+}
+
+void StreamDownload::Report(const void* buffer, uint32_t length) {
+  std::lock_guard lock(reportMutex_);
+  if (endReported_) return;
+  if (!buffer) endReported_ = true;
+  if (onBlock_) onBlock_(buffer, length);
+}
 
 int64_t StreamDownload::Size() const {
   const int64_t announced = announcedSize_.load(std::memory_order_acquire);
   return announced >= 0 ? announced : Arrived();
 }
 
-void StreamDownload::Run(std::string url, BlockFn onBlock) {
+void StreamDownload::Run(std::string url) {
   StreamHandlers handlers;
   handlers.onHead = [&](const HttpResponseHead& head) {
     // Only a success carries the file: an error page, or a 3xx that names
@@ -45,20 +53,21 @@ void StreamDownload::Run(std::string url, BlockFn onBlock) {
     if (head.contentLength) {
       announced_ = *head.contentLength;
       announcedSize_.store(*head.contentLength, std::memory_order_release);
-      data_.reserve(static_cast<size_t>(std::min(*head.contentLength, kMaxReserve)));
     }
     changed_.notify_all();
     return true;
   };
   handlers.onBody = [&](const char* data, size_t size) {
+    size_t kept = 0;
     {
       std::lock_guard lock(mutex_);
-      data_.insert(data_.end(), data, data + size);
-      arrived_.store(static_cast<int64_t>(data_.size()), std::memory_order_release);
+      kept = data_.Append(data, size);
+      arrived_.store(static_cast<int64_t>(data_.Size()), std::memory_order_release);
       changed_.notify_all();
     }
-    if (onBlock) onBlock(data, static_cast<uint32_t>(size));
-    return true;
+    if (kept > 0) Report(data, static_cast<uint32_t>(kept));
+    // Full: the transfer ends here, as a connection that ended would.
+    return !data_.Full();
   };
   HttpRequest request;
   request.url = std::move(url);
@@ -70,7 +79,7 @@ void StreamDownload::Run(std::string url, BlockFn onBlock) {
     finished_ = true;
     changed_.notify_all();
   }
-  if (onBlock) onBlock(nullptr, 0);
+  Report(nullptr, 0);
 }
 
 }  // namespace kalvora

@@ -11,6 +11,7 @@
 
 #include "base/ProgramState.h"
 #include "base/TextCodec.h"
+#include "base/ui/BlockingCall.h"
 #include "listen/core/CurrentTrack.h"
 #include "listen/core/PlayerImages.h"
 #include "listen/core/PlayerTime.h"
@@ -99,9 +100,18 @@ void Player::PlayURL(const std::string& url) {
   QCoreApplication::processEvents();
   ReleaseStream();
   const uint32_t generation = streamGeneration_.load();
-  musicStream_ = engine_->StreamCreateURL(url, [this, generation](const void* buffer, uint32_t) {
-    if (streamGeneration_.load() == generation) DownloadProc(buffer);
-  });
+  // The start waits for the server on a helper thread while window events
+  // keep running (a second Play among them is turned away by `starting_`);
+  // the engine bounds how long it may take. Should the program end
+  // meanwhile, the start fails at once.
+  AudioEngine* engine = engine_.get();
+  musicStream_ = RunKeepingUiAlive(
+      [&] {
+        return engine->StreamCreateURL(url, [this, generation](const void* buffer, uint32_t) {
+          if (streamGeneration_.load() == generation) DownloadProc(buffer);
+        });
+      },
+      [engine] { engine->AbortStarts(); });
   // The low 32 bits, as the gauge counts them.
   const auto size =
       static_cast<uint32_t>(engine_->StreamGetFilePosition(musicStream_, FilePosition::End));

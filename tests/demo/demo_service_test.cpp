@@ -577,6 +577,36 @@ TEST_F(DemoServiceTest, FilesAnswerRangesAndCarryValidators) {
   EXPECT_EQ(httpRequest(rest).body, whole.body.substr(500, 300));
 }
 
+TEST_F(DemoServiceTest, EndlessAndTricklingBodiesNeverEndAndCrawl) {
+  const std::string url = trackUrl(findMarkers(pageLines(encodeQuery("n:1/dur:2/kbps:64"))).at(0));
+  const std::string file = httpGet(url).body;
+  ASSERT_GT(file.size(), 1000u);
+
+  // Endless: no length, and the file over and over, far past its size.
+  service.setFaults({"endless-body"});
+  HttpRequest endless;
+  endless.url = url;
+  endless.maxBody = 3 * file.size() + 17;
+  const HttpReply again = httpRequest(endless);
+  EXPECT_EQ(again.status, 200);
+  EXPECT_FALSE(again.header("content-length"));
+  ASSERT_EQ(again.body.size(), endless.maxBody);
+  EXPECT_EQ(again.body, file + file + file + file.substr(0, 17));
+
+  // Trickle: a byte at once, then one every 2 s, so 3 s bring two at most.
+  service.setFaults({"trickle"});
+  HttpRequest crawling;
+  crawling.url = url;
+  crawling.timeoutMs = 3000;
+  const HttpReply crawled = httpRequest(crawling);
+  EXPECT_EQ(crawled.status, 200);
+  EXPECT_FALSE(crawled.complete);
+  EXPECT_GE(crawled.body.size(), 1u);
+  EXPECT_LE(crawled.body.size(), 2u);
+  EXPECT_EQ(crawled.body, file.substr(0, crawled.body.size()));
+  EXPECT_EQ(crawled.header("content-length").value_or(""), std::to_string(file.size()));
+}
+
 TEST_F(DemoServiceTest, PageAndLogInFaultsBreakTheRuleTheyName) {
   const std::string query = encodeQuery("n:300");
   const std::pair<const char*, std::function<void()>> cases[] = {

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <stdexcept>
@@ -15,6 +16,7 @@ using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 struct Collected {
   HttpReply* reply;
   bool headersOnly;
+  size_t maxBody;
 };
 
 std::string trim(std::string text) {
@@ -41,8 +43,17 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 }
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
-  static_cast<HttpReply*>(user)->body.append(data, size * count);
-  return size * count;
+  auto* collected = static_cast<Collected*>(user);
+  std::string& body = collected->reply->body;
+  const size_t given = size * count;
+  if (collected->maxBody == 0) {
+    body.append(data, given);
+    return given;
+  }
+  // Keeps up to the limit, and a returned short count ends the transfer there.
+  const size_t room = collected->maxBody - body.size();
+  body.append(data, std::min(given, room));
+  return given < room ? given : 0;
 }
 
 }  // namespace
@@ -58,7 +69,7 @@ HttpReply httpRequest(const HttpRequest& request) {
   EasyHandle easy(curl_easy_init(), &curl_easy_cleanup);
   if (!easy) throw std::runtime_error("curl_easy_init failed");
   HttpReply reply;
-  Collected collected{&reply, request.headersOnly};
+  Collected collected{&reply, request.headersOnly, request.maxBody};
   HeaderList headers(nullptr, &curl_slist_free_all);
   const auto addHeader = [&headers](const std::string& line) {
     curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
@@ -76,7 +87,7 @@ HttpReply httpRequest(const HttpRequest& request) {
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &onHeader);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &collected);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &collected);
   if (!request.cookie.empty()) curl_easy_setopt(h, CURLOPT_COOKIE, request.cookie.c_str());
   if (!request.userAgent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, request.userAgent.c_str());
   if (request.method == "POST") {

@@ -1,6 +1,7 @@
 #pragma once
 // A bare HTTP client for tests that talk to the demo service themselves:
 // one request, no redirects followed, no cookie store.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@ struct HttpRequest {
   std::string userAgent;             // the User-Agent header, when not empty
   std::vector<std::string> headers;  // further "Name: value" lines
   bool headersOnly = false;          // hang up as soon as the headers are in
+  size_t maxBody = 0;                // hang up once this many body bytes are in (0: never)
   long timeoutMs = 20000;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "listen/core/AudioEngine.h"
 #include "listen/core/AudioOutput.h"
+#include "listen/core/StreamDownload.h"
 #include "tests/support/CannedHttpServer.h"
 #include "tests/support/WaitFor.h"
 #include "tests/unit/listen/DownloadLog.h"
@@ -462,6 +464,110 @@ TEST_F(AudioEngineTest, CutShortBodiesEndWhereTheDataEnds) {
       EXPECT_LT(length, 3 * kBytesPerSecond / 2);
     }
     EXPECT_TRUE(WaitFor([&] { return log.Ended(); }));
+    engine.StreamFree(stream);
+  }
+}
+
+TEST_F(AudioEngineTest, AStartFedTooSlowlyFailsAtItsLimitThoughBytesKeepComing) {
+  AudioEngine& engine = ManualEngine();
+  // Every byte comes well within the idle limit, but the first frame, behind
+  // an 8 KiB tag, would take 16 s to arrive.
+  engine.SetStartLimit(600ms);
+  Route crawling;
+  crawling.body = Id3v2Tag(8192) + MakeMp3({.seconds = 1.0});
+  crawling.bytesPerSecond = 500;
+  DownloadLog log;
+  EXPECT_EQ(engine.StreamCreateURL(Serve("/crawl.mp3", crawling), log.Proc()), 0u);
+  EXPECT_TRUE(log.Ended());
+  EXPECT_FALSE(log.Calls().empty());
+  EXPECT_LT(log.Calls().size(), 100u);  // a few of its bytes came, far from all
+
+  // The same file, fast enough, starts under the same limit.
+  EXPECT_NE(engine.StreamCreateURL(ServeMp3("/fast.mp3", crawling.body), nullptr), 0u);
+}
+
+TEST_F(AudioEngineTest, AbortingStartsEndsTheOneUnderWayAndRefusesLaterOnes) {
+  AudioEngine& engine = ManualEngine();
+  Route held;
+  held.held = true;
+  const std::string url = Serve("/held.mp3", held);
+  std::atomic<bool> returned{false};
+  HSTREAM started = 1;
+  std::thread starter([&] {
+    started = engine.StreamCreateURL(url, nullptr);
+    returned = true;
+  });
+  ASSERT_TRUE(WaitFor([&] { return server_.Waiting() == 1; }));
+  EXPECT_FALSE(returned);
+  engine.AbortStarts();
+  // Well within the start's own limits, which have not been changed.
+  EXPECT_TRUE(WaitFor([&] { return returned.load(); }, 5s));
+  starter.join();
+  EXPECT_EQ(started, 0u);
+  EXPECT_EQ(engine.StreamCreateURL(ServeMp3("/t.mp3", MakeMp3({.seconds = 1.0})), nullptr), 0u);
+  server_.Release();
+}
+
+TEST_F(AudioEngineTest, ALengthTheFileCannotHoldIsNotTrusted) {
+  // The decoder walks every frame of the length it is told while it works
+  // out the length of a resampled file: the length it reports is the
+  // measure of that work.
+  const ToneFile tone{.seconds = 1.0, .sampleRate = 22050, .channels = 1, .kbps = 64};
+  const std::string honest = MakeMp3(tone);
+  std::string crafted = honest;
+  size_t tag = crafted.find("Info");
+  if (tag == std::string::npos || tag > 64) tag = crafted.find("Xing");
+  ASSERT_LT(tag, 64u);
+  ASSERT_EQ(crafted[tag + 7] & 1, 1);  // the frame count is there
+  crafted.replace(tag + 8, 4, std::string("\x2D\x00\x00\x06", 4));
+  ToneFile untagged = tone;
+  untagged.lameTag = false;
+  const std::string estimated = MakeMp3(untagged);
+  Route hugeLength;
+  hugeLength.raw =
+      "HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\nContent-Length: 100000000000\r\n\r\n" +
+      estimated;
+
+  // One 22050 Hz frame, resampled, in bytes of PCM.
+  constexpr int64_t kFrame = 576 * 2 * 4;
+  // About the most a 64 kbit/s stream can hold, what a stream may keep (the
+  // decoder's estimate is within a few percent); 100 GB would be 400 times it.
+  const double mostSeconds = static_cast<double>(kMaxStreamBytes) * 8 / 64000 * 1.1;
+  struct Case {
+    const char* name;
+    Route route;
+    // The length it may report, and the PCM it holds, within one frame's
+    // rounding: the header frame and the encoder's delay and padding of a
+    // file whose header is not taken count as sound, a few frames more.
+    int64_t decodedAtLeast;
+    int64_t decodedAtMost;
+  };
+  const Case cases[] = {
+      {"an honest file keeps its exact length", {.body = honest}, kBytesPerSecond, kBytesPerSecond},
+      {"an Info header claiming 0x2D000006 frames in 8 KiB",
+       {.body = crafted},
+       kBytesPerSecond,
+       kBytesPerSecond + 8 * kFrame},
+      {"a Content-Length of 100 GB before a file without a header", hugeLength,
+       kBytesPerSecond - kFrame, kBytesPerSecond + 8 * kFrame},
+  };
+  AudioEngine& engine = ManualEngine();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HSTREAM stream =
+        engine.StreamCreateURL(Serve("/f.mp3", c.route), nullptr, StreamMode::DecodeOnly);
+    ASSERT_NE(stream, 0u);
+    const int64_t length = engine.ChannelGetLength(stream);
+    EXPECT_LT(engine.ChannelBytes2Seconds(stream, length), mostSeconds);
+    if (c.route.raw) {
+      EXPECT_EQ(engine.StreamGetFilePosition(stream, FilePosition::End), 100000000000);
+    } else {
+      EXPECT_GE(length, c.decodedAtLeast);
+      EXPECT_LE(length, c.decodedAtMost);
+    }
+    const int64_t decoded = DecodeToEnd(stream);
+    EXPECT_GE(decoded, c.decodedAtLeast);
+    EXPECT_LE(decoded, c.decodedAtMost);
     engine.StreamFree(stream);
   }
 }

@@ -1,13 +1,17 @@
 // The engine against the track files of the demo music service, with its
 // fault switches.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <regex>
 #include <vector>
 
 #include "listen/core/AudioEngine.h"
 #include "listen/core/AudioOutput.h"
+#include "listen/core/StreamDownload.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/PlainHttp.h"
 #include "tests/support/WaitFor.h"
@@ -30,6 +34,15 @@ std::string FirstTrackUrl(const DemoService& service, const std::string& query) 
   if (!std::regex_search(page.body, match, operate)) return {};
   return service.url("/cs" + match[1].str() + "/u" + match[2].str() + "/audio/" + match[3].str() +
                      ".mp3");
+}
+
+// This process's resident memory in bytes.
+int64_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  int64_t size = 0;
+  int64_t resident = 0;
+  statm >> size >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
 }
 
 int64_t DecodeToEnd(AudioEngine& engine, HSTREAM stream) {
@@ -124,6 +137,43 @@ TEST(DemoTrackTest, FaultyAnswersFailCleanlyOrEndWhereTheDataEnds) {
     EXPECT_TRUE(WaitFor([&] { return log.Ended(); }, 15s));
     engine.StreamFree(stream);
   }
+}
+
+TEST(DemoTrackTest, AnEndlessBodyIsKeptUpToTheCapAndWhatArrivedPlays) {
+  constexpr int64_t kMiB = 1024 * 1024;
+  DemoService service;
+  const std::string url = service.url("/long/600.mp3");
+  AudioEngine engine(nullptr, MakeNullOutput());
+  ASSERT_TRUE(engine.Init(44100));
+  const int64_t idle = ResidentBytes();
+  const int64_t bound = idle + 300 * kMiB;
+
+  service.setFaults({"endless-body"});
+  DownloadLog log;
+  const HSTREAM stream = engine.StreamCreateURL(url, log.Proc());
+  ASSERT_NE(stream, 0u);
+  ASSERT_TRUE(engine.ChannelPlay(stream, false));
+  // Stops early, rather than eat the machine, where there is no cap.
+  int64_t peak = 0;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        peak = std::max(peak, ResidentBytes());
+        return log.Ended() || peak > bound;
+      },
+      60s));
+  EXPECT_LT(peak, bound);
+  EXPECT_TRUE(log.Ended());
+  EXPECT_EQ(engine.StreamGetFilePosition(stream, FilePosition::Buffer), kMaxStreamBytes);
+  EXPECT_LT(ResidentBytes(), bound);
+
+  // The track goes on playing from what arrived.
+  const int64_t at = engine.ChannelGetPosition(stream);
+  EXPECT_TRUE(WaitFor([&] { return engine.ChannelGetPosition(stream) > at + 44100; }));
+  EXPECT_EQ(engine.ChannelIsActive(stream), ChannelActive::Playing);
+
+  // Freed, its memory goes back (on the engine's own worker).
+  engine.StreamFree(stream);
+  EXPECT_TRUE(WaitFor([&] { return ResidentBytes() < idle + 64 * kMiB; }));
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+// A track start against a server that crawls: the window goes on handling
+// its events while the start waits, a second start meanwhile is turned
+// away, the start ends as a dead link at its limit, and the program's end
+// ends it at once.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSlider>
+#include <QTimer>
+
+#include "app/ui/MainForm.h"
+#include "tests/e2e/listen/PlayerFixture.h"
+#include "tests/support/EventWait.h"
+
+namespace kalvora {
+namespace {
+
+using namespace std::chrono_literals;
+
+using test::PlayerApp;
+
+TEST(StreamStart, TheWindowRunsWhileAStartWaitsAndTheStartEndsAtItsLimit) {
+  PlayerApp app;
+  app.Search(QStringLiteral("short:5"), 5);
+  const size_t before = app.FileRequests(1);
+  const size_t otherBefore = app.FileRequests(2);
+  // A byte every 2 s never lets the start go idle: only its whole limit,
+  // made short here, ends it.
+  app.engine().SetStartLimit(3s);
+  app.service.setFaults({"trickle"});
+
+  bool returned = false;
+  int ticksDuringStart = 0;
+  bool secondPlayTried = false;
+  QTimer events;
+  events.setInterval(50);
+  QObject::connect(&events, &QTimer::timeout, [&] {
+    if (returned) return;
+    ++ticksDuringStart;
+    // Once the first start is surely waiting on the server.
+    if (!secondPlayTried && app.FileRequests(1) == before + 1) {
+      secondPlayTried = true;
+      app.player().Play(2);
+    }
+  });
+  events.start();
+  app.player().Play(1);
+  returned = true;
+
+  EXPECT_GT(ticksDuringStart, 1);
+  EXPECT_TRUE(secondPlayTried);
+  EXPECT_EQ(app.FileRequests(1), before + 1);
+  EXPECT_EQ(app.FileRequests(2), otherBefore);
+  // The dead-link path: no stream, the row still current, a seek bar of 0.
+  EXPECT_EQ(app.stream(), 0u);
+  EXPECT_EQ(app.form().State.OldMusic, 1);
+  EXPECT_EQ(app.form().StatusPanel1->text().toStdString(), app.Slot(1).Name);
+  EXPECT_EQ(app.form().MusicProgress->maximum(), 0);
+  EXPECT_EQ(app.form().PlaybuttonImageIndex, 2);
+}
+
+TEST(StreamStart, EndingTheProgramDuringAStartEndsTheStart) {
+  PlayerApp app;
+  app.Search(QStringLiteral("short:5"), 5);
+  const size_t before = app.FileRequests(1);
+  // Limits far past the test's own: only the program's end can stop it.
+  app.engine().SetNetTimeout(10min);
+  app.engine().SetStartLimit(10min);
+  app.service.setFaults({"trickle"});
+
+  bool returned = false;
+  QTimer watch;
+  watch.setInterval(20);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (app.FileRequests(1) == before + 1) QCoreApplication::exit(0);
+  });
+  QTimer::singleShot(0, [&] {
+    watch.start();
+    app.player().Play(1);
+    returned = true;
+  });
+  // The program's message loop; the exit above ends it and every loop in it.
+  QCoreApplication::exec();
+
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(app.stream(), 0u);
+}
+
+}  // namespace
+}  // namespace kalvora
