@@ -12,8 +12,6 @@
 namespace kalvora {
 namespace {
 
-constexpr uint32_t kRefreshIntervalMs = 250;
-
 // The millisecond tick clock; only differences modulo 2^32 are used.
 uint32_t Tick() {
   using namespace std::chrono;
@@ -63,6 +61,8 @@ void TDownloadThread::Execute() {
     outcome = {false, "нет соединения", error.what()};
   }
   ReleaseClient();
+  // A progress text still on its way must not land on the row after this.
+  host_->DropStatus(this);
   MusicFile.reset();  // removes the part file unless it became the target
   if (outcome.completed || Terminated()) {
     HTTPWorkEnd();
@@ -155,9 +155,9 @@ void TDownloadThread::HTTTPWorkBegin(int64_t workCountMax) {
 void TDownloadThread::HTTPWork(int64_t workCount) {
   NowSize = static_cast<int32_t>(static_cast<uint32_t>(workCount));
   const uint32_t now = Tick();
-  if (now - Time < kRefreshIntervalMs) return;
+  if (now - Time < DownloadHost::kStatusRefreshMs) return;
   Speed = AverageSpeed(NowSize, now - StartTime, Speed);
-  host_->Call([this](DownloadSink& view) { UpdateInfo(view); });
+  host_->ShowStatus(this, Item.Name, DownloadStatusText(FullSize, NowSize, Speed));
   Time = Tick();
 }
 
@@ -174,11 +174,6 @@ int TDownloadThread::SearchByName(const DownloadSink& view, const std::string& n
     if (view.RowCaption(row) == name) return row;
   }
   return -1;
-}
-
-void TDownloadThread::UpdateInfo(DownloadSink& view) {
-  const int row = SearchByName(view, Item.Name);
-  if (row >= 0) view.SetRowStatus(row, DownloadStatusText(FullSize, NowSize, Speed));
 }
 
 void TDownloadThread::MarkFailed(const std::string& reason) {

@@ -53,6 +53,7 @@ void Player::Play(int index) {
       services_.setPlaybuttonImage(0);
     } else {
       engine_->ChannelPlay(musicStream_, false);
+      if (services_.playingStarted) services_.playingStarted();
       services_.setPlaybuttonImage(2);
     }
     slot.Play = !slot.Play;
@@ -111,6 +112,7 @@ void Player::PlayURL(const std::string& url) {
   controls_.OnlineLoadGauge->setValue(0);
   controls_.OnlineLoad->start();
   engine_->ChannelPlay(musicStream_, false);
+  if (services_.playingStarted) services_.playingStarted();
 }
 
 void Player::ReleaseStream() {

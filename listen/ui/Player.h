@@ -50,6 +50,8 @@ struct PlayerServices {
   std::function<int()> volumeBtnImage;
   // Requests the download of a track table entry.
   std::function<void(int index)> downloadAdd;
+  // A stream has begun or resumed playing: the spectrum has bars to show.
+  std::function<void()> playingStarted;
 };
 
 // The player's controls and the result list's mouse actions.
