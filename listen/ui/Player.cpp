@@ -27,6 +27,7 @@ Player::Player(PlayerControls controls, PlayerServices services)
 }
 
 Player::~Player() {
+  AwaitOutput();
   // The engine's download threads call back into this object until the
   // engine has gone, so it goes first.
   engine_.reset();
@@ -35,7 +36,7 @@ Player::~Player() {
 void Player::StartUp() {
   engine_ = CreateAudioEngine(services_.cookies);
   // Without an output every stream creation fails later; nothing to say now.
-  engine_->Init(44100);
+  outputOpener_ = std::thread([engine = engine_.get()] { engine->Init(44100); });
   // Every position has its picture, the start-up volume too.
   services_.setVolumeBtnImage(VolumeButtonImage(controls_.VolumeTrackBar->value()));
 }
@@ -96,9 +97,14 @@ void Player::Play(int index) {
   services_.setPlaybuttonImage(2);
 }
 
+void Player::AwaitOutput() {
+  if (outputOpener_.joinable()) outputOpener_.join();
+}
+
 void Player::PlayURL(const std::string& url) {
   QCoreApplication::processEvents();
   ReleaseStream();
+  AwaitOutput();
   const uint32_t generation = streamGeneration_.load();
   musicStream_ = engine_->StreamCreateURL(url, [this, generation](const void* buffer, uint32_t) {
     if (streamGeneration_.load() == generation) DownloadProc(buffer);
