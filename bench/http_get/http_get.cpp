@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no search page from the demo service\n");
     return 1;
   }
-  // Different offsets, so that nothing could be served from a cache.
+  // A parameter the service ignores makes each of the hundred URLs its own.
   std::vector<std::string> urls;
   for (int i = 0; i < kFetches; ++i) urls.push_back(url + "&offset=0&n=" + std::to_string(i));
 

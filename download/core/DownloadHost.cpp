@@ -31,11 +31,7 @@ void DownloadHost::ShowStatus(const void* worker, std::string row, std::string t
       if (at >= 0) sink->SetRowStatus(at, status.text);
     }
   };
-  if (schedule_) {
-    schedule_(*delay, std::move(handOver));
-  } else {
-    ui_.Post(std::move(handOver));
-  }
+  ui_.PostAfter(*delay, std::move(handOver));
 }
 
 }  // namespace kalvora

@@ -46,13 +46,8 @@ class DownloadHost : public std::enable_shared_from_this<DownloadHost> {
   // The list shows a download's progress this often at most.
   static constexpr uint32_t kStatusRefreshMs = 250;
 
-  // Runs `task` on the user-interface thread once `delay` has passed.
-  using Schedule = std::function<void(std::chrono::milliseconds delay, std::function<void()> task)>;
-
-  // Without `schedule` the status hand-overs are posted through `ui` at
-  // once, each worker's own refresh interval alone spacing them.
-  DownloadHost(UiDispatcher& ui, DownloadSink* sink, CookieStore* cookies, Schedule schedule = {})
-      : ui_(ui), sink_(sink), cookies_(cookies), schedule_(std::move(schedule)) {}
+  DownloadHost(UiDispatcher& ui, DownloadSink* sink, CookieStore* cookies)
+      : ui_(ui), sink_(sink), cookies_(cookies) {}
   DownloadHost(const DownloadHost&) = delete;
   DownloadHost& operator=(const DownloadHost&) = delete;
 
@@ -76,7 +71,6 @@ class DownloadHost : public std::enable_shared_from_this<DownloadHost> {
   // hand-overs that would find nobody.
   std::atomic<DownloadSink*> sink_;
   CookieStore* cookies_;
-  Schedule schedule_;
   StatusBoard statuses_{std::chrono::milliseconds(kStatusRefreshMs)};
 };
 

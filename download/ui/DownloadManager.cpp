@@ -15,7 +15,6 @@
 #include "base/ui/MessageBoxes.h"
 #include "base/ui/QtUiDispatcher.h"
 #include "download/core/FileNameFilter.h"
-#include "download/ui/StatusSchedule.h"
 
 namespace kalvora {
 namespace {
@@ -27,8 +26,7 @@ constexpr int kDownloadRowImage = 9;
 DownloadManager::DownloadManager(DownloadControls controls, DownloadServices services)
     : controls_(controls),
       services_(std::move(services)),
-      host_(std::make_shared<DownloadHost>(QtUiDispatcher::Instance(), this, services_.cookies,
-                                           UiThreadSchedule())) {}
+      host_(std::make_shared<DownloadHost>(QtUiDispatcher::Instance(), this, services_.cookies)) {}
 
 QString DownloadManager::MusicFolder() const {
   return QString::fromStdString(services_.settings->Values().path);

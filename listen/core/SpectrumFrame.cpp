@@ -43,8 +43,9 @@ void SpectrumFrame::Clear(const PixelView& picture) {
 }
 
 PixelRect SpectrumFrame::Render(bool pauseStop, const PixelView& picture, uint32_t barColour) {
-  const bool whole = !drawn_ || drawnColour_ != barColour || drawnWidth_ != picture.width ||
-                     drawnHeight_ != picture.height;
+  const bool whole = !drawn_ || drawnWidth_ != picture.width || drawnHeight_ != picture.height;
+  // In a new colour every bar pixel changes, even where the bar stands still.
+  const bool recoloured = drawnColour_ != barColour;
   PixelRect changed;
   Clear(picture);
   if (pauseStop) FFTData.fill(0.0f);
@@ -70,11 +71,16 @@ PixelRect SpectrumFrame::Render(bool pauseStop, const PixelView& picture, uint32
     Fill(picture, x, h - bar, x + kBarWidth, h, barColour);
 
     const int right = std::min(x + kBarWidth, picture.width);
-    if (whole || right <= x || (cap == oldCap && bar == oldBar)) continue;
+    if (whole || right <= x || (cap == oldCap && bar == oldBar && !(recoloured && bar > 0)))
+      continue;
+    auto differs = [&](int y) {
+      const int now = ColumnPixel(y, h, cap, bar), before = ColumnPixel(y, h, oldCap, oldBar);
+      return now != before || (recoloured && now == 2);
+    };
     for (int y = 0; y < h; ++y) {
-      if (ColumnPixel(y, h, cap, bar) == ColumnPixel(y, h, oldCap, oldBar)) continue;
+      if (!differs(y)) continue;
       int last = h - 1;
-      while (ColumnPixel(last, h, cap, bar) == ColumnPixel(last, h, oldCap, oldBar)) --last;
+      while (!differs(last)) --last;
       Include(changed, x, y, right, last + 1);
       break;
     }

@@ -43,9 +43,9 @@ class SpectrumFrame {
   // Draws one frame from FFTData. `pauseStop` means the stream is not
   // playing: its data are dropped and the bars sink. Returns the smallest
   // rectangle holding every pixel that differs from what the previous
-  // Render drew into the same picture (all of it for the first frame and
-  // after Forget), so a caller repaints only that, and nothing when the
-  // frame came out the same.
+  // Render drew into the same picture (all of it for the first frame, after
+  // Forget and after a change of size), so a caller repaints only that, and
+  // nothing when the frame came out the same.
   PixelRect Render(bool pauseStop, const PixelView& picture, uint32_t barColour);
 
   // The picture was drawn over by someone else (Clear): the next Render

@@ -90,77 +90,55 @@ class FakeList final : public DownloadSink {
   void OpenFile(const std::string&) override {}
 };
 
-struct Scheduled {
-  std::chrono::milliseconds delay;
-  std::function<void()> task;
-};
-
 TEST(StatusBoard, HostWritesEveryStatusOfAHandOverIntoItsRow) {
   QueueUiDispatcher ui;
   CookieStore cookies;
   FakeList list;
   list.rows = {{"a", "Подготовка..."}, {"b", "Подготовка..."}, {"c", "Подготовка..."}};
-  std::vector<Scheduled> scheduled;
-  auto host = std::make_shared<DownloadHost>(
-      ui, &list, &cookies, [&](std::chrono::milliseconds delay, std::function<void()> task) {
-        scheduled.push_back({delay, std::move(task)});
-      });
+  auto host = std::make_shared<DownloadHost>(ui, &list, &cookies);
 
   host->ShowStatus(kFirst, "a", "1%");
   host->ShowStatus(kSecond, "b", "5%");
   host->ShowStatus(kFirst, "a", "3%");
   host->ShowStatus(kThird, "gone", "7%");  // its row has been removed
-  ASSERT_EQ(scheduled.size(), 1u);
-  EXPECT_EQ(scheduled[0].delay, 0ms);
-  EXPECT_EQ(list.writes, 0);  // nothing written from the workers' side
-  scheduled[0].task();
+  // Nothing is written from the workers' side, and one hand-over carries all.
+  EXPECT_EQ(list.writes, 0);
+  ASSERT_TRUE(ui.RunUntil([&] { return list.writes > 0; }, 5000));
   EXPECT_EQ(list.writes, 2);
   EXPECT_EQ(list.rows, (std::vector<std::pair<std::string, std::string>>{
                            {"a", "3%"}, {"b", "5%"}, {"c", "Подготовка..."}}));
 
-  // The next one waits out the interval; a dropped status is not written.
+  // A status dropped before the next hand-over is not written.
   host->ShowStatus(kSecond, "b", "6%");
   host->ShowStatus(kThird, "c", "8%");
   host->DropStatus(kSecond);
-  ASSERT_EQ(scheduled.size(), 2u);
-  EXPECT_GT(scheduled[1].delay, 0ms);
-  EXPECT_LE(scheduled[1].delay, 250ms);
-  scheduled[1].task();
+  ASSERT_TRUE(ui.RunUntil([&] { return list.writes > 2; }, 5000));
+  EXPECT_EQ(list.writes, 3);
   EXPECT_EQ(list.rows[1].second, "5%");
   EXPECT_EQ(list.rows[2].second, "8%");
 
-  // Once the window side is cut off nothing is arranged or written.
+  // Once the window side is cut off, a hand-over on its way writes nothing,
+  // and nothing more is arranged.
   host->ShowStatus(kFirst, "a", "4%");
-  ASSERT_EQ(scheduled.size(), 3u);
   host->Detach();
-  scheduled[2].task();
   host->ShowStatus(kFirst, "a", "5%");
-  EXPECT_EQ(scheduled.size(), 3u);
-  EXPECT_EQ(list.rows[0].second, "3%");
-
-  // A hand-over that outlives its host does nothing either.
-  auto second = std::make_shared<DownloadHost>(
-      ui, &list, &cookies, [&](std::chrono::milliseconds delay, std::function<void()> task) {
-        scheduled.push_back({delay, std::move(task)});
-      });
-  second->ShowStatus(kFirst, "a", "6%");
-  ASSERT_EQ(scheduled.size(), 4u);
-  second.reset();
-  scheduled[3].task();
+  // The hand-over is due an interval after the last one.
+  ui.RunUntil([] { return false; }, 2 * static_cast<int>(DownloadHost::kStatusRefreshMs));
+  EXPECT_EQ(list.writes, 3);
   EXPECT_EQ(list.rows[0].second, "3%");
 }
 
-TEST(StatusBoard, HostWithoutScheduleHandsOverThroughTheDispatcher) {
+TEST(StatusBoard, AHandOverThatOutlivesItsHostDoesNothing) {
   QueueUiDispatcher ui;
   CookieStore cookies;
   FakeList list;
-  list.rows = {{"a", ""}, {"b", ""}};
+  list.rows = {{"a", ""}};
   auto host = std::make_shared<DownloadHost>(ui, &list, &cookies);
   host->ShowStatus(kFirst, "a", "1%");
-  host->ShowStatus(kSecond, "b", "2%");
+  host.reset();
+  // The first hand-over is due at once.
   EXPECT_EQ(ui.RunPending(), 1);
-  EXPECT_EQ(list.rows,
-            (std::vector<std::pair<std::string, std::string>>{{"a", "1%"}, {"b", "2%"}}));
+  EXPECT_EQ(list.writes, 0);
 }
 
 }  // namespace
