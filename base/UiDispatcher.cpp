@@ -35,6 +35,13 @@ void UiDispatcher::Post(std::function<void()> task) {
   });
 }
 
+void UiDispatcher::PostAfter(std::chrono::milliseconds delay, std::function<void()> task) {
+  if (shared_->stopped.load()) return;
+  DeliverAfter(delay, [shared = shared_, task = std::move(task)] {
+    if (!shared->stopped.load()) task();
+  });
+}
+
 bool UiDispatcher::Send(std::function<void()> task) {
   if (OnUiThread()) {
     if (shared_->stopped.load()) return false;
@@ -107,12 +114,26 @@ bool QueueUiDispatcher::Deliver(std::function<void()> task) {
   return true;
 }
 
+bool QueueUiDispatcher::DeliverAfter(std::chrono::milliseconds delay, std::function<void()> task) {
+  std::lock_guard lock(mutex_);
+  later_.emplace_back(std::chrono::steady_clock::now() + delay, std::move(task));
+  return true;
+}
+
 int QueueUiDispatcher::RunPending() {
   int count = 0;
   for (;;) {
     std::function<void()> task;
     {
       std::lock_guard lock(mutex_);
+      // Delayed tasks join the queue, in the order they fell due.
+      const auto now = std::chrono::steady_clock::now();
+      std::stable_sort(later_.begin(), later_.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+      while (!later_.empty() && later_.front().first <= now) {
+        tasks_.push_back(std::move(later_.front().second));
+        later_.erase(later_.begin());
+      }
       if (tasks_.empty()) return count;
       task = std::move(tasks_.front());
       tasks_.pop_front();

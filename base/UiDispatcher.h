@@ -1,11 +1,13 @@
 #pragma once
 // How worker threads hand work to the user-interface thread.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace kalvora {
@@ -19,6 +21,9 @@ class UiDispatcher {
 
   // Runs `task` on the user-interface thread later; returns at once.
   void Post(std::function<void()> task);
+  // Runs `task` on the user-interface thread once `delay` has passed;
+  // returns at once.
+  void PostAfter(std::chrono::milliseconds delay, std::function<void()> task);
   // The synchronised call: runs `task` on the user-interface thread and
   // returns when it has run. Called on that thread itself, it runs at once.
   // False when the task did not run because the dispatcher stopped first.
@@ -37,6 +42,12 @@ class UiDispatcher {
   // Queues `task` for the user-interface thread; false when there is no
   // such thread any more (the task is then dropped).
   virtual bool Deliver(std::function<void()> task) = 0;
+  // Queues `task` to run on that thread once `delay` has passed. A
+  // dispatcher with no clock of its own delivers it at once.
+  virtual bool DeliverAfter(std::chrono::milliseconds delay, std::function<void()> task) {
+    (void)delay;
+    return Deliver(std::move(task));
+  }
   virtual bool OnUiThread() const = 0;
   // Runs a Send's task made on the user-interface thread itself.
   virtual void RunHere(const std::function<void()>& task) { task(); }
@@ -51,13 +62,14 @@ class UiDispatcher {
 // RunUntil: the tests of the threaded cores use it in place of the window.
 class QueueUiDispatcher final : public UiDispatcher {
  public:
-  // Runs every queued task; returns how many ran.
+  // Runs every queued task whose time has come; returns how many ran.
   int RunPending();
   // Runs tasks as they arrive until `done` answers true or `timeoutMs` passes.
   bool RunUntil(const std::function<bool()>& done, int timeoutMs);
 
  protected:
   bool Deliver(std::function<void()> task) override;
+  bool DeliverAfter(std::chrono::milliseconds delay, std::function<void()> task) override;
   // Any thread may play the user-interface thread here, so a Send always
   // waits for the queue to be run.
   bool OnUiThread() const override { return false; }
@@ -66,6 +78,8 @@ class QueueUiDispatcher final : public UiDispatcher {
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::deque<std::function<void()>> tasks_;
+  // Tasks posted with a delay, not yet due.
+  std::vector<std::pair<std::chrono::steady_clock::time_point, std::function<void()>>> later_;
 };
 
 }  // namespace kalvora

@@ -299,7 +299,9 @@ void TMainForm::WireEvents() {
   MusicProgress->installEventFilter(this);
   connect(PlayerLength, &QTimer::timeout, this, on([this] { Player_->PlayerLengthTimer(); }));
   connect(OnlineLoad, &QTimer::timeout, this, on([this] { Player_->OnlineLoadTimer(); }));
-  connect(Ekv, &QTimer::timeout, this, on([this] { Spectrum->EkvTimer(); }));
+  connect(Ekv, &QTimer::timeout, this, on([this] {
+            if (!Spectrum->EkvTimer()) Ekv->stop();
+          }));
   PaintBox->onPaint = [this](QPainter& painter) { Spectrum->PaintBoxPaint(painter); };
   connect(WebLabel, &QLabel::linkActivated, this, [this] {
     if (!Connection.MakerSite.empty())
@@ -371,7 +373,7 @@ void TMainForm::FormCreate() {
   Player_->StartUp();
   State.OldMusic = -1;
   PlayerLength->stop();
-  Ekv->start();
+  // The spectrum timer waits for the first track to play.
   OnlineLoad->start();
 }
 
@@ -430,21 +432,17 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 void TMainForm::SetOuterHeight(int h) { setFixedHeight(h); }
 
 void TMainForm::ShowHide() {
-  QCoreApplication::processEvents();
+  // Download workers wait in a synchronised call while this runs, so it
+  // neither runs other window events nor walks the window through the
+  // in-between heights: nothing is painted between steps taken at once, and
+  // each one would only have the window system resize and expose the window
+  // again after the call. The pending events run right after it returns.
   if (DownloadView->topLevelItemCount() > 0 && OuterHeight() == 640) return;
   if (OuterHeight() == 480) {
     DownloadView->setVisible(true);
-    for (int h = 480; h <= 615;) {
-      h += 25;
-      SetOuterHeight(h);
-    }
     SetOuterHeight(640);
   } else if (OuterHeight() == 640) {
     DownloadView->setVisible(false);
-    for (int h = 640; h >= 505;) {
-      h -= 25;
-      SetOuterHeight(h);
-    }
     SetOuterHeight(480);
   }
 }

@@ -54,6 +54,9 @@ void TMainForm::CreateControllers() {
   player.setVolumeBtnImage = [this](int image) { SetVolumeBtnImage(image); };
   player.volumeBtnImage = [this] { return VolumeBtnImageIndex; };
   player.downloadAdd = [this](int index) { Downloads->DownloadAdd(index); };
+  player.playingStarted = [this] {
+    if (!Ekv->isActive()) Ekv->start();
+  };
   Player_ = std::make_unique<Player>(
       PlayerControls{MusicView, VolumeTrackBar, MusicProgress, MLengthLabel, StatusPanel1,
                      OnlineLoadGauge, WebLabel, PlayerLength, OnlineLoad},

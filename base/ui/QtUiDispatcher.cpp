@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <QTimer>
 
 #include "base/ui/ErrorHandling.h"
 
@@ -18,6 +19,18 @@ bool QtUiDispatcher::Deliver(std::function<void()> task) {
   if (!app) return false;
   return QMetaObject::invokeMethod(
       app, [task = std::move(task)] { Guarded(task); }, Qt::QueuedConnection);
+}
+
+bool QtUiDispatcher::DeliverAfter(std::chrono::milliseconds delay, std::function<void()> task) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return false;
+  // A timer belongs to the thread that starts it: the request crosses first.
+  return QMetaObject::invokeMethod(
+      app,
+      [app, delay, task = std::move(task)]() mutable {
+        QTimer::singleShot(delay, app, [task = std::move(task)] { Guarded(task); });
+      },
+      Qt::QueuedConnection);
 }
 
 bool QtUiDispatcher::OnUiThread() const {

@@ -11,6 +11,7 @@ class QtUiDispatcher final : public UiDispatcher {
 
  protected:
   bool Deliver(std::function<void()> task) override;
+  bool DeliverAfter(std::chrono::milliseconds delay, std::function<void()> task) override;
   bool OnUiThread() const override;
   void RunHere(const std::function<void()>& task) override;
 };

@@ -4,9 +4,13 @@
 // question and the shell. The window layer implements it; core tests use a
 // plain fake.
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "download/core/StatusBoard.h"
 
 namespace kalvora {
 
@@ -37,8 +41,11 @@ class DownloadSink {
 // window side, and the cookie store. The window side may go away before
 // the workers end (the program does not wait for downloads): Detach cuts
 // it off, and later hand-overs do nothing.
-class DownloadHost {
+class DownloadHost : public std::enable_shared_from_this<DownloadHost> {
  public:
+  // The list shows a download's progress this often at most.
+  static constexpr uint32_t kStatusRefreshMs = 250;
+
   DownloadHost(UiDispatcher& ui, DownloadSink* sink, CookieStore* cookies)
       : ui_(ui), sink_(sink), cookies_(cookies) {}
   DownloadHost(const DownloadHost&) = delete;
@@ -47,6 +54,13 @@ class DownloadHost {
   // The synchronised call: runs `task` with the window side on the
   // user-interface thread and waits for it.
   void Call(const std::function<void(DownloadSink&)>& task);
+  // A worker's status text for the row captioned `row`, written into the
+  // list with every other worker's at the next hand-over; returns at once.
+  // Host held by a shared pointer only.
+  void ShowStatus(const void* worker, std::string row, std::string text);
+  // Forgets `worker`'s status not yet written: call it before the worker
+  // writes or removes its row through Call.
+  void DropStatus(const void* worker) { statuses_.Drop(worker); }
   // User-interface thread only.
   void Detach() { sink_.store(nullptr); }
   CookieStore* cookies() const { return cookies_; }
@@ -57,6 +71,7 @@ class DownloadHost {
   // hand-overs that would find nobody.
   std::atomic<DownloadSink*> sink_;
   CookieStore* cookies_;
+  StatusBoard statuses_{std::chrono::milliseconds(kStatusRefreshMs)};
 };
 
 }  // namespace kalvora

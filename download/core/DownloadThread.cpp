@@ -13,8 +13,6 @@
 namespace kalvora {
 namespace {
 
-constexpr uint32_t kRefreshIntervalMs = 250;
-
 // The millisecond tick clock; only differences modulo 2^32 are used.
 uint32_t Tick() {
   using namespace std::chrono;
@@ -73,6 +71,8 @@ void TDownloadThread::Execute() {
     outcome = {false, "нет соединения", error.what()};
   }
   ReleaseClient();
+  // A progress text still on its way must not land on the row after this.
+  host_->DropStatus(this);
   if (!outcome.completed && outcome.resumable && !Terminated()) KeepForRetry();
   MusicFile.reset();  // removes the part file unless it became the target or was kept
   if (outcome.completed || Terminated()) {
@@ -233,11 +233,11 @@ void TDownloadThread::HTTTPWorkBegin(int64_t workCountMax) {
 void TDownloadThread::HTTPWork(int64_t workCount) {
   NowSize = static_cast<int32_t>(static_cast<uint32_t>(workCount));
   const uint32_t now = Tick();
-  if (now - Time < kRefreshIntervalMs) return;
+  if (now - Time < DownloadHost::kStatusRefreshMs) return;
   const auto thisAttempt =
       static_cast<int32_t>(static_cast<uint32_t>(NowSize) - static_cast<uint32_t>(StartSize));
   Speed = AverageSpeed(thisAttempt, now - StartTime, Speed);
-  host_->Call([this](DownloadSink& view) { UpdateInfo(view); });
+  host_->ShowStatus(this, Item.Name, DownloadStatusText(FullSize, NowSize, Speed));
   Time = Tick();
 }
 
@@ -254,11 +254,6 @@ int TDownloadThread::SearchByName(const DownloadSink& view, const std::string& n
     if (view.RowCaption(row) == name) return row;
   }
   return -1;
-}
-
-void TDownloadThread::UpdateInfo(DownloadSink& view) {
-  const int row = SearchByName(view, Item.Name);
-  if (row >= 0) view.SetRowStatus(row, DownloadStatusText(FullSize, NowSize, Speed));
 }
 
 void TDownloadThread::MarkFailed(const std::string& reason) {

@@ -83,8 +83,6 @@ class TDownloadThread final : public WorkerThread {
   void HTTPWorkEnd();
   // User-interface thread: the first row of the list captioned `name`, or -1.
   static int SearchByName(const DownloadSink& view, const std::string& name);
-  // User-interface thread: writes the status text into the worker's row.
-  void UpdateInfo(DownloadSink& view);
 
  protected:
   void Execute() override;

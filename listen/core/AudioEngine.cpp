@@ -9,6 +9,7 @@
 #include "listen/core/AudioOutput.h"
 #include "listen/core/AudioStream.h"
 #include "listen/core/Mixer.h"
+#include "listen/core/OutputSwitch.h"
 #include "listen/core/SpectrumAnalyser.h"
 
 namespace kalvora {
@@ -34,6 +35,19 @@ struct AudioEngine::Impl {
   std::mutex fftMutex;
   Fft2048 fft;
 
+  // Set by Init; starts the open output when a stream plays and stops it
+  // once none does.
+  std::unique_ptr<OutputSwitch> outputSwitch;
+
+  bool AnyPlaying() {
+    std::lock_guard lock(mutex);
+    for (const auto& [handle, stream] : streams) {
+      const ChannelActive active = stream->Active();
+      if (active == ChannelActive::Playing || active == ChannelActive::Stalled) return true;
+    }
+    return false;
+  }
+
   // Joins freed streams' threads and unmaps their files; declared last, so
   // that it is the first to go and waits for them while the rest still stands.
   WorkerRegistry releases;
@@ -52,6 +66,7 @@ AudioEngine::AudioEngine(CookieStore* cookies, std::unique_ptr<AudioOutput> outp
 }
 
 AudioEngine::~AudioEngine() {
+  impl_->outputSwitch.reset();
   if (impl_->output) impl_->output->Close();
   std::map<HSTREAM, std::shared_ptr<AudioStream>> streams;
   {
@@ -70,10 +85,15 @@ bool AudioEngine::Init(int frequency) {
       })) {
     return false;
   }
+  // Started once to be sure it can be, then left to rest until a stream plays.
   if (!impl_->output->Start()) {
     impl_->output->Close();
     return false;
   }
+  impl_->output->Stop();
+  Impl* impl = impl_.get();
+  impl_->outputSwitch = std::make_unique<OutputSwitch>(
+      *impl_->output, [impl] { return impl->AnyPlaying(); }, std::chrono::milliseconds(500));
   impl_->sampleRate = frequency;
   impl_->initialised = true;
   return true;
@@ -149,7 +169,14 @@ int64_t AudioEngine::StreamGetFilePosition(HSTREAM handle, FilePosition mode) {
 
 bool AudioEngine::ChannelPlay(HSTREAM handle, bool restart) {
   const auto stream = impl_->Find(handle);
-  return stream && stream->Play(restart);
+  if (!stream || !stream->Play(restart)) return false;
+  OutputSwitch* outputSwitch = nullptr;
+  {
+    std::lock_guard lock(impl_->mutex);
+    outputSwitch = impl_->outputSwitch.get();
+  }
+  if (outputSwitch) outputSwitch->Wake();
+  return true;
 }
 
 bool AudioEngine::ChannelPause(HSTREAM handle) {

@@ -16,6 +16,16 @@ struct PixelView {
   int stride = 0;
 };
 
+// A rectangle of a picture, in pixels; empty when either side is 0.
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool Empty() const { return width <= 0 || height <= 0; }
+  bool operator==(const PixelRect&) const = default;
+};
+
 // RGB(205, 240, 247), the pale blue behind the bars.
 inline constexpr uint32_t kSpectrumBackground = 0xFFCDF0F7;
 inline constexpr uint32_t kSpectrumCap = 0xFF000000;
@@ -31,8 +41,16 @@ class SpectrumFrame {
   explicit SpectrumFrame(int pictureHeight) : SpectrumMaxHeight(pictureHeight - 2) {}
 
   // Draws one frame from FFTData. `pauseStop` means the stream is not
-  // playing: its data are dropped and the bars sink.
-  void Render(bool pauseStop, const PixelView& picture, uint32_t barColour);
+  // playing: its data are dropped and the bars sink. Returns the smallest
+  // rectangle holding every pixel that differs from what the previous
+  // Render drew into the same picture (all of it for the first frame, after
+  // Forget and after a change of size), so a caller repaints only that, and
+  // nothing when the frame came out the same.
+  PixelRect Render(bool pauseStop, const PixelView& picture, uint32_t barColour);
+
+  // The picture was drawn over by someone else (Clear): the next Render
+  // reports all of it as changed.
+  void Forget() { drawn_ = false; }
 
   // The picture shown while there is no stream at all.
   static void Clear(const PixelView& picture);
@@ -43,6 +61,13 @@ class SpectrumFrame {
   // Per bar, heights in pixels above the bottom edge; kept between frames.
   std::array<int, 129> SpectrumPeaks{};
   std::array<int, 129> SpectrumLevels{};
+
+ private:
+  // What the previous Render drew, for telling the pixels that changed.
+  bool drawn_ = false;
+  uint32_t drawnColour_ = 0;
+  int drawnWidth_ = 0;
+  int drawnHeight_ = 0;
 };
 
 }  // namespace kalvora

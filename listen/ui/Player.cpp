@@ -28,6 +28,7 @@ Player::Player(PlayerControls controls, PlayerServices services)
 }
 
 Player::~Player() {
+  AwaitOutput();
   // The engine's download threads call back into this object until the
   // engine has gone, so it goes first.
   engine_.reset();
@@ -36,7 +37,7 @@ Player::~Player() {
 void Player::StartUp() {
   engine_ = CreateAudioEngine(services_.cookies);
   // Without an output every stream creation fails later; nothing to say now.
-  engine_->Init(44100);
+  outputOpener_ = std::thread([engine = engine_.get()] { engine->Init(44100); });
   // Every position has its picture, the start-up volume too.
   services_.setVolumeBtnImage(VolumeButtonImage(controls_.VolumeTrackBar->value()));
 }
@@ -54,6 +55,7 @@ void Player::Play(int index) {
       services_.setPlaybuttonImage(0);
     } else {
       engine_->ChannelPlay(musicStream_, false);
+      if (services_.playingStarted) services_.playingStarted();
       services_.setPlaybuttonImage(2);
     }
     slot.Play = !slot.Play;
@@ -96,9 +98,14 @@ void Player::Play(int index) {
   services_.setPlaybuttonImage(2);
 }
 
+void Player::AwaitOutput() {
+  if (outputOpener_.joinable()) outputOpener_.join();
+}
+
 void Player::PlayURL(const std::string& url) {
   QCoreApplication::processEvents();
   ReleaseStream();
+  AwaitOutput();
   const uint32_t generation = streamGeneration_.load();
   // The start waits for the server on a helper thread while window events
   // keep running (a second Play among them is turned away by `starting_`);
@@ -121,6 +128,7 @@ void Player::PlayURL(const std::string& url) {
   controls_.OnlineLoadGauge->setValue(0);
   controls_.OnlineLoad->start();
   engine_->ChannelPlay(musicStream_, false);
+  if (services_.playingStarted) services_.playingStarted();
 }
 
 void Player::ReleaseStream() {

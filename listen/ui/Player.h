@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "base/Settings.h"
 #include "listen/core/AudioEngine.h"
@@ -50,6 +51,8 @@ struct PlayerServices {
   std::function<int()> volumeBtnImage;
   // Requests the download of a track table entry.
   std::function<void(int index)> downloadAdd;
+  // A stream has begun or resumed playing: the spectrum has bars to show.
+  std::function<void()> playingStarted;
 };
 
 // The player's controls and the result list's mouse actions.
@@ -60,7 +63,9 @@ class Player {
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
-  // Opens the audio output; run once while the main window is created.
+  // Opens the audio output; run once while the main window is created. The
+  // opening (the sound system's device scan) goes on off this thread, so the
+  // window shows without waiting for it; the first stream waits for it.
   void StartUp();
   void Play(int index);
   void PlayURL(const std::string& url);
@@ -99,6 +104,8 @@ class Player {
   void ApplyPlayButtonRule(bool pointerOver);
   // Frees the current stream; its download stops and no longer reports.
   void ReleaseStream();
+  // Waits for the output's opening, should it still go on.
+  void AwaitOutput();
 
   PlayerControls controls_;
   PlayerServices services_;
@@ -115,6 +122,8 @@ class Player {
   // Download callbacks of a stream that was replaced are ignored.
   std::atomic<uint32_t> streamGeneration_{0};
   std::unique_ptr<AudioEngine> engine_;
+  // Opens the engine's output; joined before the engine goes.
+  std::thread outputOpener_;
 };
 
 }  // namespace kalvora

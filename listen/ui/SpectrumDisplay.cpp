@@ -18,26 +18,33 @@ PixelView SpectrumDisplay::View() {
           SpectrumBitmap.height(), static_cast<int>(SpectrumBitmap.bytesPerLine() / 4)};
 }
 
-void SpectrumDisplay::EkvTimer() {
+bool SpectrumDisplay::EkvTimer() {
   AudioEngine* engine = player_.Engine();
   const HSTREAM stream = player_.MusicStream();
   if (engine && stream != 0) {
     // A failed fetch leaves the last data; they are dropped anyway when the
     // stream is not playing.
     engine->ChannelGetFFT2048(stream, frame_.FFTData.data());
-    SpectrumRender(engine->ChannelIsActive(stream) != ChannelActive::Playing);
-  } else {
-    // Blank, but not shown until the box repaints for another reason.
-    SpectrumFrame::Clear(View());
+    const bool playing = engine->ChannelIsActive(stream) == ChannelActive::Playing;
+    const bool changed = SpectrumRender(!playing);
+    // A paused or ended stream's bars sink frame by frame; once a frame
+    // changes nothing they lie flat and stay so until playing resumes.
+    return playing || changed;
   }
+  // Blank, but not shown until the box repaints for another reason.
+  SpectrumFrame::Clear(View());
+  frame_.Forget();
+  return false;
 }
 
-void SpectrumDisplay::SpectrumRender(bool pauseStop) {
+bool SpectrumDisplay::SpectrumRender(bool pauseStop) {
   // The active group: the system's highlight colour does not fade with focus.
   const QRgb bar = paintBox_->palette().color(QPalette::Active, QPalette::Highlight).rgb();
-  frame_.Render(pauseStop, View(), bar);
+  const PixelRect changed = frame_.Render(pauseStop, View(), bar);
+  if (changed.Empty()) return false;
   // One request a frame: the window system merges them anyway.
-  paintBox_->update();
+  paintBox_->update(QRect(changed.x, changed.y, changed.width, changed.height));
+  return true;
 }
 
 void SpectrumDisplay::PaintBoxPaint(QPainter& painter) { painter.drawImage(0, 0, SpectrumBitmap); }

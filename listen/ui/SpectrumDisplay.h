@@ -9,15 +9,20 @@ namespace kalvora {
 class PaintBoxWidget;
 class Player;
 
-// The bar spectrum of the playing stream: drawn off screen every 25 ms, the
-// paint box only copies the picture.
+// The bar spectrum of the playing stream: drawn off screen every 25 ms while
+// there is something to show, the paint box only copies the picture, and
+// only the part of it that changed.
 class SpectrumDisplay {
  public:
   // Draws the stream `player` plays into `paintBox`.
   SpectrumDisplay(PaintBoxWidget* paintBox, const Player& player);
-  void EkvTimer();
+  // One tick of the spectrum timer; false once there is nothing left to
+  // show (no stream, or not playing and every bar has sunk), when the
+  // timer may rest until the next start of playing.
+  bool EkvTimer();
   // One frame from the FFT data; `pauseStop` when the stream is not playing.
-  void SpectrumRender(bool pauseStop);
+  // Returns whether the frame changed any pixel.
+  bool SpectrumRender(bool pauseStop);
   void PaintBoxPaint(QPainter& painter);
 
   const QImage& Picture() const { return SpectrumBitmap; }

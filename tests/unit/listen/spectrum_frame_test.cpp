@@ -120,5 +120,78 @@ TEST(SpectrumFrame, BarsBeyondTheRightEdgeAreNeverDrawn) {
   }
 }
 
+// The smallest rectangle holding every pixel where two pictures differ.
+PixelRect Difference(const Picture& before, const Picture& after) {
+  int left = Picture::kWidth, top = Picture::kHeight, right = -1, bottom = -1;
+  for (int y = 0; y < Picture::kHeight; ++y) {
+    for (int x = 0; x < Picture::kWidth; ++x) {
+      if (before.at(x, y) == after.at(x, y)) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return {};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+TEST(SpectrumFrame, EachFrameReportsExactlyThePixelsItChanged) {
+  // Each step sets some bins (the rest keep their data) and renders once
+  // into the same picture.
+  struct Step {
+    std::vector<std::pair<int, float>> bins;
+    bool pauseStop;
+    uint32_t colour;
+  };
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+  } sequences[] = {
+      {"steady data", {{{{5, 0.05f}}, false, kBar}, {{}, false, kBar}}},
+      {"nothing at all", {{{}, false, kBar}, {{}, false, kBar}, {{}, true, kBar}}},
+      {"one bar rises", {{{}, false, kBar}, {{{5 + 9, 0.06f}}, false, kBar}}},
+      {"two bars apart", {{{}, false, kBar}, {{{5 + 2, 0.02f}, {5 + 40, 0.08f}}, false, kBar}}},
+      {"pause sinks everything",
+       {{{{5, 1.0f}, {5 + 30, 0.03f}}, false, kBar},
+        {{}, true, kBar},
+        {{}, true, kBar},
+        {{}, true, kBar}}},
+      {"only the cap moves", {{{{5, 0.1f}}, false, kBar}, {{{5, 0.0984f}}, false, kBar}}},
+      {"the last, cut bar", {{{}, false, kBar}, {{{5 + 43, 1.0f}}, false, kBar}}},
+      {"new colour", {{{{5, 0.05f}}, false, kBar}, {{}, false, 0xFF00FF00}}},
+      {"beyond the picture", {{{}, false, kBar}, {{{5 + 50, 1.0f}}, false, kBar}}},
+  };
+
+  for (const auto& sequence : sequences) {
+    SpectrumFrame frame(Picture::kHeight);
+    Picture picture;
+    // The first frame has nothing before it: all of the picture is new.
+    EXPECT_EQ(frame.Render(false, picture.view(), kBar),
+              (PixelRect{0, 0, Picture::kWidth, Picture::kHeight}))
+        << sequence.name;
+    int k = 0;
+    for (const Step& step : sequence.steps) {
+      for (const auto& [bin, value] : step.bins) frame.FFTData[static_cast<size_t>(bin)] = value;
+      const Picture before = picture;
+      const PixelRect reported = frame.Render(step.pauseStop, picture.view(), step.colour);
+      EXPECT_EQ(reported, Difference(before, picture)) << sequence.name << ", step " << k;
+      ++k;
+    }
+  }
+}
+
+TEST(SpectrumFrame, AfterForgetTheWholePictureCountsAsChanged) {
+  SpectrumFrame frame(Picture::kHeight);
+  frame.FFTData[5] = 0.05f;
+  Picture picture;
+  frame.Render(false, picture.view(), kBar);
+  EXPECT_TRUE(frame.Render(false, picture.view(), kBar).Empty());
+  SpectrumFrame::Clear(picture.view());
+  frame.Forget();
+  EXPECT_EQ(frame.Render(false, picture.view(), kBar),
+            (PixelRect{0, 0, Picture::kWidth, Picture::kHeight}));
+}
+
 }  // namespace
 }  // namespace kalvora

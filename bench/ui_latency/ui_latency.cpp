@@ -1,0 +1,175 @@
+// How long the user-interface thread goes without serving its event loop
+// while the program works hard elsewhere: a 1 ms precise timer runs through
+// each case and every gap between two of its turns beyond the millisecond is
+// a block. Printed per case: the longest block and the 99th percentile.
+//   1. twenty 20 MiB downloads at once through the download list;
+//   2. a track started from a server that trickles its file (the first
+//      64 KiB take 5 s);
+//   3. a 1000-row search (ten pages) with the size probers running after it.
+// The real windows against the demo service, in this one process. Target:
+// the longest block <= 16 ms (one frame at 60 Hz).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidgetItem>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/ui/MainForm.h"
+#include "base/ui/ErrorHandling.h"
+#include "download/ui/DownloadManager.h"
+#include "listen/ui/Player.h"
+#include "tests/e2e/support/AppHarness.h"
+#include "tests/support/CannedHttpServer.h"
+#include "tests/support/DemoService.h"
+#include "tests/support/EventWait.h"
+#include "tests/support/PlainHttp.h"
+
+namespace kalvora {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The gaps between the turns of a 1 ms timer, less that millisecond.
+class LatencyProbe {
+ public:
+  LatencyProbe() {
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(1);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      blocksMs_.push_back(std::max(0.0, static_cast<double>(since_.nsecsElapsed()) / 1e6 - 1.0));
+      since_.restart();
+    });
+  }
+  void Start() {
+    blocksMs_.clear();
+    since_.start();
+    timer_.start();
+  }
+  void Stop() { timer_.stop(); }
+  double Longest() const {
+    return blocksMs_.empty() ? 0 : *std::max_element(blocksMs_.begin(), blocksMs_.end());
+  }
+  double Percentile99() const {
+    if (blocksMs_.empty()) return 0;
+    std::vector<double> sorted = blocksMs_;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+  }
+  size_t Turns() const { return blocksMs_.size(); }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer since_;
+  std::vector<double> blocksMs_;
+};
+
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+void Report(const char* what, const LatencyProbe& probe) {
+  std::printf("%-44s longest %7.1f ms  p99 %6.1f ms  (%zu turns)  %s\n", what, probe.Longest(),
+              probe.Percentile99(), probe.Turns(),
+              probe.Longest() <= 16.0 ? "met" : "MISSED (target <= 16 ms)");
+}
+
+// Puts `count` tracks of `url` into the table and the result list.
+void ListTracks(TMainForm& form, int count, const std::string& url, const char* prefix) {
+  form.MusicView->clear();
+  for (int i = 0; i < count; ++i) {
+    TMusic& slot = form.State.MusicTable[static_cast<size_t>(i)];
+    slot.Url = url;
+    slot.Name = prefix + std::to_string(i);
+    form.MusicView->addTopLevelItem(new QTreeWidgetItem({QString::fromStdString(slot.Name)}));
+  }
+  form.State.MusicCount = count;
+}
+
+int Run() {
+  test::DemoService service;
+  test::HarnessOptions options;
+  options.hostPort = service.hostPort();
+  options.settings = {{"quest", "0"}, {"open", "0"}, {"range", "9"}, {"errormessages", "0"}};
+  test::AppHarness app(options);
+  app.Start();
+  if (app.mainClosed()) {
+    std::fprintf(stderr, "the main window closed at start-up\n");
+    return 1;
+  }
+  TMainForm& form = app.main();
+  LatencyProbe probe;
+
+  // 1. Twenty downloads at once, until every one has ended.
+  ListTracks(form, 20, service.url("/blob/" + std::to_string(20LL * 1024 * 1024)), "Track ");
+  probe.Start();
+  for (int i = 0; i < 20; ++i) form.Downloads->DownloadAdd(i);
+  const bool downloaded = test::PumpUntil(
+      [&] {
+        for (int i = 0; i < 20; ++i) {
+          if (form.Downloads->isDownloading(QStringLiteral("Track %1").arg(i))) return false;
+        }
+        return true;
+      },
+      120s);
+  probe.Stop();
+  if (!downloaded) std::fprintf(stderr, "the downloads did not end in time\n");
+  Report("twenty 20 MiB downloads at once", probe);
+  test::PumpFor(500ms);
+
+  // 2. A track whose file trickles in: 64 KiB in 5 s.
+  const test::HttpReply track = test::httpGet(service.url("/long/60.mp3"));
+  if (track.status != 200 || track.body.empty()) {
+    std::fprintf(stderr, "no track from the demo service\n");
+    return 1;
+  }
+  test::CannedHttpServer trickle;
+  test::Route slow;
+  slow.body = track.body;
+  slow.bytesPerSecond = 64 * 1024 / 5;
+  trickle.Set("/slow.mp3", slow);
+  ListTracks(form, 1, trickle.Url("/slow.mp3"), "Slow ");
+  probe.Start();
+  // From the event loop, as a click would start it.
+  QTimer::singleShot(0, &form, [&form] { form.Player_->Play(0); });
+  test::PumpFor(7s);
+  probe.Stop();
+  Report("a track start, first 64 KiB over 5 s", probe);
+  form.Player_->Play(0);  // pause: the rest of the run stays quiet
+  test::PumpFor(200ms);
+
+  // 3. A thousand rows, ten pages, then the five size probers over them.
+  probe.Start();
+  form.SearchBox->lineEdit()->setText(QStringLiteral("n:1000"));
+  QTest::keyClick(form.SearchBox->lineEdit(), Qt::Key_Return);
+  const bool searched = test::PumpUntil(
+      [&] { return !form.State.Scanning && form.State.SoundInfoRunning == 0; }, 120s);
+  probe.Stop();
+  if (!searched) std::fprintf(stderr, "the search or its probers did not end in time\n");
+  Report(("a search of " + std::to_string(form.MusicView->topLevelItemCount()) +
+          " rows with the probers")
+             .c_str(),
+         probe);
+  std::printf("machine load %s\n", LoadAverage().c_str());
+  return downloaded && searched ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace kalvora
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  kalvora::KalvoraApplication app(argc, argv);
+  app.setQuitOnLastWindowClosed(false);
+  return kalvora::Run();
+}
