@@ -1,0 +1,33 @@
+// The search history decoder over any file bytes (every encoding and mark).
+// What was read must be written in the same encoding and read back the same.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/core/HistoryFile.h"
+#include "base/TextCodec.h"
+#include "fuzz/FuzzCheck.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const kalvora::HistoryText history = kalvora::DecodeHistory(bytes);
+  for (const auto& entry : history.entries) {
+    FUZZ_CHECK(kalvora::IsValidUtf8(entry));
+    FUZZ_CHECK(entry.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);
+  }
+
+  const std::string written = kalvora::EncodeHistory(history.entries, history.encoding);
+  // An ANSI file has no mark, so one whose first entry happens to begin with
+  // a mark's bytes reads back in that encoding: a property of the format.
+  if (history.encoding == kalvora::TextEncoding::Ansi) {
+    for (const auto encoding : {kalvora::TextEncoding::Utf8, kalvora::TextEncoding::Utf16LE,
+                                kalvora::TextEncoding::Utf16BE}) {
+      if (written.starts_with(kalvora::ByteOrderMark(encoding))) return 0;
+    }
+  }
+  const kalvora::HistoryText again = kalvora::DecodeHistory(written);
+  FUZZ_CHECK(again.encoding == history.encoding);
+  FUZZ_CHECK(again.entries == history.entries);
+  return 0;
+}
