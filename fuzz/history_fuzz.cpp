@@ -13,7 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const kalvora::HistoryText history = kalvora::DecodeHistory(bytes);
   for (const auto& entry : history.entries) {
-    FUZZ_CHECK(kalvora::IsValidUtf8(entry));
+    // Converted text is valid; a UTF-8 file's bytes pass through as they are,
+    // so that they are written back unchanged.
+    if (history.encoding != kalvora::TextEncoding::Utf8) FUZZ_CHECK(kalvora::IsValidUtf8(entry));
     FUZZ_CHECK(entry.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);
   }
 

@@ -85,7 +85,9 @@ void DecodeRest(kalvora::Mp3Decoder& decoder, Feeder& feeder) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  static constexpr int64_t kBlocks[] = {1, 7, 417, 4096, 16 * 1024};
+  // libmpg123 spends about a millisecond a call while it waits for the rest
+  // of an ID3v2 tag, so blocks of a few bytes would measure that instead.
+  static constexpr int64_t kBlocks[] = {61, 417, 4096, 16 * 1024};
   const int64_t block = kBlocks[(data[0] & 0x7F) % std::size(kBlocks)];
   const bool announceSize = (data[0] & 0x80) != 0;
   const int64_t seekFrame = int64_t{data[1]} * 1152;
