@@ -4,10 +4,17 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/core/HistoryFile.h"
 #include "base/TextCodec.h"
 #include "fuzz/FuzzCheck.h"
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -28,8 +35,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (written.starts_with(kalvora::ByteOrderMark(encoding))) return 0;
     }
   }
+  std::vector<std::string> expected = history.entries;
+  if (history.encoding == kalvora::TextEncoding::Ansi) {
+    // The one byte the code page leaves undefined reads as U+FFFD, which the
+    // code page cannot write: it comes back as "?".
+    for (auto& entry : expected) {
+      for (size_t at = entry.find(kReplacement); at != std::string::npos;
+           at = entry.find(kReplacement, at + 1)) {
+        entry.replace(at, kReplacement.size(), "?");
+      }
+    }
+  }
   const kalvora::HistoryText again = kalvora::DecodeHistory(written);
   FUZZ_CHECK(again.encoding == history.encoding);
-  FUZZ_CHECK(again.entries == history.entries);
+  FUZZ_CHECK(again.entries == expected);
   return 0;
 }
