@@ -1,7 +1,8 @@
 #include "listen/core/AudioStream.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "listen/core/Mp3Start.h"
 
 #include "listen/core/InfoFrame.h"
 
@@ -14,20 +15,6 @@ constexpr size_t kRingFrames = 16384;
 constexpr std::chrono::milliseconds kRingPoll{20};
 // Input is fed in blocks, so libmpg123 never holds a copy of the whole file.
 constexpr int64_t kFeedBlock = 16 * 1024;
-// A body whose first 64 KiB after its ID3v2 tag hold no MP3 frame is not MP3.
-constexpr int64_t kFrameSearchLimit = 64 * 1024;
-
-// The size of an ID3v2 tag at the start of the file, 0 when there is none.
-int64_t Id3v2Size(const char* data, int64_t size) {
-  if (size < 10 || std::memcmp(data, "ID3", 3) != 0) return 0;
-  const auto* b = reinterpret_cast<const unsigned char*>(data);
-  if ((b[6] | b[7] | b[8] | b[9]) & 0x80) return 0;
-  int64_t length =
-      (int64_t{b[6]} << 21) | (int64_t{b[7]} << 14) | (int64_t{b[8]} << 7) | int64_t{b[9]};
-  length += 10;
-  if (b[5] & 0x10) length += 10;  // footer
-  return length;
-}
 
 }  // namespace
 

@@ -27,7 +27,10 @@ Mp3Decoder::Mp3Decoder(int sampleRate) {
   handle_ = mh;
   // ADD_FLAGS keeps the defaults, gapless decoding among them: with a LAME
   // tag the decoded total then equals the announced length exactly.
-  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_STEREO, 0);
+  // ID3v2 tags are skipped, not parsed: nothing reads them, and parsing
+  // allocates the size a tag claims (up to 256 MiB) anew on every call
+  // until the whole tag has arrived.
+  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_STEREO | MPG123_SKIP_ID3V2, 0);
   // One output format for every file: files at 22050 Hz or in mono are
   // resampled and widened by libmpg123, so the mixer never converts.
   mpg123_param(mh, MPG123_FORCE_RATE, sampleRate, 0);

@@ -1,0 +1,53 @@
+// The search history decoder over any file bytes (every encoding and mark).
+// What was read must be written in the same encoding and read back the same.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/core/HistoryFile.h"
+#include "base/TextCodec.h"
+#include "fuzz/FuzzCheck.h"
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const kalvora::HistoryText history = kalvora::DecodeHistory(bytes);
+  for (const auto& entry : history.entries) {
+    // Converted text is valid; a UTF-8 file's bytes pass through as they are,
+    // so that they are written back unchanged.
+    if (history.encoding != kalvora::TextEncoding::Utf8) FUZZ_CHECK(kalvora::IsValidUtf8(entry));
+    FUZZ_CHECK(entry.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);
+  }
+
+  const std::string written = kalvora::EncodeHistory(history.entries, history.encoding);
+  // An ANSI file has no mark, so one whose first entry happens to begin with
+  // a mark's bytes reads back in that encoding: a property of the format.
+  if (history.encoding == kalvora::TextEncoding::Ansi) {
+    for (const auto encoding : {kalvora::TextEncoding::Utf8, kalvora::TextEncoding::Utf16LE,
+                                kalvora::TextEncoding::Utf16BE}) {
+      if (written.starts_with(kalvora::ByteOrderMark(encoding))) return 0;
+    }
+  }
+  std::vector<std::string> expected = history.entries;
+  if (history.encoding == kalvora::TextEncoding::Ansi) {
+    // The one byte the code page leaves undefined reads as U+FFFD, which the
+    // code page cannot write: it comes back as "?".
+    for (auto& entry : expected) {
+      for (size_t at = entry.find(kReplacement); at != std::string::npos;
+           at = entry.find(kReplacement, at + 1)) {
+        entry.replace(at, kReplacement.size(), "?");
+      }
+    }
+  }
+  const kalvora::HistoryText again = kalvora::DecodeHistory(written);
+  FUZZ_CHECK(again.encoding == history.encoding);
+  FUZZ_CHECK(again.entries == expected);
+  return 0;
+}
