@@ -7,7 +7,7 @@ find_package(kissfft CONFIG REQUIRED COMPONENTS SHARED float)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 find_package(GTest REQUIRED)
 if(NOT KALVORA_TSAN)
-  find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets DBus Test)
   find_package(Qt6Keychain REQUIRED)
 endif()
 # The demo service is built in every configuration: the core tests talk to
