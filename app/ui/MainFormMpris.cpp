@@ -2,6 +2,7 @@
 // current stream as MprisService needs them, and the window's raise and end.
 #include <QDBusConnection>
 #include <cmath>
+#include <utility>
 
 #include "app/ui/MainForm.h"
 #include "app/ui/MprisService.h"

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <utility>
 
 #include "app/ui/MprisAdaptors.h"
@@ -111,11 +112,11 @@ void MprisService::Refresh() {
   QVariantMap values;
   for (const std::string& name : changed)
     values.insert(QString::fromStdString(name), PropertyValue(*this, name));
-  QDBusMessage signal =
+  QDBusMessage message =
       QDBusMessage::createSignal(kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
                                  QStringLiteral("PropertiesChanged"));
-  signal << kPlayerInterface << values << QStringList();
-  bus_.send(signal);
+  message << kPlayerInterface << values << QStringList();
+  bus_.send(message);
 }
 
 QVariantMap MprisService::Metadata() const {

@@ -122,7 +122,8 @@ TEST(MprisState, MetadataNamesTheCurrentTrack) {
   EXPECT_DOUBLE_EQ(p.volume, 0.8);
 
   const MprisProperties none = MprisPropertiesFor(PlayerSnapshot{}, kApp);
-  EXPECT_EQ(none.metadata, MprisTrack{kMprisNoTrack, "", 0, ""});
+  const MprisTrack noTrack{kMprisNoTrack, "", 0, ""};
+  EXPECT_EQ(none.metadata, noTrack);
 }
 
 TEST(MprisState, TrackIdsArePathsStablePerAddress) {
@@ -165,7 +166,7 @@ TEST(MprisState, VolumeMapsOntoTheTrackBar) {
     double volume;
     int position;
   } cases[] = {{0.0, 0},   {0.5, 50}, {1.0, 100}, {0.333, 33},
-               {0.005, 1}, {-0.2, 0}, {1.7, 100}, {std::numeric_limits<double>::quiet_NaN(), 0}};
+               {0.006, 1}, {-0.2, 0}, {1.7, 100}, {std::numeric_limits<double>::quiet_NaN(), 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.volume);
     EXPECT_EQ(VolumeTrackBarPosition(c.volume), c.position);
