@@ -1,12 +1,20 @@
 // Kalvora's entry: the log, the five windows in their fixed order, the
 // message loop, and an orderly end: the worker threads are stopped and
 // joined when the loop ends, then the windows go, the last made first.
+// --help and --version are answered before anything needs a display.
+#include <QDBusConnection>
+#include <cstdio>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#include "app/core/CommandLine.h"
 #include "app/ui/AboutForm.h"
+#include "app/ui/AppIcon.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/SettingsForm.h"
+#include "base/Version.h"
 #include "base/ui/ErrorHandling.h"
 #include "base/ui/Log.h"
 #include "base/ui/WorkerShutdown.h"
@@ -39,8 +47,17 @@ struct Windows {
 
 int main(int argc, char** argv) {
   using namespace kalvora;
+  const CommandLineReply reply =
+      ReadCommandLine(std::vector<std::string_view>(argv + 1, argv + argc), kVersionText);
+  if (!reply.run) {
+    std::fputs(reply.text.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+
   KalvoraApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Kalvora"));
+  app.setDesktopFileName(QLatin1String(kAppId));
+  app.setWindowIcon(AppIcon());
   app.setQuitOnLastWindowClosed(false);
   ProgramLog log;
   JoinWorkersAtQuit(app);
@@ -50,6 +67,8 @@ int main(int argc, char** argv) {
   log.OpenFile(MainForm->State.DataFolder);
   QObject::connect(MainForm, &TMainForm::closed, &app, &QApplication::quit, Qt::QueuedConnection);
   CreateFormsAfterMain();
+  // Without a session bus the media controls stay silent.
+  MainForm->StartMediaControls(QDBusConnection::sessionBus());
 
   MainForm->show();
   return app.exec();

@@ -11,7 +11,7 @@ if(KALVORA_FUZZ)
 endif()
 find_package(GTest REQUIRED)
 if(NOT KALVORA_TSAN)
-  find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets DBus Test)
   find_package(Qt6Keychain REQUIRED)
 endif()
 # The demo service is built in every configuration: the core tests talk to

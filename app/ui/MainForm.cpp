@@ -15,6 +15,7 @@
 #include "app/ui/ConnectionForm.h"
 #include "app/ui/Forms.h"
 #include "app/ui/HistoryCompletion.h"
+#include "app/ui/MprisService.h"
 #include "app/ui/Pictures.h"
 #include "app/ui/SecretStore.h"
 #include "app/ui/SettingsForm.h"

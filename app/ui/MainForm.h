@@ -28,6 +28,8 @@
 #include "net/HttpClient.h"
 #include "upkeep/ui/UpdateServices.h"
 
+class QDBusConnection;
+
 namespace kalvora {
 
 class SearchDriver;
@@ -38,6 +40,7 @@ class DownloadManager;
 class UpdateCheck;
 class SecretStore;
 class PaintBoxWidget;
+class MprisService;
 
 class TMainForm : public QWidget {
   Q_OBJECT
@@ -100,6 +103,10 @@ class TMainForm : public QWidget {
   std::unique_ptr<SpectrumDisplay> Spectrum;
   std::unique_ptr<DownloadManager> Downloads;
   std::unique_ptr<UpdateCheck> Updates;
+  // The player offered to the desktop's media controls; it goes before the
+  // controllers it works (MainFormMpris.cpp).
+  std::unique_ptr<MprisService> Mpris;
+  void StartMediaControls(const QDBusConnection& bus);
 
   // Start-up and window operations.
   void FormCreate();

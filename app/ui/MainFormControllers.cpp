@@ -3,6 +3,7 @@
 // for what belongs to the windows above it.
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
+#include "app/ui/MprisService.h"
 #include "app/ui/SettingsForm.h"
 #include "download/ui/DownloadManager.h"
 #include "listen/ui/Player.h"
@@ -50,7 +51,12 @@ void TMainForm::CreateControllers() {
   player.cookies = &Cookie;
   player.settings = &Settings;
   player.setRowImage = &TMainForm::SetRowImage;
-  player.setPlaybuttonImage = [this](int image) { SetPlaybuttonImage(image); };
+  player.setPlaybuttonImage = [this](int image) {
+    SetPlaybuttonImage(image);
+    // The play button's picture changes whenever a track starts, pauses or
+    // resumes: the moment the media controls hear of it.
+    if (Mpris) Mpris->Refresh();
+  };
   player.setVolumeBtnImage = [this](int image) { SetVolumeBtnImage(image); };
   player.volumeBtnImage = [this] { return VolumeBtnImageIndex; };
   player.downloadAdd = [this](int index) { Downloads->DownloadAdd(index); };

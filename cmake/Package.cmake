@@ -1,0 +1,25 @@
+# The Debian package (scripts/package): the installed tree, nothing else.
+# The demo service and the tests have no install rules, so they stay out.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kalvora)
+set(CPACK_PACKAGE_VENDOR "Kalvora developers")
+set(CPACK_PACKAGE_CONTACT "${KALVORA_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "find, play and download music from an online music service")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "find, play and download music from an online music service
+ Kalvora searches an online music service for a song or an artist and lists
+ the tracks it finds with their duration, file size and bitrate. Any track
+ plays at once while it streams, and chosen tracks are downloaded as MP3
+ files into the music folder. Media keys and the desktop's media controls
+ work through MPRIS. The interface is in Russian.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KALVORA_HOMEPAGE}")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
+# Debian's packages own /usr and its usual folders; the package lists only
+# what it adds.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/")
+include(CPack)
