@@ -1,0 +1,63 @@
+"""The base of every desktop test: one desktop for the test file's process
+(the accessibility library binds to one bus for the life of a process), and
+for each test case a demo service and the program, ended however the case
+ends."""
+import os
+import sys
+import unittest
+
+from .session import Desktop
+from .waiting import wait_for
+
+# Letters the tests type that a plain US keymap lacks.
+LETTERS = "абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"
+
+_desktop = None
+_input = None
+
+
+def setUpModule():  # noqa: N802 - unittest's name
+    global _desktop, _input
+    _desktop = Desktop()
+    try:
+        # Before the accessibility library is first loaded: it reads them once.
+        os.environ.update({k: _desktop.env[k] for k in
+                           ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR")})
+        from .xinput import Input
+        _input = Input(_desktop.env["DISPLAY"])
+        _input.add_letters(LETTERS)
+    except BaseException:
+        _desktop.close()
+        raise
+
+
+def tearDownModule():  # noqa: N802 - unittest's name
+    if _input:
+        _input.close()
+    if _desktop:
+        _desktop.close()
+
+
+class DesktopCase(unittest.TestCase):
+    def setUp(self):
+        self.desktop = _desktop
+        self.input = _input
+        self.addCleanup(self._report_on_failure)
+
+    def _report_on_failure(self):
+        outcome = getattr(self, "_outcome", None)
+        if outcome is not None and not outcome.success:
+            sys.stderr.write(f"\n==== logs of {self.id()} ====\n{self.desktop.log_tails()}\n")
+            for child in getattr(self, "_children", []):
+                sys.stderr.write(f"--- {child.name} ---\n{child.log_tail(80)}\n")
+
+    def own(self, thing):
+        """Ends `thing` (a service, the program) when the case ends."""
+        self.addCleanup(thing.stop)
+        if not hasattr(self, "_children"):
+            self._children = []
+        self._children.append(thing.child)
+        return thing
+
+    def wait_for(self, what, condition, timeout=30.0):
+        return wait_for(what, condition, timeout)
