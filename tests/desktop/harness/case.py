@@ -16,19 +16,25 @@ _desktop = None
 _input = None
 
 
-def setUpModule():  # noqa: N802 - unittest's name
-    global _desktop, _input
-    _desktop = Desktop()
+def start_desktop():
+    """The desktop of this process and a keyboard and mouse on it."""
+    desktop = Desktop()
     try:
         # Before the accessibility library is first loaded: it reads them once.
-        os.environ.update({k: _desktop.env[k] for k in
+        os.environ.update({k: desktop.env[k] for k in
                            ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR")})
         from .xinput import Input
-        _input = Input(_desktop.env["DISPLAY"])
-        _input.add_letters(LETTERS)
+        input_ = Input(desktop.env["DISPLAY"])
+        input_.add_letters(LETTERS)
+        return desktop, input_
     except BaseException:
-        _desktop.close()
+        desktop.close()
         raise
+
+
+def setUpModule():  # noqa: N802 - unittest's name
+    global _desktop, _input
+    _desktop, _input = start_desktop()
 
 
 def tearDownModule():  # noqa: N802 - unittest's name

@@ -6,7 +6,6 @@ from Xlib import X, XK, display
 from Xlib.ext import xtest
 from Xlib.protocol import event as xevent
 
-from .waiting import wait_for
 
 # Keys the tests press by name.
 KEYS = {
@@ -21,6 +20,8 @@ KEYS = {
     "Control": XK.XK_Control_L,
     "a": XK.XK_a,
 }
+# Vendor keys (volume, mail, browser ...) that the tests never press.
+_VENDOR_KEYS = (0x1008FF00, 0x1008FFFF)
 BUTTONS = {"left": 1, "middle": 2, "right": 3, "back": 8, "forward": 9}
 
 
@@ -37,38 +38,54 @@ class Input:
         self.d = display.Display(display_name)
         if not self.d.has_extension("XTEST"):
             raise RuntimeError("the X server has no XTEST extension")
+        self._read_keymap()
 
     def close(self):
         self.d.close()
 
-    def add_letters(self, text):
-        """Gives every character of `text` that no key types yet a spare key
-        of its own. Done before the program starts, so it reads one keymap
-        and no key changes meaning under a keypress in flight."""
+    def add_letters(self, letters):
+        """Gives every letter of `letters` that no key types yet a key of its
+        own, the capital on the shifted level as on a real keyboard: keys with
+        nothing on them first, then multimedia keys no test presses. Done
+        before the program starts, so it reads one keymap and no key changes
+        meaning under a keypress in flight."""
         first = self.d.display.info.min_keycode
         count = self.d.display.info.max_keycode - first + 1
         mapping = self.d.get_keyboard_mapping(first, count)
-        spare = [first + i for i, syms in enumerate(mapping) if not any(syms)]
-        for ch in sorted(set(text)):
-            sym = keysym_of(ch)
-            if self.d.keysym_to_keycodes(sym):
+        free = [first + i for i, syms in enumerate(mapping) if not any(syms)]
+        free += [first + i for i, syms in enumerate(mapping)
+                 if any(syms) and all(s == 0 or _VENDOR_KEYS[0] <= s <= _VENDOR_KEYS[1]
+                                      for s in syms)]
+        pairs = sorted({ch.lower() for ch in letters})
+        for lower in pairs:
+            syms = (keysym_of(lower), keysym_of(lower.upper()))
+            if syms[0] in self._keys:
                 continue
-            if not spare:
-                raise RuntimeError("no spare key left for " + repr(ch))
-            code = spare.pop(0)
-            self.d.change_keyboard_mapping(code, [(sym, sym, sym, sym)])
+            if not free:
+                raise RuntimeError("no key left for " + repr(lower))
+            self.d.change_keyboard_mapping(free.pop(0), [syms + syms])
         self.d.sync()
-        wait_for("the new keys", lambda: all(self._key(ch) for ch in text), timeout=10)
+        self._read_keymap()
+        missing = [ch for ch in letters if self._key(ch) is None]
+        if missing:
+            raise RuntimeError(f"the server kept no key for {missing}")
+
+    def _read_keymap(self):
+        """keysym -> (keycode, shifted), from the server's keymap as it is
+        now (the library's own copy follows only events this process reads)."""
+        first = self.d.display.info.min_keycode
+        count = self.d.display.info.max_keycode - first + 1
+        self._keys = {}
+        for offset, syms in enumerate(self.d.get_keyboard_mapping(first, count)):
+            for level, sym in enumerate(syms[:2]):
+                if sym and sym not in self._keys:
+                    self._keys[sym] = (first + offset, level == 1)
 
     def _key(self, ch):
-        sym = keysym_of(ch)
-        for code, index in self.d.keysym_to_keycodes(sym):
-            if index in (0, 1):
-                return code, index == 1
-        return None
+        return self._keys.get(keysym_of(ch))
 
     def _press(self, code, shift=False):
-        shift_code = self.d.keysym_to_keycode(XK.XK_Shift_L)
+        shift_code = self._keys[XK.XK_Shift_L][0]
         if shift:
             xtest.fake_input(self.d, X.KeyPress, shift_code)
         xtest.fake_input(self.d, X.KeyPress, code)
@@ -86,10 +103,10 @@ class Input:
             time.sleep(pause)
 
     def key(self, name, modifiers=()):
-        mods = [self.d.keysym_to_keycode(KEYS[m]) for m in modifiers]
+        mods = [self._keys[KEYS[m]][0] for m in modifiers]
         for code in mods:
             xtest.fake_input(self.d, X.KeyPress, code)
-        self._press(self.d.keysym_to_keycode(KEYS[name]))
+        self._press(self._keys[KEYS[name]][0])
         for code in reversed(mods):
             xtest.fake_input(self.d, X.KeyRelease, code)
         self.d.sync()
