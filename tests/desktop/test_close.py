@@ -1,7 +1,7 @@
 """Closing the program while its start-up waits on a silent service."""
 import os
 
-from harness.case import DesktopCase, setUpModule, tearDownModule  # noqa: F401
+from harness.case import DesktopCase, setUpModule  # noqa: F401
 from harness.main_window import MainWindow
 from harness.program import DemoService, Kalvora
 

@@ -3,7 +3,7 @@ counting up, and the file in the music folder."""
 import os
 import re
 
-from harness.case import DesktopCase, setUpModule, tearDownModule  # noqa: F401
+from harness.case import DesktopCase, setUpModule  # noqa: F401
 from harness.main_window import MainWindow
 from harness.program import DemoService, Kalvora, wait_logged_in
 

@@ -3,7 +3,7 @@ the sound server, and the play button pauses and resumes it."""
 import re
 
 from harness import reader
-from harness.case import DesktopCase, setUpModule, tearDownModule  # noqa: F401
+from harness.case import DesktopCase, setUpModule  # noqa: F401
 from harness.main_window import MainWindow
 from harness.program import DemoService, Kalvora, wait_logged_in
 from harness.sound import SILENCE, SOUND, Recorder

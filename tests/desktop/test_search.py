@@ -3,7 +3,7 @@ and pressing Enter, or taking a suggestion from the history."""
 import re
 import urllib.parse
 
-from harness.case import DesktopCase, setUpModule, tearDownModule  # noqa: F401
+from harness.case import DesktopCase, setUpModule  # noqa: F401
 from harness.main_window import MainWindow
 from harness.program import DemoService, Kalvora, wait_logged_in
 
@@ -37,19 +37,21 @@ class SearchTest(DesktopCase):
         self.assertEqual([r["path"] for r in self.service.requests("/gsearch.php")],
                          [first_page("Кино")])
         results = self.window.results()
-        self.assertEqual(found, 100)  # one page: the default range is 100 tracks
         self.assertEqual(results.row_count(), found)
-        self.assertTrue(all("кино" in row[0].lower() for row in results.rows()))
+        # One page of 100 (the default range), less the tracks whose duration
+        # an earlier row has.
+        self.assertTrue(0 < found <= 100, found)
+        self.assertTrue(all("кино" in name.lower() for name in results.column(0)))
         self.check_sizes_and_bitrates(results)
 
     def check_sizes_and_bitrates(self, results):
         """Every row gets the size the service serves and a bitrate near the
         file's own, once the probes have run."""
-        def filled_rows():
-            rows = results.rows()
-            return rows if all(SIZE.fullmatch(r[2]) and BITRATE.fullmatch(r[3])
-                               for r in rows) else None
-        rows = self.wait_for("sizes and bitrates in every row", filled_rows, timeout=120)
+        def filled():
+            sizes, rates = results.column(2), results.column(3)
+            return all(SIZE.fullmatch(s) and BITRATE.fullmatch(r) for s, r in zip(sizes, rates))
+        self.wait_for("sizes and bitrates in every row", filled, timeout=120)
+        rows = results.rows()
         rates_by_size = {}
         for request in self.service.requests("/cs"):
             match = FILE_NAME.search(request["path"])

@@ -2,7 +2,7 @@
 import pyatspi
 
 from harness import reader
-from harness.case import DesktopCase, setUpModule, tearDownModule  # noqa: F401
+from harness.case import DesktopCase, setUpModule  # noqa: F401
 from harness.main_window import MainWindow
 from harness.program import DemoService, Kalvora, wait_logged_in
 

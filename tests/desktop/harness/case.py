@@ -1,7 +1,8 @@
-"""The base of every desktop test: one desktop for the test file's process
+"""The base of every desktop test: one desktop for the process
 (the accessibility library binds to one bus for the life of a process), and
 for each test case a demo service and the program, ended however the case
 ends."""
+import atexit
 import os
 import sys
 import unittest
@@ -33,15 +34,18 @@ def start_desktop():
 
 
 def setUpModule():  # noqa: N802 - unittest's name
+    """One desktop for the whole process, however many test files it runs:
+    the accessibility library cannot move to another bus. It ends with the
+    process."""
     global _desktop, _input
-    _desktop, _input = start_desktop()
+    if _desktop is None:
+        _desktop, _input = start_desktop()
+        atexit.register(_end_desktop)
 
 
-def tearDownModule():  # noqa: N802 - unittest's name
-    if _input:
-        _input.close()
-    if _desktop:
-        _desktop.close()
+def _end_desktop():
+    _input.close()
+    _desktop.close()
 
 
 class DesktopCase(unittest.TestCase):
@@ -51,8 +55,11 @@ class DesktopCase(unittest.TestCase):
         self.addCleanup(self._report_on_failure)
 
     def _report_on_failure(self):
-        outcome = getattr(self, "_outcome", None)
-        if outcome is not None and not outcome.success:
+        # Cleanups run with the outcome reset; the result keeps the failures.
+        result = getattr(getattr(self, "_outcome", None), "result", None)
+        failed = result is None or any(
+            test is self for test, _ in result.failures + result.errors)
+        if failed:
             sys.stderr.write(f"\n==== logs of {self.id()} ====\n{self.desktop.log_tails()}\n")
             for child in getattr(self, "_children", []):
                 sys.stderr.write(f"--- {child.name} ---\n{child.log_tail(80)}\n")

@@ -1,9 +1,18 @@
 """Child processes of a test: each in a process group of its own, its output
 in a log file, and ended (group and all) however the test ends."""
+import ctypes
 import os
 import signal
 import subprocess
 import time
+
+_PR_SET_PDEATHSIG = 1
+
+
+def _end_with_parent():
+    # Runs in the child before exec: should the test process be killed (a
+    # runner's time-out), the kernel ends its children too.
+    ctypes.CDLL(None, use_errno=True).prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
 class Child:
@@ -24,6 +33,7 @@ class Child:
                 stderr=self._log,
                 pass_fds=pass_fds,
                 start_new_session=True,
+                preexec_fn=_end_with_parent,
             )
         except BaseException:
             self._log.close()

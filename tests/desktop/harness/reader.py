@@ -5,6 +5,7 @@ import gi
 
 gi.require_version("Atspi", "2.0")
 import pyatspi  # noqa: E402
+from gi.repository import GLib  # noqa: E402
 
 from .waiting import wait_for  # noqa: E402
 
@@ -14,9 +15,17 @@ _NOT_WALKED = {pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_TREE,
                pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX, pyatspi.ROLE_MENU}
 
 
+def pump():
+    """Handles what the buses sent meanwhile (programs coming and going):
+    this process runs no main loop that would."""
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
 def _fresh(acc):
-    # The library's cache is filled from events that this process never
-    # dispatches (it runs no main loop): always ask the program.
+    # The library's cache is filled from events this process sees late, if
+    # at all: always ask the program.
     try:
         acc.clearCache()
     except Exception:  # noqa: BLE001 - an object may be gone already
@@ -115,6 +124,7 @@ def find(root, role_=None, name_=None, pattern=None, showing=True):
 def application(pid, timeout=60):
     """The program's object on the accessibility bus, once it is there."""
     def look():
+        pump()
         desktop = pyatspi.Registry.getDesktop(0)
         for app in children(desktop):
             if app is not None and app.get_process_id() == pid:
@@ -152,6 +162,10 @@ class Table:
     def row(self, row):
         table = self._table()
         return [name(table.getAccessibleAt(row, c)) for c in range(table.nColumns)]
+
+    def column(self, column):
+        table = self._table()
+        return [name(table.getAccessibleAt(r, column)) for r in range(table.nRows)]
 
     def rows(self):
         table = self._table()
