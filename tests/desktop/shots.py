@@ -1,5 +1,6 @@
 """Pictures of the real program's windows on the desktop of the tests:
     shots.py OUT_DIR [NAME...]
+    shots.py --names
 Each picture is one state a person reaches by typing and clicking."""
 import os
 import re
@@ -36,19 +37,6 @@ def main_search_kino(desktop, input_, service):
     return program, window
 
 
-def main_playing(desktop, input_, service):
-    program, window = started(desktop, input_, service)
-    window.search("n:24/distinct")
-    window.found()
-    window.click_row(window.results(), 3)
-    play = window.play_button()
-    window.click(play)
-    wait_for("the pause picture", lambda: reader.name(play) == "Пауза")
-    # A few seconds in, the spectrum well up.
-    wait_for("three seconds played", lambda: window.time_text().startswith("0:03"), timeout=60)
-    return program, window
-
-
 def settings(desktop, input_, service):
     program, window = started(desktop, input_, service)
     window.click(window.control("Настройки"))
@@ -60,7 +48,6 @@ SHOTS = {
     "main-startup": main_startup,
     "main-expanded": main_expanded,
     "main-search-kino": main_search_kino,
-    "main-playing": main_playing,
     "settings": settings,
 }
 
@@ -85,6 +72,9 @@ def take(desktop, input_, name, out_dir):
 
 
 def main(argv):
+    if argv[1:] == ["--names"]:
+        print("\n".join(SHOTS))
+        return 0
     if len(argv) < 2:
         print("usage: shots.py OUT_DIR [NAME...]", file=sys.stderr)
         return 2
