@@ -1,13 +1,26 @@
-"""The settings window as a person uses it, and what the program keeps."""
+"""The main window on the screen, the settings window as a person uses it,
+and what the program keeps."""
 import pyatspi
 
 from harness import reader
 from harness.case import DesktopCase, setUpModule  # noqa: F401
 from harness.main_window import MainWindow
 from harness.program import DemoService, Kalvora, wait_logged_in
+from harness.session import SCREEN
 
 
-class SettingsTest(DesktopCase):
+class WindowTest(DesktopCase):
+    def test_main_window_opens_centred_on_the_screen(self):
+        service = self.own(DemoService(self.desktop))
+        program = self.own(Kalvora(self.desktop, service))
+        window = MainWindow(program, self.input)
+        window.wait_ready()
+        x, y, width, height = reader.extents(window.frame)
+        # Odd sizes round either way; a frame the window manager would add
+        # is not there.
+        self.assertLessEqual(abs((SCREEN[0] - width) // 2 - x), 1, (x, y, width, height))
+        self.assertLessEqual(abs((SCREEN[1] - height) // 2 - y), 1, (x, y, width, height))
+
     def test_hiding_the_download_list_changes_the_window_and_is_kept(self):
         for hide, before, after in (("1", 480, 665), ("0", 665, 480)):
             with self.subTest(hide=hide):
