@@ -2,6 +2,8 @@
 the sound server, and the play button pauses and resumes it."""
 import re
 
+import pyatspi
+
 from harness import reader
 from harness.case import DesktopCase, setUpModule  # noqa: F401
 from harness.main_window import MainWindow
@@ -54,3 +56,25 @@ class PlayTest(DesktopCase):
         self.wait_for("the time label to go on from where it paused",
                       lambda: seconds(window.time_text()) > seconds(paused_at))
         self.assertEqual(reader.name(play), "Пауза")
+
+    def test_other_mouse_buttons_neither_select_nor_play(self):
+        service = self.own(DemoService(self.desktop))
+        program = self.own(Kalvora(self.desktop, service))
+        window = MainWindow(program, self.input)
+        wait_logged_in(service)
+        window.wait_ready()
+        window.search("n:3/dur:200,215,230")
+        window.found()
+        results = window.results()
+        window.click_row(results, 0)
+        self.wait_for("the first row selected", lambda: results.selected_rows() == [0])
+        for button in ("middle", "back", "forward"):
+            window.click_row(results, 2, button=button)
+        # The display hands events over in order: once a later click has
+        # moved the focus, the program has had the ones before it.
+        edit = reader.find(window.search_box(), role_=pyatspi.ROLE_TEXT)
+        window.click(edit)
+        self.wait_for("the search box focused", lambda: reader.is_focused(edit))
+        self.assertEqual(results.selected_rows(), [0])
+        self.assertEqual(window.time_text(), "0:00\\0:00")
+        self.assertEqual(reader.name(window.play_button()), "Играть")

@@ -163,6 +163,10 @@ class Table:
         table = self._table()
         return [name(table.getAccessibleAt(row, c)) for c in range(table.nColumns)]
 
+    def selected_rows(self):
+        table = self._table()
+        return [r for r in range(table.nRows) if table.isRowSelected(r)]
+
     def column(self, column):
         table = self._table()
         return [name(table.getAccessibleAt(r, column)) for r in range(table.nRows)]
