@@ -53,11 +53,11 @@ class SearchTest(DesktopCase):
         self.wait_for("sizes and bitrates in every row", filled, timeout=120)
         rows = results.rows()
         rates_by_size = {}
-        for request in self.service.requests("/cs"):
-            match = FILE_NAME.search(request["path"])
+        for path in {r["path"] for r in self.service.requests("/cs")}:
+            match = FILE_NAME.search(path)
             if not match:
                 continue
-            size = len(self.service.fetch(request["path"]))
+            size = self.service.size(path)
             rates_by_size.setdefault(f"{size / 1048576:.2f}", set()).add(int(match.group(1)))
         for name, _, size, bitrate in rows:
             shown = SIZE.fullmatch(size).group(1)

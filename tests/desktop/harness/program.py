@@ -38,6 +38,12 @@ class DemoService:
         with urllib.request.urlopen(self.url(path), timeout=60) as answer:
             return answer.read()
 
+    def size(self, path):
+        """The Content-Length the service announces for a file."""
+        request = urllib.request.Request(self.url(path), method="HEAD")
+        with urllib.request.urlopen(request, timeout=60) as answer:
+            return int(answer.headers["Content-Length"])
+
     def set_faults(self, *names):
         request = urllib.request.Request(self.url("/_demo/faults"), method="POST",
                                          data=",".join(names).encode())

@@ -115,9 +115,8 @@ def find_all(root, role_=None, name_=None, pattern=None, showing=True):
 def find(root, role_=None, name_=None, pattern=None, showing=True):
     found = find_all(root, role_, name_, pattern, showing)
     if len(found) != 1:
-        what = f"role={role_ and pyatspi.Accessible.getRoleName(found[0]) if found else role_} " \
-               f"name={name_!r} pattern={pattern!r}"
-        raise LookupError(f"{len(found)} objects match {what}")
+        raise LookupError(f"{len(found)} objects match role={role_} name={name_!r} "
+                          f"pattern={pattern!r}")
     return found[0]
 
 
