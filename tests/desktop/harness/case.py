@@ -1,0 +1,76 @@
+"""The base of every desktop test: one desktop for the process
+(the accessibility library binds to one bus for the life of a process), and
+for each test case a demo service and the program, ended however the case
+ends."""
+import atexit
+import os
+import sys
+import unittest
+
+from .session import Desktop
+from .waiting import wait_for
+
+# Letters the tests type that a plain US keymap lacks.
+LETTERS = "абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"
+
+_desktop = None
+_input = None
+
+
+def start_desktop():
+    """The desktop of this process and a keyboard and mouse on it."""
+    desktop = Desktop()
+    try:
+        # Before the accessibility library is first loaded: it reads them once.
+        os.environ.update({k: desktop.env[k] for k in
+                           ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR")})
+        from .xinput import Input
+        input_ = Input(desktop.env["DISPLAY"])
+        input_.add_letters(LETTERS)
+        return desktop, input_
+    except BaseException:
+        desktop.close()
+        raise
+
+
+def setUpModule():  # noqa: N802 - unittest's name
+    """One desktop for the whole process, however many test files it runs:
+    the accessibility library cannot move to another bus. It ends with the
+    process."""
+    global _desktop, _input
+    if _desktop is None:
+        _desktop, _input = start_desktop()
+        atexit.register(_end_desktop)
+
+
+def _end_desktop():
+    _input.close()
+    _desktop.close()
+
+
+class DesktopCase(unittest.TestCase):
+    def setUp(self):
+        self.desktop = _desktop
+        self.input = _input
+        self.addCleanup(self._report_on_failure)
+
+    def _report_on_failure(self):
+        # Cleanups run with the outcome reset; the result keeps the failures.
+        result = getattr(getattr(self, "_outcome", None), "result", None)
+        failed = result is None or any(
+            test is self for test, _ in result.failures + result.errors)
+        if failed:
+            sys.stderr.write(f"\n==== logs of {self.id()} ====\n{self.desktop.log_tails()}\n")
+            for child in getattr(self, "_children", []):
+                sys.stderr.write(f"--- {child.name} ---\n{child.log_tail(80)}\n")
+
+    def own(self, thing):
+        """Ends `thing` (a service, the program) when the case ends."""
+        self.addCleanup(thing.stop)
+        if not hasattr(self, "_children"):
+            self._children = []
+        self._children.append(thing.child)
+        return thing
+
+    def wait_for(self, what, condition, timeout=30.0):
+        return wait_for(what, condition, timeout)

@@ -1,0 +1,99 @@
+"""Kalvora's windows as a person finds their controls: by what a screen
+reader announces, and where they are on the screen."""
+import re
+
+import pyatspi
+
+from . import reader
+from .waiting import wait_for
+
+MAIN_TITLE = r"Kalvora .*"
+TIME_LABEL = r"\d+:\d\d\\\d+:\d\d"
+
+
+class MainWindow:
+    def __init__(self, program, input_, timeout=60):
+        self.program = program
+        self.input = input_
+        self.app = reader.application(program.pid, timeout=timeout)
+        self.frame = reader.window(self.app, MAIN_TITLE, timeout=timeout)
+
+    # Finding controls.
+
+    def control(self, name, role=None):
+        return wait_for(f"the control {name!r}",
+                        lambda: reader.find(self.frame, role_=role, name_=name))
+
+    def search_box(self):
+        return self.control("Поиск", pyatspi.ROLE_COMBO_BOX)
+
+    def search_text(self):
+        box = self.search_box()
+        return reader.text_of(reader.find(box, role_=pyatspi.ROLE_TEXT))
+
+    def results(self):
+        return reader.Table(self.control("Результаты"))
+
+    def downloads(self):
+        return reader.Table(self.control("Загрузки", None))
+
+    def status_texts(self):
+        bar = reader.find(self.frame, role_=pyatspi.ROLE_STATUS_BAR)
+        return [reader.name(label) for label in reader.find_all(bar, role_=pyatspi.ROLE_LABEL)]
+
+    def time_text(self):
+        return reader.name(reader.find(self.frame, role_=pyatspi.ROLE_LABEL, pattern=TIME_LABEL))
+
+    def play_button(self):
+        return wait_for("the play button", lambda: next(
+            (b for b in reader.find_all(self.frame, role_=pyatspi.ROLE_PUSH_BUTTON)
+             if reader.name(b) in ("Играть", "Пауза")), None))
+
+    def height(self):
+        return reader.extents(self.frame)[3]
+
+    # What a person does.
+
+    def click(self, acc, button="left", count=1):
+        x, y = reader.centre(acc)
+        self.input.click(x, y, button=button, count=count)
+
+    def click_row(self, table, row, button="left", count=1):
+        self.click(table.cell(row, 0), button=button, count=count)
+
+    def wait_ready(self, timeout=60):
+        """Until the start-up steps are done: the search box takes input."""
+        wait_for("a search box that takes input",
+                 lambda: reader.is_enabled(self.search_box()), timeout=timeout)
+
+    def search(self, text, key="Return"):
+        """Clicks into the search box, types `text` and presses `key`."""
+        edit = reader.find(self.search_box(), role_=pyatspi.ROLE_TEXT)
+        self.click(edit)
+        wait_for("the search box's keyboard focus", lambda: reader.is_focused(edit))
+        self.input.key("a", modifiers=("Control",))
+        self.input.key("BackSpace")
+        wait_for("an empty search box", lambda: reader.text_of(edit) == "")
+        self.input.type(text)
+        # The box may complete the text from the history.
+        wait_for(f"{text!r} in the search box",
+                 lambda: reader.text_of(edit).lower().startswith(text.lower()))
+        self.input.key(key)
+
+    def found(self, timeout=60):
+        """The number in "Найдено: N" once the status bar shows it."""
+        def look():
+            for text in self.status_texts():
+                match = re.fullmatch(r"Найдено: (\d+)", text)
+                if match:
+                    return int(match.group(1))
+            return None
+        return wait_for("\"Найдено: N\" in the status bar", look, timeout=timeout)
+
+    def close(self):
+        """Closes the main window as the window manager's close box does."""
+        windows = wait_for("the main window on the display",
+                           lambda: [w for w in self.input.windows_of(self.program.pid)
+                                    if re.fullmatch(MAIN_TITLE, self.input.window_title(w))])
+        for window in windows:
+            self.input.request_close(window)

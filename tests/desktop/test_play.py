@@ -1,0 +1,80 @@
+"""Listening as a person does: a right click on a row plays the track into
+the sound server, and the play button pauses and resumes it."""
+import re
+
+import pyatspi
+
+from harness import reader
+from harness.case import DesktopCase, setUpModule  # noqa: F401
+from harness.main_window import MainWindow
+from harness.program import DemoService, Kalvora, wait_logged_in
+from harness.sound import SILENCE, SOUND, Recorder
+
+
+def seconds(time_text):
+    """The played part of "m:ss\\m:ss" in seconds."""
+    minutes, secs = re.match(r"(\d+):(\d\d)", time_text).groups()
+    return int(minutes) * 60 + int(secs)
+
+
+class PlayTest(DesktopCase):
+    def test_right_click_plays_and_the_play_button_pauses_and_resumes(self):
+        service = self.own(DemoService(self.desktop))
+        program = self.own(Kalvora(self.desktop, service))
+        window = MainWindow(program, self.input)
+        wait_logged_in(service)
+        window.wait_ready()
+        sound = Recorder(self.desktop)
+        self.addCleanup(sound.stop)
+        self.assertLess(sound.level(), SILENCE)
+
+        window.search("n:3/dur:200,215,230")
+        window.found()
+        results = window.results()
+        window.click_row(results, 0, button="right")
+
+        start = self.wait_for("the time label to advance",
+                              lambda: seconds(window.time_text()) >= 2 and window.time_text())
+        self.assertTrue(start.endswith("\\3:20"), start)
+        self.wait_for("sound at the sound server", lambda: sound.level() > SOUND)
+        play = window.play_button()
+        self.wait_for("the pause picture", lambda: reader.name(play) == "Пауза")
+
+        window.click(play)
+        self.wait_for("silence after the pause", lambda: sound.level() < SILENCE)
+        paused_at = window.time_text()
+        self.assertEqual(reader.name(play), "Играть")
+        # Paused stays paused: a second of recording later, still silent and
+        # the time label where it stopped.
+        mark = sound.recorded()
+        self.wait_for("a second of recording", lambda: sound.recorded() > mark + 1)
+        self.assertLess(sound.level(1.0), SILENCE)
+        self.assertEqual(window.time_text(), paused_at)
+
+        window.click(play)
+        self.wait_for("sound again after resuming", lambda: sound.level() > SOUND)
+        self.wait_for("the time label to go on from where it paused",
+                      lambda: seconds(window.time_text()) > seconds(paused_at))
+        self.assertEqual(reader.name(play), "Пауза")
+
+    def test_other_mouse_buttons_neither_select_nor_play(self):
+        service = self.own(DemoService(self.desktop))
+        program = self.own(Kalvora(self.desktop, service))
+        window = MainWindow(program, self.input)
+        wait_logged_in(service)
+        window.wait_ready()
+        window.search("n:3/dur:200,215,230")
+        window.found()
+        results = window.results()
+        window.click_row(results, 0)
+        self.wait_for("the first row selected", lambda: results.selected_rows() == [0])
+        for button in ("middle", "back", "forward"):
+            window.click_row(results, 2, button=button)
+        # The display hands events over in order: once a later click has
+        # moved the focus, the program has had the ones before it.
+        edit = reader.find(window.search_box(), role_=pyatspi.ROLE_TEXT)
+        window.click(edit)
+        self.wait_for("the search box focused", lambda: reader.is_focused(edit))
+        self.assertEqual(results.selected_rows(), [0])
+        self.assertEqual(window.time_text(), "0:00\\0:00")
+        self.assertEqual(reader.name(window.play_button()), "Играть")

@@ -1,0 +1,78 @@
+"""Searching as a person does: typing into the search box on the display
+and pressing Enter, or taking a suggestion from the history."""
+import re
+import urllib.parse
+
+from harness.case import DesktopCase, setUpModule  # noqa: F401
+from harness.main_window import MainWindow
+from harness.program import DemoService, Kalvora, wait_logged_in
+
+SIZE = re.compile(r"(\d+\.\d\d) MB")
+BITRATE = re.compile(r"(\d+) Kb/s")
+FILE_NAME = re.compile(r"/audio/\d+_(\d+)k_\d+s_t\d+\.mp3$")
+
+
+def first_page(query):
+    return "/gsearch.php?section=audio&q=" + urllib.parse.quote(query.encode("cp1251"), safe="")
+
+
+class SearchTest(DesktopCase):
+    def start(self, **program_options):
+        self.service = self.own(DemoService(self.desktop))
+        self.program = self.own(Kalvora(self.desktop, self.service, **program_options))
+        self.window = MainWindow(self.program, self.input)
+        wait_logged_in(self.service)
+        self.window.wait_ready()
+
+    def test_cyrillic_text_and_enter(self):
+        self.search_kino_with("Return")
+
+    def test_cyrillic_text_and_keypad_enter(self):
+        self.search_kino_with("KP_Enter")
+
+    def search_kino_with(self, key):
+        self.start()
+        self.window.search("Кино", key=key)
+        found = self.window.found()
+        self.assertEqual([r["path"] for r in self.service.requests("/gsearch.php")],
+                         [first_page("Кино")])
+        results = self.window.results()
+        self.assertEqual(results.row_count(), found)
+        # One page of 100 (the default range), less the tracks whose duration
+        # an earlier row has.
+        self.assertTrue(0 < found <= 100, found)
+        self.assertTrue(all("кино" in name.lower() for name in results.column(0)))
+        self.check_sizes_and_bitrates(results)
+
+    def check_sizes_and_bitrates(self, results):
+        """Every row gets the size the service serves and a bitrate near the
+        file's own, once the probes have run."""
+        def filled():
+            sizes, rates = results.column(2), results.column(3)
+            return all(SIZE.fullmatch(s) and BITRATE.fullmatch(r) for s, r in zip(sizes, rates))
+        self.wait_for("sizes and bitrates in every row", filled, timeout=120)
+        rows = results.rows()
+        rates_by_size = {}
+        for path in {r["path"] for r in self.service.requests("/cs")}:
+            match = FILE_NAME.search(path)
+            if not match:
+                continue
+            size = self.service.size(path)
+            rates_by_size.setdefault(f"{size / 1048576:.2f}", set()).add(int(match.group(1)))
+        for name, _, size, bitrate in rows:
+            shown = SIZE.fullmatch(size).group(1)
+            self.assertIn(shown, rates_by_size, f"{name}: no probed file has {size}")
+            rate = int(BITRATE.fullmatch(bitrate).group(1))
+            self.assertTrue(any(abs(rate - r) <= r * 0.05 for r in rates_by_size[shown]),
+                            f"{name}: {bitrate} is no file's rate among {rates_by_size[shown]}")
+
+    def test_suggestion_taken_with_the_keyboard_and_enter(self):
+        history = "Кинотеатр Заря\r\nКино\r\nMetallica\r\n".encode("cp1251")
+        self.start(history=history)
+        self.window.search("ки", key="Down")   # the list opens on the first letters
+        self.input.key("Down")                 # the second suggestion: "Кино"
+        self.wait_for("the suggestion in the box", lambda: self.window.search_text() == "Кино")
+        self.input.key("Return")
+        self.window.found()
+        self.assertEqual([r["path"] for r in self.service.requests("/gsearch.php")],
+                         [first_page("Кино")])
