@@ -5,7 +5,7 @@
 namespace kalvora::demo {
 namespace {
 
-constexpr std::array<std::string_view, 24> kNames = {
+constexpr std::array<std::string_view, 25> kNames = {
     "login-no-redirect",
     "login-redirect-error",
     "search-500",
@@ -30,6 +30,7 @@ constexpr std::array<std::string_view, 24> kNames = {
     "changed-file",
     "endless-body",
     "trickle",
+    "silent-login",
 };
 
 std::string_view trim(std::string_view text) {

@@ -36,6 +36,7 @@ enum class Fault : unsigned {
   ChangedFile,
   EndlessBody,
   Trickle,
+  SilentLogin,
 };
 
 std::optional<Fault> faultFromName(std::string_view name);
