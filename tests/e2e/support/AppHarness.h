@@ -30,9 +30,6 @@ struct HarnessOptions {
   // What the test's secret store holds; nothing is what a machine without
   // a keyring (or a keyring without the entry) gives.
   std::optional<std::string> password = std::string();
-  // The connection file's record that the account has no password; unset
-  // writes no such key, as older files have none.
-  std::optional<bool> noPassword;
   std::string updateKey;
   // Values of the [Settings] section written before start-up over the
   // defaults; `path` defaults to a music folder inside the temporary folder
@@ -40,6 +37,9 @@ struct HarnessOptions {
   std::map<std::string, std::string> settings;
   // Written to the history file as given (bytes), when set.
   std::optional<std::string> historyBytes;
+  // The connection file's record that the account has no password; unset
+  // writes no such key, as older files have none.
+  std::optional<bool> noPassword;
 };
 
 class AppHarness {
