@@ -5,10 +5,11 @@
 namespace kalvora::demo {
 namespace {
 
-constexpr std::array<std::string_view, 15> kNames = {
+constexpr std::array<std::string_view, 16> kNames = {
     "login-no-redirect", "login-redirect-error", "search-500", "bad-duration",  "marker-at-end",
     "page-over-100",     "page-no-total",        "bad-total",  "drop-mid-body", "stall",
     "no-content-length", "error-status",         "slow",       "version-500",   "mail-500",
+    "silent-login",
 };
 
 std::string_view trim(std::string_view text) {

@@ -27,6 +27,7 @@ enum class Fault : unsigned {
   Slow,
   Version500,
   Mail500,
+  SilentLogin,
 };
 
 std::optional<Fault> faultFromName(std::string_view name);

@@ -1,6 +1,8 @@
 #include <httplib.h>
 
 #include <charconv>
+#include <chrono>
+#include <thread>
 
 #include "demo/Routes.h"
 #include "demo/SearchPage.h"
@@ -29,6 +31,12 @@ void logIn(const httplib::Request& req, httplib::Response& res, ServiceContext& 
   const std::string email = percentDecode(queryValue(query, "email").value_or(""));
   const std::string password = percentDecode(queryValue(query, "pass").value_or(""));
   const Faults faults = ctx.faults.snapshot();
+  if (faults.has(Fault::SilentLogin)) {
+    // Taken and recorded, never answered: the client waits until it gives
+    // up or the service stops.
+    while (!ctx.stopping.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return;
+  }
   if (email == ctx.options.email && password == ctx.options.password &&
       !faults.has(Fault::LoginNoRedirect)) {
     res.set_redirect(ctx.baseUrl() + "/login_done?ticket=" + ctx.sessions.issueTicket(), 302);

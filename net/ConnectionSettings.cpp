@@ -31,6 +31,7 @@ ConnectionSettings ConnectionSettings::Load(const std::filesystem::path& file) {
   s.MakerSite = ini.GetString(kSection, "MakerSite", "");
   s.ReportSender = ini.GetString(kSection, "ReportSender", "");
   s.UpdateKey = ini.GetString(kSection, "UpdateKey", "");
+  s.NoPassword = ini.GetString(kSection, "NoPassword", "0") == "1";
   return s;
 }
 
@@ -44,6 +45,7 @@ void ConnectionSettings::Save(const std::filesystem::path& file) const {
   ini.Set(kSection, "MakerSite", MakerSite);
   ini.Set(kSection, "ReportSender", ReportSender);
   ini.Set(kSection, "UpdateKey", UpdateKey);
+  ini.Set(kSection, "NoPassword", NoPassword ? "1" : "0");
   ini.Save(file);
 }
 

@@ -15,6 +15,9 @@ struct ConnectionSettings {
   std::string MakerSite;     // e.g. "http://127.0.0.1:8080"
   std::string ReportSender;  // the address the error report names as sender
   std::string UpdateKey;     // base64 Ed25519 public key that signs updates
+  // The account logs in without a password. A file without the key leaves
+  // it unknown, which counts as false: the password is asked for.
+  bool NoPassword = false;
 
   // The hosts the program cannot work without.
   bool Complete() const {

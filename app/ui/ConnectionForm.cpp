@@ -16,7 +16,7 @@ namespace kalvora {
 TConnectionForm::TConnectionForm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("ConnectionForm"));
   setWindowTitle(QStringLiteral("Подключение"));
-  setFixedSize(420, 330);
+  setFixedSize(420, 356);
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout();
   auto add = [&](QLineEdit*& edit, const char* name, const QString& label) {
@@ -31,6 +31,10 @@ TConnectionForm::TConnectionForm(QWidget* parent) : QDialog(parent) {
   add(AccountEmailEdit, "AccountEmailEdit", QStringLiteral("Почта"));
   add(AccountPasswordEdit, "AccountPasswordEdit", QStringLiteral("Пароль"));
   AccountPasswordEdit->setEchoMode(QLineEdit::Password);
+  NoPasswordBox = new QCheckBox(QStringLiteral("Вход без пароля"), this);
+  NoPasswordBox->setObjectName(QStringLiteral("NoPasswordBox"));
+  form->addRow(QString(), NoPasswordBox);
+  connect(NoPasswordBox, &QCheckBox::toggled, AccountPasswordEdit, &QLineEdit::setDisabled);
   add(MakerSiteEdit, "MakerSiteEdit", QStringLiteral("Сайт программы"));
   add(ReportSenderEdit, "ReportSenderEdit", QStringLiteral("Адрес отчётов"));
   add(UpdateKeyEdit, "UpdateKeyEdit", QStringLiteral("Ключ обновлений"));
@@ -57,6 +61,7 @@ TConnectionForm::TConnectionForm(QWidget* parent) : QDialog(parent) {
   MakerSiteEdit->setText(QString::fromStdString(c.MakerSite));
   ReportSenderEdit->setText(QString::fromStdString(c.ReportSender));
   UpdateKeyEdit->setText(QString::fromStdString(c.UpdateKey));
+  NoPasswordBox->setChecked(c.NoPassword);
   if (MainForm->Secrets) {
     AccountPasswordEdit->setText(
         QString::fromStdString(MainForm->Secrets->ReadPassword().value_or("")));
@@ -73,10 +78,13 @@ void TConnectionForm::SaveBtnClick() {
   c.MakerSite = MakerSiteEdit->text().trimmed().toStdString();
   c.ReportSender = ReportSenderEdit->text().trimmed().toStdString();
   c.UpdateKey = UpdateKeyEdit->text().trimmed().toStdString();
+  c.NoPassword = NoPasswordBox->isChecked();
   c.Save(ConnectionSettings::FilePath(MainForm->State.DataFolder));
   MainForm->Connection = c;
-  if (MainForm->Secrets)
-    MainForm->Secrets->WritePassword(AccountPasswordEdit->text().toStdString());
+  if (MainForm->Secrets) {
+    MainForm->Secrets->WritePassword(c.NoPassword ? std::string()
+                                                  : AccountPasswordEdit->text().toStdString());
+  }
   accept();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
 
@@ -17,6 +18,8 @@ class TConnectionForm : public QDialog {
   QLineEdit* FileHostPatternEdit = nullptr;
   QLineEdit* AccountEmailEdit = nullptr;
   QLineEdit* AccountPasswordEdit = nullptr;
+  // The account has no password: none is asked for before the log-in.
+  QCheckBox* NoPasswordBox = nullptr;
   QLineEdit* MakerSiteEdit = nullptr;
   QLineEdit* ReportSenderEdit = nullptr;
   QLineEdit* UpdateKeyEdit = nullptr;

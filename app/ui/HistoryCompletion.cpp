@@ -26,6 +26,10 @@ HistoryCompletion::HistoryCompletion(QComboBox* box)
   box->setCompleter(nullptr);
   completer_->setWidget(edit_);
 
+  // Keys reach the box (the focus widget), which hands them to its line
+  // edit past that one's filters; the line edit is watched as well for keys
+  // sent to it alone.
+  box_->installEventFilter(this);
   edit_->installEventFilter(this);
   completer_->popup()->installEventFilter(this);
   connect(edit_, &QLineEdit::textEdited, this, &HistoryCompletion::TextEdited);

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -15,6 +16,7 @@
 #include "app/ui/ConnectionForm.h"
 #include "app/ui/Forms.h"
 #include "app/ui/HistoryCompletion.h"
+#include "app/ui/PasswordForm.h"
 #include "app/ui/Pictures.h"
 #include "app/ui/SecretStore.h"
 #include "app/ui/SettingsForm.h"
@@ -244,10 +246,51 @@ void TMainForm::CreateControls() {
   OnlineLoad = new QTimer(this);
   OnlineLoad->setObjectName(QStringLiteral("OnlineLoad"));
   OnlineLoad->setInterval(100);
+
+  NameForScreenReaders();
+  // Searching waits for the start-up steps: a search before the log-in would
+  // go without its cookie, and its history entry would be lost when the
+  // history loads.
+  SearchBox->setEnabled(false);
+  ScanBtn->setEnabled(false);
+}
+
+void TMainForm::NameForScreenReaders() {
+  // The controls that show only a picture, and the lists, get the names a
+  // screen reader reads out.
+  SearchBox->setAccessibleName(QStringLiteral("Поиск"));
+  ScanBtn->setAccessibleName(QStringLiteral("Найти"));
+  MusicView->setAccessibleName(QStringLiteral("Результаты"));
+  DownloadView->setAccessibleName(QStringLiteral("Загрузки"));
+  PrevBtn->setAccessibleName(QStringLiteral("Предыдущая"));
+  NextBtn->setAccessibleName(QStringLiteral("Следующая"));
+  VolumeBtn->setAccessibleName(QStringLiteral("Без звука"));
+  VolumeTrackBar->setAccessibleName(QStringLiteral("Громкость"));
+  MusicProgress->setAccessibleName(QStringLiteral("Позиция"));
+  const QString headers[] = {QStringLiteral("Длительность"), QStringLiteral("Размер"),
+                             QStringLiteral("Битрейт")};
+  for (int column = 1; column <= 3; ++column) {
+    MusicView->headerItem()->setData(column, Qt::AccessibleTextRole, headers[column - 1]);
+  }
+}
+
+void TMainForm::CentreOnScreen() {
+  QScreen* shown = screen();
+  if (!shown) return;
+  const QRect available = shown->availableGeometry();
+  QRect place = frameGeometry();
+  place.moveCenter(available.center());
+  // A screen lower than the window keeps the title bar on it.
+  if (place.top() < available.top()) place.moveTop(available.top());
+  move(place.topLeft());
 }
 
 void TMainForm::WireEvents() {
   auto on = [this](auto&& body) { return [this, body] { Guarded(body); }; };
+  // A key reaches the box itself (the focus widget), which hands it to its
+  // line edit past that one's filters; one sent to the line edit alone
+  // (the suggestion list does that) is seen there.
+  SearchBox->installEventFilter(this);
   SearchBox->lineEdit()->installEventFilter(this);
   connect(ScanBtn, &QToolButton::clicked, this, on([this] { Search->ScanBtnClick(); }));
 
@@ -308,20 +351,26 @@ void TMainForm::WireEvents() {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == SearchBox->lineEdit() && event->type() == QEvent::KeyPress) {
+  if ((watched == SearchBox || watched == SearchBox->lineEdit()) &&
+      event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       Guarded([this] { Search->SearchBoxKeyPress(QChar(13)); });
       return true;
     }
-  } else if (watched == MusicView->viewport() && event->type() == QEvent::MouseButtonPress) {
+  } else if (watched == MusicView->viewport() && (event->type() == QEvent::MouseButtonPress ||
+                                                  event->type() == QEvent::MouseButtonRelease ||
+                                                  event->type() == QEvent::MouseButtonDblClick)) {
     auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton) {
-      // A press of another button selects the row under it first, as the
-      // list does for the left button.
+    const Qt::MouseButton button = mouse->button();
+    // Only the left and right buttons act on the list: the middle and extra
+    // ones neither move the selection nor play or download.
+    if (button != Qt::LeftButton && button != Qt::RightButton) return true;
+    if (button == Qt::RightButton && event->type() == QEvent::MouseButtonPress) {
+      // A right press selects the row under it first, as the list does for
+      // the left button.
       if (QTreeWidgetItem* item = MusicView->itemAt(mouse->position().toPoint()))
         MusicView->setCurrentItem(item);
-      const Qt::MouseButton button = mouse->button();
       Guarded([this, button] { Player_->MusicViewMouseDown(button); });
       return true;
     }
@@ -350,6 +399,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 void TMainForm::SetPlaybuttonImage(int index) {
   PlaybuttonImageIndex = index;
   Playbutton->setIcon(QIcon(PlayBtnImage(index)));
+  // Pictures 2 and 3 are the pause sign.
+  Playbutton->setAccessibleName(index >= 2 ? QStringLiteral("Пауза") : QStringLiteral("Играть"));
 }
 
 void TMainForm::SetVolumeBtnImage(int index) {
@@ -379,15 +430,17 @@ void TMainForm::SetKalvoraFolder() {
   const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
   State.DataFolder = base.isEmpty() ? std::filesystem::path("/Kalvora")
                                     : std::filesystem::path(base.toStdString()) / "Kalvora";
+  // A new account may lack the parents too (~/.local/share).
   std::error_code ec;
   if (!std::filesystem::is_directory(State.DataFolder, ec))
-    std::filesystem::create_directory(State.DataFolder, ec);
+    std::filesystem::create_directories(State.DataFolder, ec);
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (formShowQueued_) return;
   formShowQueued_ = true;
+  CentreOnScreen();
   // The start-up steps run from the message loop right after the first
   // showing, so the window is on screen while they block.
   QMetaObject::invokeMethod(
@@ -395,6 +448,8 @@ void TMainForm::showEvent(QShowEvent* event) {
       [this] {
         Guarded([this] { FormShow(); });
         startupDone_ = true;
+        SearchBox->setEnabled(true);
+        ScanBtn->setEnabled(true);
       },
       Qt::QueuedConnection);
 }
@@ -470,7 +525,8 @@ HttpPage TMainForm::FetchPage(const std::string& url) {
   auto fetch = [&](HttpClient& client) {
     client.onRedirect = [&redirects](const std::string& target) { redirects.push_back(target); };
     try {
-      HttpPage page = RunKeepingUiAlive([&] { return client.Get(url); });
+      HttpPage page =
+          RunKeepingUiAlive([&] { return client.Get(url); }, [&client] { client.Abort(); });
       client.onRedirect = nullptr;
       for (const auto& target : redirects) HTTPRedirect(target);
       return page;
@@ -491,11 +547,24 @@ HttpPage TMainForm::FetchPage(const std::string& url) {
   return fetch(HTTP);
 }
 
+std::string TMainForm::AccountPassword() {
+  if (!Secrets) return {};
+  if (std::optional<std::string> kept = Secrets->ReadPassword()) return *std::move(kept);
+  // Nothing holds it (no keyring, or a keyring without it): asked once a
+  // run, unless the account is known to have none. Left without an answer,
+  // the log-in goes without one, as it would have.
+  if (Connection.NoPassword || passwordAsked_) return {};
+  passwordAsked_ = true;
+  std::optional<std::string> typed = TPasswordForm::Ask(this);
+  if (!typed) return {};
+  Secrets->WritePassword(*typed);
+  return *std::move(typed);
+}
+
 void TMainForm::LoginIn() {
   State.Redirected = false;
   StatusBar->setProperty("simpleText", QStringLiteral("Подключение к серверу..."));
-  const std::string password = Secrets ? Secrets->ReadPassword().value_or("") : std::string();
-  FetchPage(LoginUrl(Connection, password));
+  FetchPage(LoginUrl(Connection, AccountPassword()));
   if (!State.Redirected) {
     ShowMessageBox(
         {QStringLiteral("Сервер недоступен"), QString(), MsgIcon::Error, MsgButtons::Ok});

@@ -109,6 +109,8 @@ class TMainForm : public QWidget {
   void ShowHide();
   static void ColumnBalance(QTreeWidget* listView, int maxItems, int count, int columnSize);
   void LoginIn();
+  // The password the log-in sends: the secret store's, or asked for.
+  std::string AccountPassword();
   void HTTPRedirect(const std::string& dest);
   void AboutBtnClick();
   void SettingBtnClick();
@@ -150,10 +152,13 @@ class TMainForm : public QWidget {
   void CreateControls();
   void CreateControllers();
   void WireEvents();
+  void NameForScreenReaders();
+  void CentreOnScreen();
   bool shown_ = false;
   bool formShowQueued_ = false;
   bool closing_ = false;
   bool startupDone_ = false;
+  bool passwordAsked_ = false;
   QTreeWidgetItem* pressedItem_ = nullptr;
 };
 

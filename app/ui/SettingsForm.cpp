@@ -179,9 +179,10 @@ void TSettingsForm::Load() {
   if (MainForm->Shown()) values.volume = settings_.Values().volume;
   settings_.Set(values);
   Apply(settings_.Values());
-  // Only the default folder is made here, one level, and silently.
+  // Only the default folder is made here (with any missing parents), and
+  // silently.
   if (!fallback.isEmpty() && DirectoryEdit->text() == fallback && !QFileInfo(fallback).isDir()) {
-    QDir().mkdir(fallback);
+    QDir().mkpath(fallback);
   }
   LoadShowHide();
 }
@@ -230,7 +231,7 @@ void TSettingsForm::SaveBtnClick() {
        QStringLiteral("Ошибка"), MsgIcon::Warning, MsgButtons::YesNo});
   // Created or not, the window stays open and nothing is saved: the user
   // applies once more.
-  if (answer == MsgAnswer::Yes) QDir().mkdir(folder);
+  if (answer == MsgAnswer::Yes) QDir().mkpath(folder);
 }
 
 void TSettingsForm::CloseBtnClick() { close(); }

@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "base/Log.h"
+#include "base/ui/BlockingCall.h"
 #include "base/ui/MessageBoxes.h"
 
 namespace kalvora {
@@ -31,6 +32,15 @@ bool HasApplicationErrorHandler() { return static_cast<bool>(Handler()); }
 
 void HandleException(std::exception_ptr error) {
   if (!error) return;
+  // A wait cut short by the program's end is how that end reaches the code
+  // that waited: nothing went wrong.
+  try {
+    std::rethrow_exception(error);
+  } catch (const WaitEndedByQuit&) {
+    LogInfo(LogArea::Base, "a wait was ended by the program's end");
+    return;
+  } catch (...) {
+  }
   try {
     if (Handler()) {
       Handler()(error);

@@ -542,6 +542,24 @@ TEST_F(DemoServiceTest, PageAndLogInFaultsBreakTheRuleTheyName) {
     service.setFaults({fault});
     check();
   }
+  {
+    SCOPED_TRACE("silent-login");
+    service.setFaults({"silent-login"});
+    const size_t loginsBefore = service.requests("/?act=login").size();
+    HttpReply login;
+    std::thread client([&] {
+      HttpRequest request;
+      request.url = service.url(loginPath("demo%40kalvora.local", ""));
+      request.timeoutMs = 1500;
+      login = httpRequest(request);
+    });
+    // Pages are served meanwhile.
+    EXPECT_EQ(findMarkers(pageLines(encodeQuery("n:3"))).size(), 3u);
+    client.join();
+    EXPECT_EQ(login.status, 0);
+    EXPECT_FALSE(login.complete);
+    EXPECT_EQ(service.requests("/?act=login").size(), loginsBefore + 1);
+  }
   service.setFaults({});
   const auto lines = pageLines(query);
   EXPECT_EQ(findMarkers(lines).size(), 100u);

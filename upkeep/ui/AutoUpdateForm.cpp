@@ -207,13 +207,15 @@ void TAutoUpdateForm::Download() {
   };
   HttpTransfer& transfer = *transfer_;
   std::exception_ptr failure;
-  RunKeepingUiAlive([&] {
-    try {
-      DownloadToStream(transfer, url, file, events);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  });
+  RunKeepingUiAlive(
+      [&] {
+        try {
+          DownloadToStream(transfer, url, file, events);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      },
+      [&transfer] { transfer.Abort(); });
   file.close();
   if (closing_) return;
   // Every announced byte arrived: that alone makes the download complete.

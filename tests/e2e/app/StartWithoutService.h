@@ -44,13 +44,4 @@ class EnvOverride {
   QByteArray old_;
 };
 
-// Types into the search box one key event per character, as a person does.
-inline void TypeIntoSearchBox(const QString& text) {
-  QLineEdit* edit = MainForm->SearchBox->lineEdit();
-  for (const QChar ch : text) {
-    QTest::sendKeyEvent(QTest::KeyAction::Click, edit, Qt::Key_unknown, QString(ch),
-                        Qt::NoModifier);
-  }
-}
-
 }  // namespace kalvora::test

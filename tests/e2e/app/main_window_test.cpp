@@ -2,10 +2,15 @@
 // list, column balancing, fixed column dividers, the about window.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QHeaderView>
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <filesystem>
 
 #include "app/ui/AboutForm.h"
+#include "app/ui/ConnectionForm.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
 #include "tests/e2e/support/AppHarness.h"
@@ -139,6 +144,87 @@ TEST(MainWindow, ControlsStandWhereTheLayoutPutsThem) {
   EXPECT_EQ(form.SearchBox->maxVisibleItems(), 25);
   EXPECT_EQ(form.State.OldMusic, -1);
   EXPECT_EQ(form.State.MusicTable.size(), 1001u);
+}
+
+QString AccessibleName(QObject* control) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+  return face ? face->text(QAccessible::Name) : QStringLiteral("<none>");
+}
+
+// The column headers of a list as a screen reader reads them.
+QStringList HeaderNames(QTreeWidget* list) {
+  QStringList names;
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
+  if (!table) return names;
+  for (int i = 0; i < table->childCount(); ++i) {
+    QAccessibleInterface* cell = table->child(i);
+    if (cell && cell->role() == QAccessible::ColumnHeader) names << cell->text(QAccessible::Name);
+  }
+  return names;
+}
+
+TEST(MainWindow, PictureOnlyControlsAndListsHaveNamesForScreenReaders) {
+  AppHarness app;
+  TMainForm& form = Form(app);
+  const std::pair<QWidget*, QString> named[] = {
+      {form.SearchBox, QStringLiteral("Поиск")},
+      {form.ScanBtn, QStringLiteral("Найти")},
+      {form.MusicView, QStringLiteral("Результаты")},
+      {form.DownloadView, QStringLiteral("Загрузки")},
+      {form.Playbutton, QStringLiteral("Играть")},
+      {form.PrevBtn, QStringLiteral("Предыдущая")},
+      {form.NextBtn, QStringLiteral("Следующая")},
+      {form.VolumeBtn, QStringLiteral("Без звука")},
+  };
+  for (const auto& [control, name] : named)
+    EXPECT_EQ(AccessibleName(control), name) << control->objectName().toStdString();
+  EXPECT_EQ(HeaderNames(form.MusicView),
+            (QStringList{QStringLiteral("Название песни"), QStringLiteral("Длительность"),
+                         QStringLiteral("Размер"), QStringLiteral("Битрейт")}));
+
+  // The play button is named for the picture it shows: play, play under the
+  // pointer, pause, pause under the pointer.
+  const QString names[] = {QStringLiteral("Играть"), QStringLiteral("Играть"),
+                           QStringLiteral("Пауза"), QStringLiteral("Пауза")};
+  for (int image = 3; image >= 0; --image) {
+    form.SetPlaybuttonImage(image);
+    EXPECT_EQ(AccessibleName(form.Playbutton), names[image]) << image;
+  }
+}
+
+TEST(MainWindow, StartsCentredOnItsScreen) {
+  AppHarness app;
+  app.Start();  // no service: the window closes after the failed log-in
+  TMainForm& form = Form(app);
+  ASSERT_NE(form.screen(), nullptr);
+  const QRect screen = form.screen()->availableGeometry();
+  const QRect place = form.frameGeometry();
+  EXPECT_LE(std::abs(place.center().x() - screen.center().x()), 1) << place.x();
+  if (place.height() <= screen.height()) {
+    EXPECT_LE(std::abs(place.center().y() - screen.center().y()), 1) << place.y();
+  } else {
+    // Taller than the screen: the title bar stays on it.
+    EXPECT_EQ(place.top(), screen.top());
+  }
+}
+
+TEST(MainWindow, DataFolderIsMadeWithItsMissingParents) {
+  AppHarness app;
+  TMainForm& form = Form(app);
+  // A new account: not even ~/.local exists.
+  const auto dataHome = app.root() / "new-home" / ".local" / "share";
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dataHome.string()));
+  form.SetKalvoraFolder();
+  EXPECT_EQ(form.State.DataFolder, dataHome / "Kalvora");
+  EXPECT_TRUE(std::filesystem::is_directory(dataHome / "Kalvora"));
+
+  // Saving the connection window writes its file there.
+  TConnectionForm connection(&form);
+  auto* save = connection.findChild<QPushButton*>(QStringLiteral("SaveBtn"));
+  ASSERT_NE(save, nullptr);
+  save->click();
+  EXPECT_TRUE(app.messages.empty()) << app.messages.front().text.toStdString();
+  EXPECT_TRUE(std::filesystem::is_regular_file(dataHome / "Kalvora" / "connection"));
 }
 
 }  // namespace

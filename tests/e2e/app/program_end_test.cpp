@@ -88,5 +88,45 @@ TEST(ProgramEnd, QuitJoinsStalledDownloadsAndAReportBeingSent) {
   }
 }
 
+TEST(ProgramEnd, ClosingDuringASilentLogInEndsTheProgramWithTheUsualSaves) {
+  test::DemoService service({"--fault", "silent-login"});
+  test::HarnessOptions options;
+  options.hostPort = service.hostPort();
+  options.historyBytes = std::string("first\r\n");
+  AppHarness app(options);
+  JoinWorkersAtQuit(*QCoreApplication::instance());
+  // As the program starts: the windows, the end of the loop when the main
+  // window closes, and the loop itself (Start would wait for the start-up).
+  CreateFormsAfterMain();
+  TMainForm& form = app.main();
+  QObject::connect(&form, &TMainForm::closed, QCoreApplication::instance(), &QCoreApplication::quit,
+                   Qt::QueuedConnection);
+  bool searchBoxEnabled = true;
+  bool scanBtnEnabled = true;
+  test::When([&] { return service.requests("/?act=login").size() == 1; },
+             [&] {
+               // Searching waits for the start-up to end.
+               searchBoxEnabled = form.SearchBox->isEnabled();
+               scanBtnEnabled = form.ScanBtn->isEnabled();
+               // A change that only the save at the end keeps.
+               form.VolumeTrackBar->setValue(40);
+               form.close();
+             });
+  form.show();
+  QCoreApplication::exec();
+
+  EXPECT_TRUE(app.mainClosed());
+  EXPECT_FALSE(searchBoxEnabled);
+  EXPECT_FALSE(scanBtnEnabled);
+  EXPECT_TRUE(form.StartupDone());
+  // Neither the history nor an error: the start-up steps stopped where they
+  // waited.
+  EXPECT_FALSE(form.HistoryLoaded);
+  EXPECT_TRUE(app.messages.empty()) << app.messages.front().text.toStdString();
+  EXPECT_EQ(test::ReadFile(app.historyFile()), "first\r\n");
+  EXPECT_EQ(test::ReadFile(app.settingsFile()), app.SettingsFileText({{"volume", "40"}}));
+  EXPECT_EQ(WorkerRegistry::Program().Live(), 0u);
+}
+
 }  // namespace
 }  // namespace kalvora

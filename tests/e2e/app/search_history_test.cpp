@@ -162,13 +162,12 @@ TEST(SearchHistory, TypingSuggestsEntriesAndCompletesInPlace) {
   StartUntilShown(app);
   TMainForm& form = app.main();
   form.LiteHistLoad();
-  form.activateWindow();
+  test::FocusSearchBox();
   QLineEdit* edit = form.SearchBox->lineEdit();
-  edit->setFocus();
   auto* completer = form.SearchBox->findChild<QCompleter*>(QStringLiteral("SearchCompleter"));
   ASSERT_NE(completer, nullptr);
 
-  test::TypeIntoSearchBox(QStringLiteral("ки"));
+  test::TypeText(QStringLiteral("ки"));
   // The first entry that begins with the typed text, letter case aside,
   // completes it; the added part is selected.
   EXPECT_EQ(edit->text(), QStringLiteral("кино"));
@@ -181,11 +180,11 @@ TEST(SearchHistory, TypingSuggestsEntriesAndCompletesInPlace) {
   EXPECT_EQ(offered, (QStringList{kKino, QStringLiteral("Кипелов"), QStringLiteral("кинофильм")}));
 
   // Typing on replaces the added part.
-  test::TypeIntoSearchBox(QStringLiteral("п"));
+  test::TypeText(QStringLiteral("п"));
   EXPECT_EQ(edit->text(), QStringLiteral("кипелов"));
   EXPECT_EQ(edit->selectedText(), QStringLiteral("елов"));
   // Erasing removes it and adds nothing back.
-  QTest::keyClick(edit, Qt::Key_Backspace);
+  test::SendKey(Qt::Key_Backspace);
   EXPECT_EQ(edit->text(), QStringLiteral("кип"));
   EXPECT_FALSE(edit->hasSelectedText());
   // Moving down the list puts the entry into the box; Enter there reaches
@@ -201,16 +200,18 @@ TEST(SearchHistory, TypingSuggestsEntriesAndCompletesInPlace) {
   } recorder;
   edit->installEventFilter(&recorder);
   ASSERT_TRUE(completer->popup()->isVisible());
-  QTest::keyClick(completer->popup(), Qt::Key_Down);
+  test::SendKey(Qt::Key_Down);
   EXPECT_EQ(edit->text(), QStringLiteral("Кипелов"));
-  QTest::keyClick(completer->popup(), Qt::Key_Return);
+  test::SendKey(Qt::Key_Return);
   EXPECT_EQ(recorder.enters, 1);
   EXPECT_FALSE(completer->popup()->isVisible());
   edit->removeEventFilter(&recorder);
 
   // Nothing begins with this: no list, no completion.
+  // The search that Enter started took the focus from the box with it.
+  test::FocusSearchBox();
   edit->setText(QStringLiteral("кип"));
-  test::TypeIntoSearchBox(QStringLiteral("z"));
+  test::TypeText(QStringLiteral("z"));
   EXPECT_EQ(edit->text(), QStringLiteral("кипz"));
   EXPECT_FALSE(completer->popup()->isVisible());
   EXPECT_EQ(form.SearchBox->maxVisibleItems(), 25);

@@ -166,7 +166,8 @@ TEST(SettingsWindow, ApplyWithAMissingFolderAsksAndNeitherSavesNorCloses) {
     AppHarness app;
     StartUntilShown(app);
     const std::string before = ReadFile(app.settingsFile());
-    const auto folder = app.root() / "new music";
+    // Its parent is missing too: the whole path is made.
+    const auto folder = app.root() / "new" / "music";
     app.answer = [answer](const MessageRequest&) { return answer; };
     app.messages.clear();
     ShowSettings();

@@ -281,5 +281,27 @@ TEST(Player, AfterANewSearchTheCurrentTrackIsKnownByItsAddress) {
   EXPECT_EQ(app.RowIcon(2), 5);
 }
 
+TEST(Player, MiddleAndExtraButtonsLeaveTheListAlone) {
+  PlayerApp app(test::Settings{{"quest", "0"}});
+  app.Search(QStringLiteral("short:5"), 5);
+  app.Select(0);
+  const size_t before = app.FileRequests(1);
+  QWidget* viewport = app.form().MusicView->viewport();
+  for (const Qt::MouseButton button : {Qt::MiddleButton, Qt::BackButton, Qt::ForwardButton}) {
+    SCOPED_TRACE(static_cast<int>(button));
+    // A press and release, then a double click, as the window system sends them.
+    QTest::mouseClick(viewport, button, {}, app.rowCentre(1));
+    QTest::mouseDClick(viewport, button, {}, app.rowCentre(1));
+    QTest::mouseRelease(viewport, button, {}, app.rowCentre(1));
+  }
+  // Nothing to wait for: whatever they might start would have begun by now.
+  test::PumpFor(600ms);
+  EXPECT_EQ(app.form().MusicView->currentItem(), app.row(0));
+  EXPECT_EQ(app.form().State.OldMusic, -1);
+  EXPECT_EQ(app.stream(), 0u);
+  EXPECT_EQ(app.form().DownloadView->topLevelItemCount(), 0);
+  EXPECT_EQ(app.FileRequests(1), before);
+}
+
 }  // namespace
 }  // namespace kalvora

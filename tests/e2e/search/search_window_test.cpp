@@ -3,6 +3,8 @@
 // keeps a second one out and survives a failing page.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -132,6 +134,40 @@ TEST(SearchWindow, CyrillicSearchShowsRowsOfOnePageWithRangeZero) {
   EXPECT_EQ(w.form().SearchBox->itemText(0), QStringLiteral("Кино"));
 }
 
+TEST(SearchWindow, EnterFromEitherKeyStartsTheSearchWithTheListOpenOrClosed) {
+  SearchWindow w(0);
+  TMainForm& form = w.form();
+  auto* completer = form.SearchBox->findChild<QCompleter*>(QStringLiteral("SearchCompleter"));
+  ASSERT_NE(completer, nullptr);
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* typed;  // what is typed, and so searched
+    bool listOpen;      // an earlier search begins with it
+  } cases[] = {
+      {"Return", Qt::Key_Return, Qt::NoModifier, "n:4", false},
+      {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, "n:5", false},
+      {"Return in the list", Qt::Key_Return, Qt::NoModifier, "n:4", true},
+      {"keypad Enter in the list", Qt::Key_Enter, Qt::KeypadModifier, "n:5", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = w.pages().size();
+    test::FocusSearchBox();
+    form.SearchBox->lineEdit()->clear();
+    test::TypeText(QString::fromLatin1(c.typed));
+    ASSERT_EQ(form.SearchBox->currentText(), QString::fromLatin1(c.typed));
+    ASSERT_EQ(completer->popup()->isVisible(), c.listOpen);
+    test::SendKey(c.key, c.modifiers);
+    ASSERT_TRUE(test::PumpUntil([&] { return !form.State.Scanning; }, kSearchTimeout));
+    ASSERT_EQ(w.pages().size(), before + 1);
+    EXPECT_EQ(w.pages().back(), Page(c.typed));
+    EXPECT_EQ(w.status(), QStringLiteral("Найдено: ") + QString::fromLatin1(c.typed).right(1));
+    EXPECT_FALSE(completer->popup()->isVisible());
+  }
+}
+
 TEST(SearchWindow, FurtherPagesFollowRangeAndTotal) {
   struct Case {
     int range;
@@ -201,6 +237,7 @@ TEST(SearchWindow, EnterDuringARunningSearchDoesNothing) {
     triedWhileScanning = true;
     EXPECT_FALSE(form.SearchBox->isEnabled());
     EXPECT_FALSE(form.ScanBtn->isEnabled());
+    test::SendKey(Qt::Key_Return);
     QTest::keyClick(form.SearchBox->lineEdit(), Qt::Key_Return);
     form.Search->SearchBoxKeyPress(QChar(13));
     form.Search->ScanBtnClick();

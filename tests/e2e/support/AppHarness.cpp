@@ -1,5 +1,7 @@
 #include "tests/e2e/support/AppHarness.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -76,7 +78,10 @@ AppHarness::AppHarness(HarnessOptions options) {
                   "\r\nSearchHost=" + host + "\r\nFileHostPattern=" + host +
                   "/cs{server}\r\nAccountEmail=" + options.email + "\r\nMakerSite=http://" + host +
                   "\r\nReportSender=reports@kalvora.local\r\nUpdateKey=" + options.updateKey +
-                  "\r\n");
+                  "\r\n" +
+                  (options.noPassword
+                       ? std::string("NoPassword=") + (*options.noPassword ? "1" : "0") + "\r\n"
+                       : std::string()));
   }
   WriteFile(settingsFile(), SettingsFileText(options.settings));
   if (options.historyBytes) WriteFile(historyFile(), *options.historyBytes);
@@ -171,14 +176,40 @@ bool AppHarness::sawMessage(const QString& text) const {
 }
 
 void AppHarness::Search(const QString& text) {
-  QLineEdit* edit = MainForm->SearchBox->lineEdit();
-  edit->setFocus();
-  edit->clear();
-  for (const QChar ch : text) {
-    QTest::sendKeyEvent(QTest::KeyAction::Click, edit, Qt::Key_unknown, QString(ch),
-                        Qt::NoModifier);
+  FocusSearchBox();
+  MainForm->SearchBox->lineEdit()->clear();
+  TypeText(text);
+  SendKey(Qt::Key_Return);
+}
+
+void SendKey(Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  // The receiver as the window system picks it: the open popup, else the
+  // focus window, through its platform window, so that the application
+  // routes the key to the focus widget itself. Nothing else runs meanwhile,
+  // as with a key sent to a widget.
+  if (QWidget* popup = QApplication::activePopupWidget()) {
+    QWidget* target = popup->focusWidget() ? popup->focusWidget() : popup;
+    QTest::sendKeyEvent(QTest::KeyAction::Click, target, key, text, modifiers);
+    return;
   }
-  QTest::keyClick(edit, Qt::Key_Return);
+  QWindow* window = QGuiApplication::focusWindow();
+  ASSERT_NE(window, nullptr);
+  qt_handleKeyEvent(window, QEvent::KeyPress, key, modifiers, text);
+  qt_handleKeyEvent(window, QEvent::KeyRelease, key, modifiers, text);
+}
+
+void TypeText(const QString& text) {
+  for (const QChar ch : text) SendKey(Qt::Key_unknown, Qt::NoModifier, QString(ch));
+}
+
+void FocusSearchBox() {
+  // A display gives keys only to a shown window; without a service the
+  // failed log-in has closed it.
+  if (!MainForm->isVisible()) MainForm->show();
+  MainForm->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(MainForm));
+  MainForm->SearchBox->setFocus(Qt::MouseFocusReason);
+  EXPECT_EQ(QApplication::focusWidget(), MainForm->SearchBox);
 }
 
 }  // namespace kalvora::test

@@ -27,7 +27,12 @@ struct HarnessOptions {
   // "127.0.0.1:PORT" of the demo service; empty points at a closed port.
   std::string hostPort;
   std::string email = "demo@kalvora.local";
-  std::string password;
+  // What the test's secret store holds; nothing is what a machine without
+  // a keyring (or a keyring without the entry) gives.
+  std::optional<std::string> password = std::string();
+  // The connection file's record that the account has no password; unset
+  // writes no such key, as older files have none.
+  std::optional<bool> noPassword;
   std::string updateKey;
   // Values of the [Settings] section written before start-up over the
   // defaults; `path` defaults to a music folder inside the temporary folder
@@ -77,8 +82,9 @@ class AppHarness {
   std::function<void()> onReportWindow;
   std::atomic<bool> programEnded{false};
 
-  // Types `text` into the search box one key event per character and
-  // presses Enter.
+  // Puts the keyboard focus into the search box of the active main window,
+  // clears it, types `text` there one key event per character and presses
+  // Enter, each key delivered as the display delivers it (SendKey).
   void Search(const QString& text);
 
  private:
@@ -88,6 +94,17 @@ class AppHarness {
   bool started_ = false;
   std::unique_ptr<QObject> reportWatcher_;
 };
+
+// A key as the display delivers it: to the open popup (the suggestion list)
+// if there is one, else through the focus window to its focus widget, past
+// every event filter on the way. A key sent straight to an inner widget (the
+// search box's line edit, say) skips what the focus widget does with it.
+void SendKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+             const QString& text = QString());
+// Types `text` one key event per character through SendKey.
+void TypeText(const QString& text);
+// Activates the main window and gives the search box the keyboard focus.
+void FocusSearchBox();
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);

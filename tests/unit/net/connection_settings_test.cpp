@@ -38,6 +38,20 @@ TEST(ConnectionSettings, SaveAndLoadAgain) {
   EXPECT_EQ(loaded.MobileHost, "");
 }
 
+TEST(ConnectionSettings, NoPasswordFlagRoundTripsAndIsOffInOlderFiles) {
+  test::TempDir folder;
+  const auto file = ConnectionSettings::FilePath(folder.path());
+  // A file written before the flag existed: the password is still asked for.
+  SaveFileAtomically(file, "[Connection]\r\nLoginHost=old.local\r\nAccountEmail=a@b.c\r\n");
+  EXPECT_FALSE(ConnectionSettings::Load(file).NoPassword);
+  for (const bool flag : {true, false}) {
+    ConnectionSettings settings = ConnectionSettings::Load(file);
+    settings.NoPassword = flag;
+    settings.Save(file);
+    EXPECT_EQ(ConnectionSettings::Load(file).NoPassword, flag);
+  }
+}
+
 TEST(ConnectionSettings, FailedSaveLeavesTheEarlierFile) {
   test::TempDir folder;
   const auto file = ConnectionSettings::FilePath(folder.path());

@@ -1,0 +1,42 @@
+#include "app/ui/PasswordForm.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kalvora {
+
+TPasswordForm::TPasswordForm(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("PasswordForm"));
+  setWindowTitle(QStringLiteral("Пароль"));
+  setFixedSize(300, 110);
+  auto* layout = new QVBoxLayout(this);
+  // The account's e-mail stays out of sight here as everywhere.
+  layout->addWidget(new QLabel(QStringLiteral("Пароль учётной записи:"), this));
+  PasswordEdit = new QLineEdit(this);
+  PasswordEdit->setObjectName(QStringLiteral("PasswordEdit"));
+  PasswordEdit->setEchoMode(QLineEdit::Password);
+  PasswordEdit->setAccessibleName(QStringLiteral("Пароль"));
+  layout->addWidget(PasswordEdit);
+  auto* buttons = new QHBoxLayout();
+  buttons->addStretch();
+  auto* ok = new QPushButton(QStringLiteral("Войти"), this);
+  ok->setObjectName(QStringLiteral("OkBtn"));
+  ok->setDefault(true);
+  auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
+  cancel->setObjectName(QStringLiteral("CloseBtn"));
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+std::optional<std::string> TPasswordForm::Ask(QWidget* parent) {
+  TPasswordForm form(parent);
+  if (form.exec() != QDialog::Accepted) return std::nullopt;
+  return form.PasswordEdit->text().toStdString();
+}
+
+}  // namespace kalvora
