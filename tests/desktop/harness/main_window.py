@@ -25,7 +25,10 @@ class MainWindow:
                         lambda: reader.find(self.frame, role_=role, name_=name))
 
     def search_box(self):
-        return self.control("Поиск", pyatspi.ROLE_COMBO_BOX)
+        # Kept once found: with a text in it, the box announces the text.
+        if getattr(self, "_search_box", None) is None:
+            self._search_box = self.control("Поиск", pyatspi.ROLE_COMBO_BOX)
+        return self._search_box
 
     def search_text(self):
         box = self.search_box()

@@ -95,7 +95,7 @@ class Kalvora:
         lines = {"LoginHost": host, "MobileHost": host, "SearchHost": host,
                  "FileHostPattern": host + "/cs{server}", "AccountEmail": "demo@kalvora.local",
                  "MakerSite": "http://" + host, "ReportSender": "reports@kalvora.local",
-                 "UpdateKey": ""}
+                 "UpdateKey": "", "NoPassword": "1"}
         lines.update(connection or {})
         self._write("connection", "[Connection]\r\n" + "".join(
             f"{key}={value}\r\n" for key, value in lines.items()))
