@@ -1,4 +1,4 @@
-// A 2-second 22050 Hz mono MP3 whose Info header claims 0x2D000006 frames,
+// A 2-second 22050 Hz mono 64 kbit/s MP3 whose Info header claims 0x2D000006 frames,
 // decoded through the engine's stream path, beside the honest file it was
 // made from (the same size). Also what libmpg123 alone spends on such a
 // claim when nothing checks it, measured on a smaller claim and scaled, since
@@ -77,11 +77,11 @@ double BareDecoderFirstFrame(const std::string& body) {
 int main() {
   const std::string source = bench::TrackFile(2, 128);
   const std::string path =
-      (std::filesystem::temp_directory_path() / "kalvora-bench-2s-22050-mono.mp3").string();
+      (std::filesystem::temp_directory_path() / "kalvora-bench-2s-22050-mono-64k.mp3").string();
   if (!std::filesystem::exists(path)) {
     const bench::CommandRun lame =
         bench::RunCommand({"lame", "--quiet", "--mp3input", "--resample", "22.05", "-m", "m",
-                           "--cbr", "-b", "32", source, path});
+                           "--cbr", "-b", "64", source, path});
     if (lame.exitCode != 0) {
       std::fprintf(stderr, "lame failed\n");
       return 1;
