@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -49,9 +50,10 @@ double NowMs() {
 
 double startedMs = 0, appMs = 0, windowsMs = 0;
 
-// Ends the process once the first event that painted `target` has been
-// handled in full (the painting of its children and the flush to the
-// screen included), printing the times.
+// Ends the process once the window system's event that painted `target`
+// has been handled in full (the painting of its children and the flush to
+// the screen included), printing the times. Start-up steps that run nested
+// event loops around it do not count.
 template <typename Base>
 class FirstFrame final : public Base {
  public:
@@ -59,10 +61,9 @@ class FirstFrame final : public Base {
   QWidget* target = nullptr;
   bool notify(QObject* receiver, QEvent* event) override {
     if (event->type() == QEvent::Paint && receiver == target) painted_ = true;
-    const bool outermost = depth_++ == 0;
+    const bool windowEvent = target && receiver == target->windowHandle();
     const bool result = Base::notify(receiver, event);
-    --depth_;
-    if (outermost && painted_) {
+    if (windowEvent && painted_) {
       std::printf("%.3f %.3f %.3f %.3f\n", startedMs, appMs, windowsMs, NowMs());
       std::fflush(stdout);
       std::_Exit(0);
@@ -71,7 +72,6 @@ class FirstFrame final : public Base {
   }
 
  private:
-  int depth_ = 0;
   bool painted_ = false;
 };
 

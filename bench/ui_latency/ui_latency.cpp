@@ -8,6 +8,8 @@
 //   3. a 1000-row search (ten pages) with the size probers running after it.
 // The real windows against the demo service, in this one process. Target:
 // the longest block <= 16 ms (one frame at 60 Hz).
+#include <time.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -37,19 +39,34 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The gaps between the turns of a 1 ms timer, less that millisecond.
+// The user-interface thread's own processor time, in milliseconds: a long
+// gap with little of it is the thread waiting for a core, not working.
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The gaps between the turns of a 1 ms timer, less that millisecond, and
+// the thread's processor time in the longest.
 class LatencyProbe {
  public:
   LatencyProbe() {
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(1);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
-      blocksMs_.push_back(std::max(0.0, static_cast<double>(since_.nsecsElapsed()) / 1e6 - 1.0));
+      const double block = std::max(0.0, static_cast<double>(since_.nsecsElapsed()) / 1e6 - 1.0);
+      const double cpu = ThreadCpuMs();
+      if (blocksMs_.empty() || block > Longest()) longestCpuMs_ = cpu - cpuAtTurn_;
+      blocksMs_.push_back(block);
       since_.restart();
+      cpuAtTurn_ = cpu;
     });
   }
   void Start() {
     blocksMs_.clear();
+    longestCpuMs_ = 0;
+    cpuAtTurn_ = ThreadCpuMs();
     since_.start();
     timer_.start();
   }
@@ -64,11 +81,14 @@ class LatencyProbe {
     return sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
   }
   size_t Turns() const { return blocksMs_.size(); }
+  double LongestCpu() const { return longestCpuMs_; }
 
  private:
   QTimer timer_;
   QElapsedTimer since_;
   std::vector<double> blocksMs_;
+  double longestCpuMs_ = 0;
+  double cpuAtTurn_ = 0;
 };
 
 std::string LoadAverage() {
@@ -79,8 +99,8 @@ std::string LoadAverage() {
 }
 
 void Report(const char* what, const LatencyProbe& probe) {
-  std::printf("%-44s longest %7.1f ms  p99 %6.1f ms  (%zu turns)  %s\n", what, probe.Longest(),
-              probe.Percentile99(), probe.Turns(),
+  std::printf("%-40s longest %7.1f ms (thread CPU in it %5.1f ms)  p99 %6.1f ms  (%zu turns)  %s\n",
+              what, probe.Longest(), probe.LongestCpu(), probe.Percentile99(), probe.Turns(),
               probe.Longest() <= 16.0 ? "met" : "MISSED (target <= 16 ms)");
 }
 
@@ -100,7 +120,8 @@ int Run() {
   test::DemoService service;
   test::HarnessOptions options;
   options.hostPort = service.hostPort();
-  options.settings = {{"quest", "0"}, {"open", "0"}, {"range", "9"}, {"errormessages", "0"}};
+  options.settings = {
+      {"quest", "0"}, {"open", "0"}, {"range", "9"}, {"length", "0"}, {"errormessages", "0"}};
   test::AppHarness app(options);
   app.Start();
   if (app.mainClosed()) {
