@@ -21,5 +21,7 @@ set(CPACK_STRIP_FILES ON)
 # Debian's packages own /usr and its usual folders; the package lists only
 # what it adds.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
-set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/")
+# Installed under /usr whatever the build's own install prefix.
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/GzipManPages.cmake)
 include(CPack)
