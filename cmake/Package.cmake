@@ -5,9 +5,9 @@ set(CPACK_PACKAGE_NAME kalvora)
 set(CPACK_PACKAGE_VENDOR "Kalvora developers")
 set(CPACK_PACKAGE_CONTACT "${KALVORA_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "find, play and download music from an online music service")
+# The summary is the synopsis line; this is the text under it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "find, play and download music from an online music service
- Kalvora searches an online music service for a song or an artist and lists
+  "Kalvora searches an online music service for a song or an artist and lists
  the tracks it finds with their duration, file size and bitrate. Any track
  plays at once while it streams, and chosen tracks are downloaded as MP3
  files into the music folder. Media keys and the desktop's media controls
@@ -21,5 +21,7 @@ set(CPACK_STRIP_FILES ON)
 # Debian's packages own /usr and its usual folders; the package lists only
 # what it adds.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
-set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/")
+# Installed under /usr whatever the build's own install prefix.
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/GzipManPages.cmake)
 include(CPack)
