@@ -47,8 +47,9 @@ class ShellOpens : public QObject {
 class DownloadWindow : public ::testing::Test {
  protected:
   void Launch(std::map<std::string, std::string> settings) {
-    app_ = std::make_unique<AppHarness>(test::HarnessOptions{
-        service_.hostPort(), "demo@kalvora.local", "", "", std::move(settings), std::nullopt});
+    app_ = std::make_unique<AppHarness>(
+        test::HarnessOptions{service_.hostPort(), "demo@kalvora.local", "", "", std::move(settings),
+                             std::nullopt, std::nullopt});
     app_->Start();
     ASSERT_FALSE(app_->mainClosed());
   }
