@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/core/HistoryFile.h"
@@ -40,10 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The one byte the code page leaves undefined reads as U+FFFD, which the
     // code page cannot write: it comes back as "?".
     for (auto& entry : expected) {
-      for (size_t at = entry.find(kReplacement); at != std::string::npos;
-           at = entry.find(kReplacement, at + 1)) {
-        entry.replace(at, kReplacement.size(), "?");
+      std::string shown;
+      for (size_t from = 0;;) {
+        const size_t at = entry.find(kReplacement, from);
+        shown.append(entry, from, at == std::string::npos ? std::string::npos : at - from);
+        if (at == std::string::npos) break;
+        shown += '?';
+        from = at + kReplacement.size();
       }
+      entry = std::move(shown);
     }
   }
   const kalvora::HistoryText again = kalvora::DecodeHistory(written);
