@@ -162,6 +162,7 @@ class Bench {
                                   "",
                                   "",
                                   {{"quest", "0"}, {"open", "0"}},
+                                  std::nullopt,
                                   std::nullopt}) {
     app_.Start();
     if (app_.mainClosed()) {
