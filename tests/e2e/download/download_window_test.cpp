@@ -496,7 +496,9 @@ TEST_F(DownloadWindow, RowMenuRetriesAFailedDownloadFromWhereItBrokeOff) {
     service_.setFaults(c.retryFaults);
     const std::string served = test::httpGet(BlobUrl(size)).body;
     Choose(QStringLiteral("Повторить"));
-    EXPECT_EQ(view().topLevelItemCount(), 1);  // the same row, no second one
+    // The same row, no second one (a quick retry may already have ended and
+    // taken its row away; a second row would leave the failed one standing).
+    EXPECT_LE(view().topLevelItemCount(), 1);
     ASSERT_TRUE(Wait([&] { return !Running(i) && Row(i) == nullptr; }));
     EXPECT_EQ(test::ReadFile(Target(i)), served);
     EXPECT_FALSE(fs::exists(Target(i).string() + ".part"));

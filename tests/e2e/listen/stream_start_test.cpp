@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "app/ui/MainForm.h"
+#include "base/ui/BlockingCall.h"
 #include "tests/e2e/listen/PlayerFixture.h"
 #include "tests/support/EventWait.h"
 
@@ -76,7 +77,13 @@ TEST(StreamStart, EndingTheProgramDuringAStartEndsTheStart) {
   });
   QTimer::singleShot(0, [&] {
     watch.start();
-    app.player().Play(1);
+    // The cut-short wait stops the caller's steps the way every such wait
+    // does at the program's end: by WaitEndedByQuit, which the error
+    // handling lets pass in silence.
+    try {
+      app.player().Play(1);
+    } catch (const WaitEndedByQuit&) {
+    }
     returned = true;
   });
   // The program's message loop; the exit above ends it and every loop in it.
