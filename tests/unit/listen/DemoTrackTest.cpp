@@ -146,7 +146,14 @@ TEST(DemoTrackTest, AnEndlessBodyIsKeptUpToTheCapAndWhatArrivedPlays) {
   AudioEngine engine(nullptr, MakeNullOutput());
   ASSERT_TRUE(engine.Init(44100));
   const int64_t idle = ResidentBytes();
-  const int64_t bound = idle + 300 * kMiB;
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer's shadow (a byte for every eight written) and its
+  // quarantine of freed blocks count as resident too.
+  constexpr int64_t kToolAllowance = 128 * kMiB;
+#else
+  constexpr int64_t kToolAllowance = 0;
+#endif
+  const int64_t bound = idle + 300 * kMiB + kToolAllowance;
 
   service.setFaults({"endless-body"});
   DownloadLog log;
