@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <limits>
 #include <regex>
 #include <vector>
 
@@ -146,14 +147,22 @@ TEST(DemoTrackTest, AnEndlessBodyIsKeptUpToTheCapAndWhatArrivedPlays) {
   AudioEngine engine(nullptr, MakeNullOutput());
   ASSERT_TRUE(engine.Init(44100));
   const int64_t idle = ResidentBytes();
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer's shadow is several times the memory it watches, so the
+  // resident figure says nothing there; the cap itself is still checked.
+  constexpr bool kResidentTells = false;
+  constexpr int64_t kToolAllowance = 0;
+#elif defined(__SANITIZE_ADDRESS__)
   // AddressSanitizer's shadow (a byte for every eight written) and its
   // quarantine of freed blocks count as resident too.
+  constexpr bool kResidentTells = true;
   constexpr int64_t kToolAllowance = 128 * kMiB;
 #else
+  constexpr bool kResidentTells = true;
   constexpr int64_t kToolAllowance = 0;
 #endif
-  const int64_t bound = idle + 300 * kMiB + kToolAllowance;
+  const int64_t bound =
+      kResidentTells ? idle + 300 * kMiB + kToolAllowance : std::numeric_limits<int64_t>::max();
 
   service.setFaults({"endless-body"});
   DownloadLog log;
@@ -180,7 +189,9 @@ TEST(DemoTrackTest, AnEndlessBodyIsKeptUpToTheCapAndWhatArrivedPlays) {
 
   // Freed, its memory goes back (on the engine's own worker).
   engine.StreamFree(stream);
-  EXPECT_TRUE(WaitFor([&] { return ResidentBytes() < idle + 64 * kMiB; }));
+  if (kResidentTells) {
+    EXPECT_TRUE(WaitFor([&] { return ResidentBytes() < idle + 64 * kMiB + kToolAllowance; }));
+  }
 }
 
 }  // namespace
