@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "listen/core/Mp3Start.h"
-
 #include "listen/core/InfoFrame.h"
+#include "listen/core/Mp3Start.h"
 
 namespace kalvora {
 namespace {
