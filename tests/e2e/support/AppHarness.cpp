@@ -46,19 +46,6 @@ class ReportWindowWatcher : public QObject {
 
 }  // namespace
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 AppHarness::AppHarness(HarnessOptions options) {
   std::random_device random;
   root_ = std::filesystem::temp_directory_path() /

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/ui/MessageBoxes.h"
+#include "tests/support/FileBytes.h"
 
 namespace kalvora {
 
@@ -105,9 +106,6 @@ void SendKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
 void TypeText(const QString& text);
 // Activates the main window and gives the search box the keyboard focus.
 void FocusSearchBox();
-
-std::string ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace test
 }  // namespace kalvora

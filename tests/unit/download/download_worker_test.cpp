@@ -15,6 +15,7 @@
 #include "net/CookieStore.h"
 #include "tests/support/CannedHttpServer.h"
 #include "tests/support/DemoService.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/PlainHttp.h"
 #include "tests/support/TempDir.h"
 
@@ -69,17 +70,6 @@ class FakeWindow final : public DownloadSink {
   }
 };
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 class DownloadWorker : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { service_ = new test::DemoService(); }
@@ -120,11 +110,11 @@ test::DemoService* DownloadWorker::service_ = nullptr;
 TEST_F(DownloadWorker, CompletedDownloadReplacesTheFileAndRemovesTheRow) {
   const int64_t size = 3 * 1024 * 1024 + 17;
   const fs::path target = Target("Artist - Song");
-  WriteAll(target, "an earlier download");
+  test::WriteFile(target, "an earlier download");
   DownloadHandle worker = Start("Artist - Song", BlobUrl(size), target);
   ASSERT_TRUE(RunUntilEnded(worker));
 
-  EXPECT_EQ(ReadAll(target), Expected(size));
+  EXPECT_EQ(test::ReadFile(target), Expected(size));
   EXPECT_FALSE(fs::exists(target.string() + ".part"));
   EXPECT_EQ(window_.events,
             (std::vector<std::string>{"show-hide", "delete Artist - Song", "show-hide"}));
@@ -141,7 +131,7 @@ TEST_F(DownloadWorker, StatusRefreshesWhileDataFlows) {
     const fs::path target = Target(announced ? "with length" : "without length");
     DownloadHandle worker = Start("track", BlobUrl(size), target);
     ASSERT_TRUE(RunUntilEnded(worker));
-    EXPECT_EQ(ReadAll(target), Expected(size)) << announced;
+    EXPECT_EQ(test::ReadFile(target), Expected(size)) << announced;
 
     const std::regex shape(announced ? R"((\d+)% 0\.67 MB (\d+) Kb/s)"
                                      : R"(--% (\d+\.\d\d) MB (\d+) Kb/s)");
@@ -194,7 +184,7 @@ TEST_F(DownloadWorker, FailedDownloadKeepsTheEarlierFileAndShowsWhy) {
     window_ = FakeWindow();
     const fs::path folder = c.folderMissing ? music_ / "missing" : music_.path();
     const fs::path target = folder / "Track.mp3";
-    if (!c.folderMissing) WriteAll(target, "an earlier download");
+    if (!c.folderMissing) test::WriteFile(target, "an earlier download");
     DownloadHandle worker =
         Start("Track", c.url.empty() ? BlobUrl(2 * 1024 * 1024) : c.url, target);
     ASSERT_TRUE(RunUntilEnded(worker)) << c.what;
@@ -202,12 +192,12 @@ TEST_F(DownloadWorker, FailedDownloadKeepsTheEarlierFileAndShowsWhy) {
     if (c.folderMissing) {
       EXPECT_FALSE(fs::exists(folder)) << c.what;
     } else {
-      EXPECT_EQ(ReadAll(target), "an earlier download") << c.what;
+      EXPECT_EQ(test::ReadFile(target), "an earlier download") << c.what;
     }
     const fs::path part = target.string() + ".part";
     const fs::path note = target.string() + ".info";
     if (c.keptBytes > 0) {
-      EXPECT_EQ(ReadAll(part), Expected(2 * 1024 * 1024).substr(0, c.keptBytes)) << c.what;
+      EXPECT_EQ(test::ReadFile(part), Expected(2 * 1024 * 1024).substr(0, c.keptBytes)) << c.what;
       EXPECT_TRUE(fs::exists(note)) << c.what;
       fs::remove(part);
       fs::remove(note);
@@ -249,7 +239,7 @@ TEST_F(DownloadWorker, StopEndsTheTransferAndLeavesNoFile) {
 TEST_F(DownloadWorker, OneTargetIsDownloadedByOneWorkerAtATime) {
   const fs::path target = Target("Same");
   // A part file left by a crash holds no lock and is taken over.
-  WriteAll(target.string() + ".part", "left over");
+  test::WriteFile(target.string() + ".part", "left over");
   service_->setFaults({"slow"});
   DownloadHandle first = Start("Same?", BlobUrl(400000), target);
   ASSERT_TRUE(ui_.RunUntil([&] { return !window_.statuses.empty(); }, 10000));
@@ -260,7 +250,7 @@ TEST_F(DownloadWorker, OneTargetIsDownloadedByOneWorkerAtATime) {
   EXPECT_TRUE(first.Running());
 
   ASSERT_TRUE(RunUntilEnded(first));
-  EXPECT_EQ(ReadAll(target), Expected(400000));
+  EXPECT_EQ(test::ReadFile(target), Expected(400000));
   EXPECT_FALSE(fs::exists(target.string() + ".part"));
 }
 
@@ -275,7 +265,7 @@ TEST_F(DownloadWorker, OpenQuestionWaitsForItsAnswer) {
     EXPECT_EQ(window_.asked, std::vector<std::string>{"Song"});
     // Asked only once the file is complete, and the worker still runs: the
     // same track cannot be requested meanwhile.
-    EXPECT_EQ(ReadAll(target), Expected(5000));
+    EXPECT_EQ(test::ReadFile(target), Expected(5000));
     ui_.RunUntil([] { return false; }, 100);
     EXPECT_TRUE(worker.Running());
 
@@ -315,7 +305,7 @@ TEST_F(DownloadWorker, StopsAtAnyMomentNeverTouchAReleasedClient) {
   }
   for (const fs::path& target : targets) {
     if (fs::exists(target)) {
-      EXPECT_EQ(ReadAll(target), expected) << target;
+      EXPECT_EQ(test::ReadFile(target), expected) << target;
     }
     EXPECT_FALSE(fs::exists(target.string() + ".part")) << target;
   }
@@ -361,7 +351,7 @@ TEST_F(DownloadWorker, FailedDownloadGoesOnWhereItBrokeOff) {
   for (const auto& c : cases) {
     window_ = FakeWindow();
     const fs::path target = Target(c.what);
-    WriteAll(target, "an earlier download");
+    test::WriteFile(target, "an earlier download");
     service.setFaults({"drop-mid-body"});
     DownloadHandle first = Start("Track", url, target);
     ASSERT_TRUE(RunUntilEnded(first)) << c.what;
@@ -380,7 +370,7 @@ TEST_F(DownloadWorker, FailedDownloadGoesOnWhereItBrokeOff) {
     DownloadHandle second = StartDownload(host_, {url, "Track", target.string()});
     ASSERT_TRUE(RunUntilEnded(second)) << c.what;
 
-    EXPECT_EQ(ReadAll(target), served) << c.what;
+    EXPECT_EQ(test::ReadFile(target), served) << c.what;
     EXPECT_FALSE(fs::exists(target.string() + ".part")) << c.what;
     EXPECT_FALSE(fs::exists(target.string() + ".info")) << c.what;
     EXPECT_EQ(window_.FindRow("Track"), nullptr) << c.what;
@@ -446,7 +436,7 @@ TEST_F(DownloadWorker, OnlyTheExactRestContinuesTheFile) {
         "HTTP/1.1 200 OK\r\n" + validators + "Content-Length: 1000\r\n\r\n" + body.substr(0, 600);
     server.Set("/f", cut);
     const fs::path target = Target(c.what);
-    WriteAll(target, "an earlier download");
+    test::WriteFile(target, "an earlier download");
     DownloadHandle first = Start("Track", server.Url("/f"), target);
     ASSERT_TRUE(RunUntilEnded(first)) << c.what;
     ASSERT_EQ(window_.FindRow("Track")->status, "Ошибка: связь прервана") << c.what;
@@ -463,15 +453,15 @@ TEST_F(DownloadWorker, OnlyTheExactRestContinuesTheFile) {
 
     const fs::path part = target.string() + ".part";
     if (!c.status) {
-      EXPECT_EQ(ReadAll(target), body) << c.what;
+      EXPECT_EQ(test::ReadFile(target), body) << c.what;
       EXPECT_EQ(window_.FindRow("Track"), nullptr) << c.what;
     } else {
-      EXPECT_EQ(ReadAll(target), "an earlier download") << c.what;
+      EXPECT_EQ(test::ReadFile(target), "an earlier download") << c.what;
       ASSERT_NE(window_.FindRow("Track"), nullptr) << c.what;
       EXPECT_EQ(window_.FindRow("Track")->status, c.status) << c.what;
     }
     if (c.keptBytes > 0) {
-      EXPECT_EQ(ReadAll(part), body.substr(0, static_cast<size_t>(c.keptBytes))) << c.what;
+      EXPECT_EQ(test::ReadFile(part), body.substr(0, static_cast<size_t>(c.keptBytes))) << c.what;
     } else {
       EXPECT_FALSE(fs::exists(part)) << c.what;
       EXPECT_FALSE(fs::exists(target.string() + ".info")) << c.what;
@@ -482,13 +472,13 @@ TEST_F(DownloadWorker, OnlyTheExactRestContinuesTheFile) {
 TEST_F(DownloadWorker, APlantedPartLinkIsNotWrittenThrough) {
   test::TempDir elsewhere("kalvora-elsewhere");
   const fs::path victim = elsewhere / "victim";
-  WriteAll(victim, "not yours");
+  test::WriteFile(victim, "not yours");
   const fs::path target = Target("Track");
   fs::create_symlink(victim, target.string() + ".part");
   DownloadHandle worker = Start("Track", BlobUrl(5000), target);
   ASSERT_TRUE(RunUntilEnded(worker));
   EXPECT_EQ(window_.FindRow("Track")->status, "Ошибка: не удалось создать файл");
-  EXPECT_EQ(ReadAll(victim), "not yours");
+  EXPECT_EQ(test::ReadFile(victim), "not yours");
   EXPECT_TRUE(fs::is_symlink(target.string() + ".part"));
   EXPECT_FALSE(fs::exists(target));
 }
@@ -509,12 +499,12 @@ TEST_F(DownloadWorker, ABrokenOrForeignNoteStartsFromZero) {
   for (const auto& c : cases) {
     window_ = FakeWindow();
     const fs::path target = Target(c.what);
-    WriteAll(target.string() + ".part", std::string(300, 'x'));
-    if (!c.note.empty()) WriteAll(target.string() + ".info", c.note);
+    test::WriteFile(target.string() + ".part", std::string(300, 'x'));
+    if (!c.note.empty()) test::WriteFile(target.string() + ".info", c.note);
     const size_t before = service_->requests("/blob/").size();
     DownloadHandle worker = Start("Track", url, target);
     ASSERT_TRUE(RunUntilEnded(worker)) << c.what;
-    EXPECT_EQ(ReadAll(target), Expected(5000)) << c.what;
+    EXPECT_EQ(test::ReadFile(target), Expected(5000)) << c.what;
     const auto requests = service_->requests("/blob/");
     ASSERT_GT(requests.size(), before) << c.what;
     EXPECT_FALSE(requests[before].header("range")) << c.what;

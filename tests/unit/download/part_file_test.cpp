@@ -15,6 +15,7 @@
 #include "download/core/LeftDownloads.h"
 #include "download/core/PartFile.h"
 #include "download/core/ResumeNote.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 
 namespace kalvora {
@@ -22,17 +23,6 @@ namespace {
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 class PartFileTest : public ::testing::Test {
  protected:
@@ -56,33 +46,33 @@ TEST_F(PartFileTest, NothingButOurOwnPlainFileIsWritten) {
       {"pipe", [&] { ASSERT_EQ(::mkfifo(part_.c_str(), 0600), 0); }},
   };
   for (const auto& c : cases) {
-    WriteAll(outside, "keep me");
+    test::WriteFile(outside, "keep me");
     c.plant();
     EXPECT_FALSE(PartFile::Create(target_)) << c.what;
     EXPECT_FALSE(PartFile::Reopen(target_)) << c.what;
-    EXPECT_EQ(ReadAll(outside), "keep me") << c.what;
+    EXPECT_EQ(test::ReadFile(outside), "keep me") << c.what;
     EXPECT_FALSE(fs::exists(folder_ / "nowhere")) << c.what;
     fs::remove(part_);
   }
 }
 
 TEST_F(PartFileTest, ANameWithANulIsRefused) {
-  WriteAll(folder_ / "cover.jpg", "picture");
+  test::WriteFile(folder_ / "cover.jpg", "picture");
   EXPECT_FALSE(PartFile::Create((folder_ / "cover.jpg").string() + "\0 - x.mp3"s));
-  EXPECT_EQ(ReadAll(folder_ / "cover.jpg"), "picture");
+  EXPECT_EQ(test::ReadFile(folder_ / "cover.jpg"), "picture");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(PartFileTest, KeptBytesAreReopenedAndContinued) {
-  WriteAll(target_, "earlier");
+  test::WriteFile(target_, "earlier");
   {
     std::optional<PartFile> part = PartFile::Create(target_);
     ASSERT_TRUE(part);
     ASSERT_TRUE(part->Write("abc", 3));
     ASSERT_TRUE(part->Keep());
   }
-  EXPECT_EQ(ReadAll(part_), "abc");
-  EXPECT_EQ(ReadAll(target_), "earlier");
+  EXPECT_EQ(test::ReadFile(part_), "abc");
+  EXPECT_EQ(test::ReadFile(target_), "earlier");
 
   std::optional<PartFile> part = PartFile::Reopen(target_);
   ASSERT_TRUE(part);
@@ -93,12 +83,12 @@ TEST_F(PartFileTest, KeptBytesAreReopenedAndContinued) {
   ASSERT_TRUE(part->Write("def", 3));
   EXPECT_EQ(part->Size(), 6);
   ASSERT_TRUE(part->Commit());
-  EXPECT_EQ(ReadAll(target_), "abcdef");
+  EXPECT_EQ(test::ReadFile(target_), "abcdef");
   EXPECT_FALSE(fs::exists(part_));
 }
 
 TEST_F(PartFileTest, RestartAndCreateEmptyWhatWasThere) {
-  WriteAll(part_, "left by a crash");
+  test::WriteFile(part_, "left by a crash");
   {
     std::optional<PartFile> part = PartFile::Reopen(target_);
     ASSERT_TRUE(part);
@@ -107,11 +97,11 @@ TEST_F(PartFileTest, RestartAndCreateEmptyWhatWasThere) {
     ASSERT_TRUE(part->Write("new", 3));
     ASSERT_TRUE(part->Keep());
   }
-  EXPECT_EQ(ReadAll(part_), "new");
+  EXPECT_EQ(test::ReadFile(part_), "new");
   std::optional<PartFile> fresh = PartFile::Create(target_);
   ASSERT_TRUE(fresh);
   EXPECT_EQ(fresh->Size(), 0);
-  EXPECT_EQ(ReadAll(part_), "");
+  EXPECT_EQ(test::ReadFile(part_), "");
   fresh->Discard();
   EXPECT_FALSE(fs::exists(part_));
   EXPECT_FALSE(PartFile::Reopen(target_));
@@ -121,7 +111,7 @@ TEST_F(PartFileTest, LeftDownloadIsRemovedUnlessHeld) {
   ResumeNote note;
   note.url = "http://h/f";
   note.bytes = 3;
-  WriteAll(part_, "abc");
+  test::WriteFile(part_, "abc");
   ASSERT_TRUE(SaveResumeNote(target_, note));
   {
     std::optional<PartFile> held = PartFile::Reopen(target_);
@@ -147,7 +137,7 @@ TEST_F(PartFileTest, OnlyStaleLeftoversGoAtStart) {
   note.bytes = 3;
   const auto leave = [&](const std::string& stem, std::chrono::hours hours) {
     const std::string target = (folder_ / (stem + ".mp3")).string();
-    WriteAll(target + ".part", "abc");
+    test::WriteFile(target + ".part", "abc");
     ASSERT_TRUE(SaveResumeNote(target, note));
     age(target + ".part", hours);
     age(target + ".info", hours);
@@ -163,15 +153,15 @@ TEST_F(PartFileTest, OnlyStaleLeftoversGoAtStart) {
   age(folder_ / "orphan.mp3.info", std::chrono::hours(8 * 24));
   // What is not ours stays, however old.
   const fs::path outside = folder_ / "outside";
-  WriteAll(outside, "keep me");
+  test::WriteFile(outside, "keep me");
   age(outside, std::chrono::hours(30 * 24));
   fs::create_symlink(outside, folder_ / "link.mp3.part");
-  WriteAll(folder_ / "mine.mp3.info", "my notes");
+  test::WriteFile(folder_ / "mine.mp3.info", "my notes");
   age(folder_ / "mine.mp3.info", std::chrono::hours(30 * 24));
-  WriteAll(folder_ / "old song.mp3", "music");
+  test::WriteFile(folder_ / "old song.mp3", "music");
   age(folder_ / "old song.mp3", std::chrono::hours(30 * 24));
   fs::create_directory(folder_ / "sub");
-  WriteAll(folder_ / "sub" / "deep.mp3.part", "abc");
+  test::WriteFile(folder_ / "sub" / "deep.mp3.part", "abc");
   age(folder_ / "sub" / "deep.mp3.part", std::chrono::hours(30 * 24));
 
   RemoveStaleLeftDownloads(folder_.path().string());
@@ -184,7 +174,7 @@ TEST_F(PartFileTest, OnlyStaleLeftoversGoAtStart) {
     EXPECT_TRUE(fs::exists(folder_ / kept)) << kept;
   }
   EXPECT_TRUE(fs::is_symlink(folder_ / "link.mp3.part"));
-  EXPECT_EQ(ReadAll(outside), "keep me");
+  EXPECT_EQ(test::ReadFile(outside), "keep me");
 }
 
 }  // namespace
