@@ -22,17 +22,18 @@ class WatchedOutput final : public AudioOutput {
   explicit WatchedOutput(std::atomic<int64_t>& heardAt)
       : inner_(MakeNullOutput()), heardAt_(heardAt) {}
   bool Open(int sampleRate, int channels, RenderFn render) override {
-    return inner_->Open(sampleRate, channels,
-                        [this, render, channels](int16_t* samples, size_t frames) {
-                          render(samples, frames);
-                          if (heardAt_.load() != 0) return;
-                          for (size_t i = 0; i < frames * static_cast<size_t>(channels); ++i) {
-                            if (samples[i] != 0) {
-                              heardAt_.store(Clock::now().time_since_epoch().count());
-                              return;
-                            }
-                          }
-                        });
+    return inner_->Open(
+        sampleRate, channels,
+        [this, render, channels](int16_t* samples, size_t frames, Clock::time_point heardAt) {
+          render(samples, frames, heardAt);
+          if (heardAt_.load() != 0) return;
+          for (size_t i = 0; i < frames * static_cast<size_t>(channels); ++i) {
+            if (samples[i] != 0) {
+              heardAt_.store(Clock::now().time_since_epoch().count());
+              return;
+            }
+          }
+        });
   }
   bool Start() override { return inner_->Start(); }
   void Stop() override { inner_->Stop(); }

@@ -80,9 +80,11 @@ bool AudioEngine::Init(int frequency) {
   std::lock_guard lock(impl_->mutex);
   if (impl_->initialised || !impl_->output || frequency <= 0) return false;
   Mixer* mixer = &impl_->mixer;
-  if (!impl_->output->Open(frequency, kEngineChannels, [mixer](int16_t* samples, size_t frames) {
-        mixer->Render(samples, frames);
-      })) {
+  if (!impl_->output->Open(frequency, kEngineChannels,
+                           [mixer, frequency](int16_t* samples, size_t frames,
+                                              std::chrono::steady_clock::time_point heardAt) {
+                             mixer->Render(samples, frames, heardAt, frequency);
+                           })) {
     return false;
   }
   // Started once to be sure it can be, then left to rest until a stream plays.
@@ -231,7 +233,7 @@ bool AudioEngine::ChannelGetFFT2048(HSTREAM handle, float* magnitudes1024) {
   const auto stream = impl_->Find(handle);
   if (!stream || !magnitudes1024) return false;
   std::array<float, kFftSize> samples{};
-  stream->Snapshot(samples.data());
+  stream->Snapshot(samples.data(), std::chrono::steady_clock::now());
   std::lock_guard lock(impl_->fftMutex);
   impl_->fft.Magnitudes(samples.data(), magnitudes1024);
   return true;

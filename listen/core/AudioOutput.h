@@ -2,6 +2,7 @@
 // Where the engine's mixed samples go. The output pulls: its own thread (the
 // device's callback, or a timer thread) asks for the next frames whenever it
 // needs them, so the engine never blocks waiting for the device.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -11,9 +12,12 @@ namespace kalvora {
 
 class AudioOutput {
  public:
-  // Fills `frames` interleaved frames of signed 16-bit samples. Runs on the
-  // output's thread, so it must not wait for anything held for long.
-  using RenderFn = std::function<void(int16_t* samples, size_t frames)>;
+  // Fills `frames` interleaved frames of signed 16-bit samples, the first of
+  // which reaches the listener at `heardAt` (what the device still holds
+  // lies between). Runs on the output's thread, so it must not wait for
+  // anything held for long.
+  using RenderFn = std::function<void(int16_t* samples, size_t frames,
+                                      std::chrono::steady_clock::time_point heardAt)>;
 
   virtual ~AudioOutput() = default;
 

@@ -10,7 +10,7 @@ namespace {
 
 // About 0.37 s of audio between the decoder and the output.
 constexpr size_t kRingFrames = 16384;
-// How long the decoder sleeps when the ring is full: well under the ring's length.
+// The shortest the decoder sleeps when the ring is full.
 constexpr std::chrono::milliseconds kRingPoll{20};
 // Input is fed in blocks, so libmpg123 never holds a copy of the whole file.
 constexpr int64_t kFeedBlock = 16 * 1024;
@@ -20,10 +20,12 @@ constexpr int64_t kFeedBlock = 16 * 1024;
 AudioStream::AudioStream(CookieStore* cookies, const Options& options)
     : decodeOnly_(options.decodeOnly),
       idleLimit_(options.timeout),
+      sampleRate_(options.sampleRate > 0 ? options.sampleRate : kEngineRate),
       startLimit_(options.startLimit),
       download_(cookies, mutex_, changed_),
       decoder_(options.sampleRate),
-      ring_(kRingFrames, kEngineChannels) {}
+      ring_(kRingFrames, kEngineChannels),
+      tap_(options.sampleRate) {}
 
 std::unique_ptr<AudioStream> AudioStream::Create(CookieStore* cookies, const Options& options) {
   return std::unique_ptr<AudioStream>(new AudioStream(cookies, options));
@@ -228,7 +230,7 @@ void AudioStream::DecodeLoop() {
       pending_ += written * kEngineChannels;
       pendingFrames_ -= written;
       decodedPos_ += static_cast<int64_t>(written) * kBytesPerFrame;
-      if (pendingFrames_ > 0) changed_.wait_for(lock, kRingPoll);
+      if (pendingFrames_ > 0) changed_.wait_for(lock, RefillWait());
       continue;
     }
     if (decodeEnded_) {
@@ -237,6 +239,18 @@ void AudioStream::DecodeLoop() {
     }
     Produce(lock);
   }
+}
+
+// A full ring is left to drain to half before the decoder comes back: one
+// wake-up a refill instead of one every few milliseconds, with still half the
+// ring's time in hand when it does. A seek or a stop wakes it at once.
+std::chrono::milliseconds AudioStream::RefillWait() const {
+  const size_t queued = ring_.Available();
+  const size_t half = kRingFrames / 2;
+  if (queued <= half) return kRingPoll;
+  const auto drain = std::chrono::milliseconds(static_cast<int64_t>(queued - half) * 1000 /
+                                               static_cast<int64_t>(sampleRate_));
+  return std::max(kRingPoll, drain);
 }
 
 void AudioStream::TakeFlush() {
@@ -249,7 +263,8 @@ void AudioStream::TakeFlush() {
   playingEpoch_.store(epoch, std::memory_order_release);
 }
 
-void AudioStream::Render(int32_t* mix, int16_t* scratch, size_t frames) {
+void AudioStream::Render(int32_t* mix, int16_t* scratch, size_t frames,
+                         std::chrono::steady_clock::time_point heardAt) {
   TakeFlush();
   if (state_.load(std::memory_order_acquire) != State::Playing) return;
   const uint32_t epoch = playingEpoch_.load(std::memory_order_relaxed);
@@ -260,7 +275,7 @@ void AudioStream::Render(int32_t* mix, int16_t* scratch, size_t frames) {
   }
   const size_t count = ring_.Read(scratch, frames);
   if (count > 0) {
-    tap_.Record(scratch, count);
+    tap_.Record(scratch, count, heardAt);
     const float volume = volume_.load(std::memory_order_relaxed);
     for (size_t i = 0; i < count * kEngineChannels; ++i) {
       mix[i] += static_cast<int32_t>(static_cast<float>(scratch[i]) * volume);

@@ -66,11 +66,16 @@ class AudioStream {
   bool SetPosition(int64_t bytes);
   void SetVolume(float volume) { volume_.store(volume, std::memory_order_relaxed); }
   int64_t FilePosition(FilePosition mode) const;
-  void Snapshot(float* samples) const { tap_.Snapshot(samples); }
+  // The window that ends where the listener is at `now`.
+  void Snapshot(float* samples, std::chrono::steady_clock::time_point now) const {
+    tap_.Snapshot(samples, now);
+  }
 
   // Output thread: adds up to `frames` frames of this stream, at its volume,
-  // to `mix`; `scratch` has room for `frames` frames.
-  void Render(int32_t* mix, int16_t* scratch, size_t frames);
+  // to `mix`; `scratch` has room for `frames` frames; the first of them is
+  // heard at `heardAt`.
+  void Render(int32_t* mix, int16_t* scratch, size_t frames,
+              std::chrono::steady_clock::time_point heardAt);
 
   // Decode-only streams: fills `buffer` with up to `bytes` bytes of PCM,
   // waiting for the download when it must; the count given, 0 at the end.
@@ -92,10 +97,12 @@ class AudioStream {
   void ApplySeek(std::unique_lock<std::mutex>& lock);
   void MarkEnded();
   void TakeFlush();
+  std::chrono::milliseconds RefillWait() const;
   void RequestSeek(int64_t bytes);
 
   const bool decodeOnly_;
   const std::chrono::milliseconds idleLimit_;
+  const int sampleRate_;
   const std::chrono::milliseconds startLimit_;
 
   std::mutex mutex_;

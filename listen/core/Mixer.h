@@ -3,6 +3,7 @@
 // guarded by a mutex that the output thread holds while it mixes one block;
 // other threads hold it only to add or remove a stream, so the output thread
 // never waits for long.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -18,8 +19,10 @@ class Mixer {
   void Add(AudioStream* stream);
   // Once it returns, the output thread no longer uses `stream`.
   void Remove(AudioStream* stream);
-  // Output thread: fills `frames` interleaved stereo frames.
-  void Render(int16_t* out, size_t frames);
+  // Output thread: fills `frames` interleaved stereo frames at
+  // `sampleRate`, the first of which is heard at `heardAt`.
+  void Render(int16_t* out, size_t frames, std::chrono::steady_clock::time_point heardAt,
+              int sampleRate);
 
  private:
   std::mutex mutex_;

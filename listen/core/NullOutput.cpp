@@ -72,7 +72,7 @@ class NullOutput final : public AudioOutput {
       }
       rendering_ = true;
       lock.unlock();
-      render_(block_.data(), kBlockFrames);
+      render_(block_.data(), kBlockFrames, std::chrono::steady_clock::now());
       lock.lock();
       rendering_ = false;
       idle_.notify_all();

@@ -1,11 +1,20 @@
 #include <portaudio.h>
 
+#include <chrono>
 #include <memory>
 
 #include "listen/core/AudioOutput.h"
 
 namespace kalvora {
 namespace {
+
+// What the device may hold ahead of the listener, in seconds. A sound
+// server's default low latency (under 10 ms through ALSA) wakes the
+// callback and the server's own thread hundreds of times a second, costs
+// about 2 % of a core more while playing, and underruns on a busy machine;
+// a tenth of a second is still quicker than a person notices after a
+// pause or a seek. The spectrum looks behind it, so it stays in step.
+constexpr double kOutputLatency = 0.1;
 
 // PortAudio's library-wide initialisation is counted by PortAudio itself, so
 // each output holds one reference for as long as it is open.
@@ -61,14 +70,23 @@ class PortAudioOutput final : public AudioOutput {
     if (!session->ok()) return false;
     render_ = std::move(render);
     PaStream* raw = nullptr;
-    // Fails with paDeviceUnavailable on a machine without a sound device.
-    if (Pa_OpenDefaultStream(&raw, 0, channels, paInt16, sampleRate, paFramesPerBufferUnspecified,
-                             &PortAudioOutput::Callback, this) != paNoError) {
+    const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+    // paNoDevice on a machine without a sound device.
+    const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
+    PaStreamParameters parameters{};
+    parameters.device = device;
+    parameters.channelCount = channels;
+    parameters.sampleFormat = paInt16;
+    parameters.suggestedLatency = kOutputLatency;
+    if (!info || Pa_OpenStream(&raw, nullptr, &parameters, sampleRate, paFramesPerBufferUnspecified,
+                               paNoFlag, &PortAudioOutput::Callback, this) != paNoError) {
       render_ = nullptr;
       return false;
     }
     session_ = std::move(session);
     stream_ = PaStreamHandle(raw);
+    const PaStreamInfo* opened = Pa_GetStreamInfo(raw);
+    latency_ = opened ? opened->outputLatency : kOutputLatency;
     return true;
   }
 
@@ -92,8 +110,16 @@ class PortAudioOutput final : public AudioOutput {
 
  private:
   static int Callback(const void*, void* output, unsigned long frames,
-                      const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* self) {
-    static_cast<PortAudioOutput*>(self)->render_(static_cast<int16_t*>(output), frames);
+                      const PaStreamCallbackTimeInfo* time, PaStreamCallbackFlags, void* self) {
+    auto* me = static_cast<PortAudioOutput*>(self);
+    // The device's own figure when it gives a sane one, else what the
+    // stream was opened with.
+    double ahead = time ? time->outputBufferDacTime - time->currentTime : 0.0;
+    if (!(ahead > 0.0 && ahead < 2.0)) ahead = me->latency_;
+    const auto heardAt = std::chrono::steady_clock::now() +
+                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double>(ahead));
+    me->render_(static_cast<int16_t*>(output), frames, heardAt);
     return paContinue;
   }
 
@@ -101,6 +127,7 @@ class PortAudioOutput final : public AudioOutput {
   std::unique_ptr<PortAudioSession> session_;
   PaStreamHandle stream_;
   RenderFn render_;
+  double latency_ = kOutputLatency;
 };
 
 }  // namespace

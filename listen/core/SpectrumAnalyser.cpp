@@ -2,6 +2,7 @@
 
 #include <kissfft/kiss_fftr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -24,26 +25,56 @@ const std::array<float, kFftSize>& HannWindow() {
 
 }  // namespace
 
-void SampleTap::Record(const int16_t* frames, size_t count) {
-  uint64_t at = written_.load(std::memory_order_relaxed);
-  if (count > kFftSize) {
-    // Only the last kFftSize samples can ever be read.
-    frames += 2 * (count - kFftSize);
-    at += count - kFftSize;
-    count = kFftSize;
+SampleTap::SampleTap(int sampleRate)
+    : sampleRate_(sampleRate > 0 ? sampleRate : 1), epoch_(Clock::now()) {}
+
+double SampleTap::FramesSinceEpoch(Clock::time_point t) const {
+  return std::chrono::duration<double>(t - epoch_).count() * sampleRate_;
+}
+
+void SampleTap::Store(const int16_t* frames, size_t count, int64_t at) {
+  if (count > kCapacity) {
+    // Only the last kCapacity samples can ever be read.
+    frames += 2 * (count - kCapacity);
+    at += static_cast<int64_t>(count - kCapacity);
+    count = kCapacity;
   }
   for (size_t i = 0; i < count; ++i, ++at) {
     const float mono =
         (static_cast<float>(frames[2 * i]) + static_cast<float>(frames[2 * i + 1])) / 65536.0f;
-    ring_[at % kFftSize].store(mono, std::memory_order_relaxed);
+    ring_[static_cast<size_t>(at) % kCapacity].store(mono, std::memory_order_relaxed);
   }
   written_.store(at, std::memory_order_release);
 }
 
-void SampleTap::Snapshot(float* samples) const {
-  const uint64_t end = written_.load(std::memory_order_acquire);
+void SampleTap::Record(const int16_t* frames, size_t count, Clock::time_point heardAt) {
+  const int64_t first = written_.load(std::memory_order_relaxed);
+  const auto anchor = first - static_cast<int64_t>(std::floor(FramesSinceEpoch(heardAt)));
+  heardAtEpoch_.store(anchor, std::memory_order_relaxed);
+  Store(frames, count, first);
+}
+
+void SampleTap::Record(const int16_t* frames, size_t count) {
+  heardAtEpoch_.store(kUnheard, std::memory_order_relaxed);
+  Store(frames, count, written_.load(std::memory_order_relaxed));
+}
+
+void SampleTap::Snapshot(float* samples, Clock::time_point now) const {
+  const int64_t written = written_.load(std::memory_order_acquire);
+  const int64_t anchor = heardAtEpoch_.load(std::memory_order_relaxed);
+  int64_t end = written;
+  if (anchor != kUnheard) {
+    end = anchor + static_cast<int64_t>(std::floor(FramesSinceEpoch(now)));
+    // Not yet recorded is not yet known; overwritten is gone.
+    const auto oldest = written - static_cast<int64_t>(kCapacity - kFftSize);
+    end = std::clamp(end, std::max<int64_t>(oldest, 0), written);
+  }
+  const int64_t begin = end - static_cast<int64_t>(kFftSize);
   for (size_t i = 0; i < kFftSize; ++i) {
-    samples[i] = ring_[(end + i) % kFftSize].load(std::memory_order_relaxed);
+    const int64_t at = begin + static_cast<int64_t>(i);
+    // Before the first frame, silence.
+    samples[i] =
+        at < 0 ? 0.0f : ring_[static_cast<size_t>(at) % kCapacity].load(std::memory_order_relaxed);
   }
 }
 

@@ -172,7 +172,10 @@ void Player::PlayerLengthTimer() {
   }
 }
 
-void Player::MusicProgressChange() { controls_.MusicProgress->repaint(); }
+// Painted in this same turn of the event loop, together with the time label
+// and the spectrum: a repaint of its own would push one more picture to the
+// screen ten times a second while a track plays.
+void Player::MusicProgressChange() { controls_.MusicProgress->update(); }
 
 void Player::MusicProgressMouseUp(int x) {
   QSlider* bar = controls_.MusicProgress;
@@ -198,7 +201,7 @@ void Player::VolumeTrackBarChange() {
   services_.settings->Change([position](SettingsValues& v) { v.volume = position; });
   SetVolume(static_cast<float>(position) / 100.0f);
   services_.setVolumeBtnImage(VolumeButtonImage(position));
-  controls_.VolumeTrackBar->repaint();
+  controls_.VolumeTrackBar->update();
 }
 
 void Player::VolumeBtnClick() {

@@ -10,6 +10,8 @@ SpectrumDisplay::SpectrumDisplay(PaintBoxWidget* paintBox, const Player& player)
       player_(player),
       SpectrumBitmap(paintBox->size(), QImage::Format_RGB32),
       frame_(paintBox->height()) {
+  // The picture covers the box: nothing beneath needs painting first.
+  paintBox_->setAttribute(Qt::WA_OpaquePaintEvent);
   SpectrumFrame::Clear(View());
 }
 

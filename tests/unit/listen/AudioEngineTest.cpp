@@ -31,8 +31,9 @@ using test::WaitFor;
 constexpr int64_t kBytesPerSecond = 44100 * 4;
 constexpr double kBinHz = 44100.0 / 2048.0;
 
-// An output the test drives itself: each Pull renders frames right away, so
-// positions and samples are exact and nothing depends on timing.
+// An output the test drives itself: each Pull renders frames right away, as
+// already heard, so positions and samples are exact and nothing depends on
+// timing.
 class ManualOutput final : public AudioOutput {
  public:
   bool Open(int, int, RenderFn render) override {
@@ -44,7 +45,10 @@ class ManualOutput final : public AudioOutput {
   void Close() override {}
   std::vector<int16_t> Pull(size_t frames) {
     std::vector<int16_t> samples(frames * 2);
-    render_(samples.data(), frames);
+    const auto heardAt = std::chrono::steady_clock::now() -
+                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double>(static_cast<double>(frames) / 44100.0));
+    render_(samples.data(), frames, heardAt);
     return samples;
   }
 

@@ -97,7 +97,7 @@ class MixerTest : public ::testing::Test {
           std::vector<int64_t> before;
           for (const Source* source : sources) before.push_back(FramesPlayed(*source));
           std::fill(block.begin(), block.end(), int16_t{0x1234});
-          mixer.Render(block.data(), kBlockFrames);
+          mixer.Render(block.data(), kBlockFrames, std::chrono::steady_clock::now(), kEngineRate);
           std::vector<int64_t> sum(block.size(), 0);
           for (size_t s = 0; s < sources.size(); ++s) {
             const Source& source = *sources[s];
@@ -183,7 +183,7 @@ TEST_F(MixerTest, WithNoStreamTheOutputIsSilence) {
   ASSERT_NE(source.stream, nullptr);
   Mixer mixer;
   std::vector<int16_t> block(kBlockFrames * kEngineChannels, 0x1234);
-  mixer.Render(block.data(), kBlockFrames);
+  mixer.Render(block.data(), kBlockFrames, std::chrono::steady_clock::now(), kEngineRate);
   EXPECT_EQ(block, std::vector<int16_t>(block.size(), 0));
 
   // Once removed, a stream is neither heard nor moved on.
@@ -192,7 +192,7 @@ TEST_F(MixerTest, WithNoStreamTheOutputIsSilence) {
   mixer.Remove(source.stream.get());
   const int64_t stoppedAt = FramesPlayed(source);
   std::fill(block.begin(), block.end(), int16_t{0x1234});
-  mixer.Render(block.data(), kBlockFrames);
+  mixer.Render(block.data(), kBlockFrames, std::chrono::steady_clock::now(), kEngineRate);
   EXPECT_EQ(block, std::vector<int16_t>(block.size(), 0));
   EXPECT_EQ(FramesPlayed(source), stoppedAt);
 }
