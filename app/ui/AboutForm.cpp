@@ -14,8 +14,14 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent) {
   Image = new QLabel(this);
   Image->setObjectName(QStringLiteral("Image"));
   Image->setGeometry(0, 0, 349, 332);
-  Image->setPixmap(AboutPicture(QSize(349, 332)));
   Image->installEventFilter(this);
+}
+
+void TAboutForm::showEvent(QShowEvent* event) {
+  // Drawn when first shown, not while the program starts: most runs never
+  // open this window.
+  if (Image->pixmap().isNull()) Image->setPixmap(AboutPicture(QSize(349, 332)));
+  QDialog::showEvent(event);
 }
 
 void TAboutForm::ImageClick() { close(); }

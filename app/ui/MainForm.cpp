@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
 #include "app/ui/AboutForm.h"
@@ -42,6 +43,10 @@ TErrorForm* ErrorForm = nullptr;
 TAutoUpdateForm* AutoUpdateForm = nullptr;
 
 namespace {
+
+// How long a shown window waits for its first picture before its start-up
+// steps run anyway.
+constexpr int kFirstFrameWait = 250;
 
 QTreeWidget* MakeList(QWidget* parent, const char* name, const QRect& place) {
   auto* list = new QTreeWidget(parent);
@@ -444,11 +449,27 @@ void TMainForm::showEvent(QShowEvent* event) {
   if (formShowQueued_) return;
   formShowQueued_ = true;
   CentreOnScreen();
-  // The start-up steps run from the message loop right after the first
-  // showing, so the window is on screen while they block.
+  // A window the system never paints (shown on a hidden desktop) gets its
+  // start-up steps all the same, a moment later.
+  QTimer::singleShot(kFirstFrameWait, this, [this] { PostStartSteps(); });
+}
+
+void TMainForm::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  PostStartSteps();
+}
+
+void TMainForm::PostStartSteps() {
+  if (!formShowQueued_ || startStepsPosted_) return;
+  startStepsPosted_ = true;
+  // The start-up steps run from the message loop once the window's first
+  // picture has gone to the screen: a person sees the window at once, and
+  // it stays on screen while the steps block. The sound output opens then
+  // too, so its device scan does not compete with the first picture.
   QMetaObject::invokeMethod(
       this,
       [this] {
+        Player_->OpenOutput();
         Guarded([this] { FormShow(); });
         startupDone_ = true;
         SearchBox->setEnabled(true);

@@ -151,6 +151,7 @@ class TMainForm : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -161,8 +162,10 @@ class TMainForm : public QWidget {
   void WireEvents();
   void NameForScreenReaders();
   void CentreOnScreen();
+  void PostStartSteps();
   bool shown_ = false;
   bool formShowQueued_ = false;
+  bool startStepsPosted_ = false;
   bool closing_ = false;
   bool startupDone_ = false;
   bool passwordAsked_ = false;

@@ -28,7 +28,7 @@ Player::Player(PlayerControls controls, PlayerServices services)
 }
 
 Player::~Player() {
-  AwaitOutput();
+  if (outputOpener_.joinable()) outputOpener_.join();
   // The engine's download threads call back into this object until the
   // engine has gone, so it goes first.
   engine_.reset();
@@ -36,8 +36,6 @@ Player::~Player() {
 
 void Player::StartUp() {
   engine_ = CreateAudioEngine(services_.cookies);
-  // Without an output every stream creation fails later; nothing to say now.
-  outputOpener_ = std::thread([engine = engine_.get()] { engine->Init(44100); });
   // Every position has its picture, the start-up volume too.
   services_.setVolumeBtnImage(VolumeButtonImage(controls_.VolumeTrackBar->value()));
 }
@@ -98,7 +96,15 @@ void Player::Play(int index) {
   services_.setPlaybuttonImage(2);
 }
 
+void Player::OpenOutput() {
+  if (outputOpening_ || !engine_) return;
+  outputOpening_ = true;
+  // Without an output every stream creation fails later; nothing to say now.
+  outputOpener_ = std::thread([engine = engine_.get()] { engine->Init(44100); });
+}
+
 void Player::AwaitOutput() {
+  OpenOutput();
   if (outputOpener_.joinable()) outputOpener_.join();
 }
 

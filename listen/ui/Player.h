@@ -63,10 +63,13 @@ class Player {
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
-  // Opens the audio output; run once while the main window is created. The
-  // opening (the sound system's device scan) goes on off this thread, so the
-  // window shows without waiting for it; the first stream waits for it.
+  // Prepares the player; run once while the main window is created.
   void StartUp();
+  // Opens the audio output, once: the opening (the sound system's device
+  // scan, libraries loaded by the dozen) goes on off this thread, and the
+  // window asks for it only after its first picture is on the screen, so
+  // neither waits for the other; the first stream waits for it.
+  void OpenOutput();
   void Play(int index);
   void PlayURL(const std::string& url);
   void SetVolume(float value);
@@ -104,7 +107,7 @@ class Player {
   void ApplyPlayButtonRule(bool pointerOver);
   // Frees the current stream; its download stops and no longer reports.
   void ReleaseStream();
-  // Waits for the output's opening, should it still go on.
+  // Opens the output if nobody has yet, and waits for the opening.
   void AwaitOutput();
 
   PlayerControls controls_;
@@ -124,6 +127,7 @@ class Player {
   std::unique_ptr<AudioEngine> engine_;
   // Opens the engine's output; joined before the engine goes.
   std::thread outputOpener_;
+  bool outputOpening_ = false;
 };
 
 }  // namespace kalvora

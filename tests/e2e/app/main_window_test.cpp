@@ -14,6 +14,7 @@
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
 
 namespace kalvora {
@@ -22,6 +23,16 @@ namespace {
 using namespace std::chrono_literals;
 
 using test::AppHarness;
+
+// Drops the events of one type sent to the objects it watches.
+class EventSwallower final : public QObject {
+ public:
+  explicit EventSwallower(QEvent::Type type) : type_(type) {}
+  bool eventFilter(QObject*, QEvent* event) override { return event->type() == type_; }
+
+ private:
+  QEvent::Type type_;
+};
 
 // No service: these tests never get as far as a log-in.
 TMainForm& Form(AppHarness& app) { return app.main(); }
@@ -104,6 +115,7 @@ TEST(MainWindow, ClickingTheAboutPictureClosesTheWindow) {
   about.show();
   test::PumpFor(20ms);
   ASSERT_TRUE(about.isVisible());
+  EXPECT_FALSE(about.Image->pixmap().isNull());
   QTest::mouseClick(about.Image, Qt::LeftButton, Qt::NoModifier, QPoint(300, 20));
   EXPECT_FALSE(about.isVisible());
 }
@@ -206,6 +218,24 @@ TEST(MainWindow, StartsCentredOnItsScreen) {
     // Taller than the screen: the title bar stays on it.
     EXPECT_EQ(place.top(), screen.top());
   }
+}
+
+// The start-up steps wait for the window's first picture; a window the
+// system never paints (shown on a hidden desktop) must not wait for ever.
+TEST(MainWindow, AWindowNeverPaintedStillLogsInAndOpensTheSearch) {
+  test::DemoService service;
+  test::HarnessOptions options;
+  options.hostPort = service.hostPort();
+  AppHarness app(options);
+  // Every paint of the main window is swallowed before it gets there.
+  EventSwallower unpainted(QEvent::Paint);
+  app.onWindowsCreated = [&app, &unpainted] { app.main().installEventFilter(&unpainted); };
+  app.Start();
+  TMainForm& form = app.main();
+  EXPECT_TRUE(form.StartupDone());
+  EXPECT_TRUE(form.Shown());
+  EXPECT_TRUE(form.SearchBox->isEnabled());
+  EXPECT_EQ(service.requests("/login_done").size(), 1u);
 }
 
 TEST(MainWindow, DataFolderIsMadeWithItsMissingParents) {
