@@ -103,25 +103,43 @@ HttpPage HttpClient::Fetch(HttpRequest request) {
 }
 
 StreamResult HttpClient::Stream(HttpRequest request, const StreamHandlers& handlers) {
+  using Clock = std::chrono::steady_clock;
   for (int hop = 0;; ++hop) {
     bool redirected = false;
+    size_t redirectBody = 0;
+    Clock::time_point lastRedirectByte;
     TransferCallbacks callbacks;
     callbacks.onHead = [&](const HttpResponseHead& head) {
       redirected = IsRedirect(head.status, redirectStatuses) && !head.location.empty();
-      if (redirected) return readRedirectBodies;
+      if (redirected) {
+        lastRedirectByte = Clock::now();
+        return readRedirectBodies;
+      }
       return !handlers.onHead || handlers.onHead(head);
     };
     callbacks.onBody = [&](const char* data, size_t size) {
-      if (redirected) return true;
+      if (redirected) {
+        // The ticks may come only with the bytes of a slow trickle: a gap
+        // is judged here too, once it has ended.
+        const Clock::time_point now = Clock::now();
+        if (now - lastRedirectByte > redirectBodyIdleLimit) return false;
+        lastRedirectByte = now;
+        redirectBody += size;
+        return redirectBody <= maxRedirectBodyBytes;
+      }
       return !handlers.onBody || handlers.onBody(data, size);
+    };
+    callbacks.onTick = [&] {
+      return !redirected || Clock::now() - lastRedirectByte <= redirectBodyIdleLimit;
     };
     StreamResult result;
     result.transfer = transfer_->Perform(request, callbacks);
     // A redirect cut short is where the chain ends: its target is not taken
-    // from an answer that did not arrive whole (unless only its body, left
-    // unread on purpose, is missing).
-    const bool whole = result.transfer.end == TransferEnd::Complete ||
-                       (!readRedirectBodies && result.transfer.end == TransferEnd::Stopped);
+    // from an answer that did not arrive whole. Only its body may be missing,
+    // when this client stopped reading it (no caller's handler sees a
+    // redirect, so a stop there is always this client's).
+    const bool whole =
+        result.transfer.end == TransferEnd::Complete || result.transfer.end == TransferEnd::Stopped;
     if (!redirected || !whole) return result;
     if (hop >= maxRedirects) {
       result.tooManyRedirects = true;

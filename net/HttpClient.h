@@ -4,6 +4,7 @@
 // either returns the final body (Get, Post) or hands it on as it arrives
 // (Stream). Get and Post report failures as exceptions; Stream leaves that
 // to its caller.
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -41,6 +42,13 @@ class EPageTooLarge : public std::runtime_error {
 // The most bytes a page body (Get, Post) may have; a larger one is an error,
 // so no server can make the program hold more of it in memory.
 inline constexpr size_t kMaxPageBytes = size_t{16} << 20;
+
+// How much of a redirect's body is read, and how long a wait for its next
+// byte may last, before the client stops reading it and follows the target
+// on a new connection: a server cannot hold a call up with a redirect's head
+// and a body that never ends.
+inline constexpr size_t kMaxRedirectBodyBytes = size_t{64} << 10;
+inline constexpr std::chrono::milliseconds kRedirectBodyIdleLimit{10000};
 
 // The message of the exception thrown when a chain of redirects is longer
 // than a caller allows.
@@ -90,9 +98,13 @@ class HttpClient {
   RedirectStatuses redirectStatuses = RedirectStatuses::Standard;
   // Whether a redirect's body is read (and dropped) before its target is
   // asked, so the connection carries the next request. Without, the
-  // connection is dropped once the redirect's head is in: no body a server
-  // sends with a redirect can hold the call up.
+  // connection is dropped once the redirect's head is in. Either way no body
+  // a server sends with a redirect can hold the call up: past either bound
+  // below its connection is dropped and the target followed. The final
+  // answer's body has neither bound.
   bool readRedirectBodies = true;
+  size_t maxRedirectBodyBytes = kMaxRedirectBodyBytes;
+  std::chrono::milliseconds redirectBodyIdleLimit = kRedirectBodyIdleLimit;
 
   // The final page; throws EIdSocketError, EIdHTTPProtocolException or,
   // for a body over kMaxPageBytes, EPageTooLarge.
@@ -100,9 +112,10 @@ class HttpClient {
   HttpPage Post(const std::string& url, const std::string& contentType, const std::string& body);
 
   // Sends `request` and follows its redirects: each redirect's body is read
-  // and dropped (its connection then carries the next request), a 303, and a
-  // 301 or 302 answering a POST, turn the request into a GET. Only the final
-  // response's head and body go to `handlers`. Throws nothing of its own.
+  // and dropped (within the bounds above; its connection then carries the
+  // next request), a 303, and a 301 or 302 answering a POST, turn the
+  // request into a GET. Only the final response's head and body go to
+  // `handlers`. Throws nothing of its own.
   StreamResult Stream(HttpRequest request, const StreamHandlers& handlers);
 
   // From any thread: makes a running call end at once, and every later one

@@ -123,6 +123,10 @@ struct HttpTransfer::Impl {
       impl->answerTimedOut = true;
       return 1;
     }
+    if (impl->callbacks->onTick && !impl->callbacks->onTick()) {
+      impl->stoppedByCallback = true;
+      return 1;
+    }
     return 0;
   }
 

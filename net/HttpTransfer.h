@@ -81,6 +81,10 @@ struct TransferCallbacks {
   std::function<bool(const HttpResponseHead&)> onHead;
   // Each block of the body. Return false to stop.
   std::function<bool(const char* data, size_t size)> onBody;
+  // Called about once a second however little arrives, and more often while
+  // bytes flow, so a caller can judge how long it has waited. Return false
+  // to stop.
+  std::function<bool()> onTick;
 };
 
 class HttpTransfer {

@@ -18,6 +18,7 @@
 #include "app/ui/Forms.h"
 #include "app/ui/HistoryCompletion.h"
 #include "app/ui/MprisService.h"
+#include "app/ui/NamedComboBox.h"
 #include "app/ui/PasswordForm.h"
 #include "app/ui/Pictures.h"
 #include "app/ui/SecretStore.h"
@@ -128,7 +129,7 @@ void TMainForm::CreateControls() {
   SearchGroupBox = new QGroupBox(QStringLiteral("Имя песни"), this);
   SearchGroupBox->setObjectName(QStringLiteral("SearchGroupBox"));
   SearchGroupBox->setGeometry(8, 8, 714, 57);
-  SearchBox = new QComboBox(SearchGroupBox);
+  SearchBox = new NamedComboBox(SearchGroupBox);
   SearchBox->setObjectName(QStringLiteral("SearchBox"));
   SearchBox->setGeometry(16, 23, 664, 22);
   SearchBox->setEditable(true);
@@ -265,6 +266,9 @@ void TMainForm::NameForScreenReaders() {
   // The controls that show only a picture, and the lists, get the names a
   // screen reader reads out.
   SearchBox->setAccessibleName(QStringLiteral("Поиск"));
+  // So is the text field inside the box, which a screen reader meets first:
+  // it has the keyboard while one types.
+  SearchBox->lineEdit()->setAccessibleName(QStringLiteral("Поиск"));
   ScanBtn->setAccessibleName(QStringLiteral("Найти"));
   MusicView->setAccessibleName(QStringLiteral("Результаты"));
   DownloadView->setAccessibleName(QStringLiteral("Загрузки"));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -90,6 +91,20 @@ std::optional<std::string_view> TotalDigits(std::string_view line) {
   return std::nullopt;
 }
 
+// The announced total as a number. Digits beyond what the total can hold
+// still announce a total, only one too large to page through: it counts as
+// the largest the total holds, and the `range` setting bounds the pages as
+// it does for any large total.
+int32_t TotalOf(std::string_view digits) {
+  constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
+  int64_t value = 0;
+  for (const char digit : digits) {
+    value = value * 10 + (digit - '0');
+    if (value > kLargest) return kLargest;
+  }
+  return static_cast<int32_t>(value);
+}
+
 std::string FileUrlOf(const std::string& args, const std::string& fileHostPattern) {
   std::string file = NthField(args, 4, ",");
   std::erase(file, '\'');
@@ -126,7 +141,7 @@ void ParsMusicList(const std::vector<std::string>& lines, ProgramState& state, b
       if (taken) taken->Add(length);
     }
     if (Contains(line, kTotalMarker)) {
-      if (const auto digits = TotalDigits(line)) state.TotalMusicCount = StrToInt(*digits);
+      if (const auto digits = TotalDigits(line)) state.TotalMusicCount = TotalOf(*digits);
     }
   }
 }

@@ -24,10 +24,11 @@ bool isLengthExists(const ProgramState& state, int32_t length);
 // its server number).
 //
 // The total is read from a line where the total marker is followed by digits
-// and ")"; any other line holding the marker is an ordinary line. A
-// non-numeric duration, or a total too large for 32 bits, raises EConvertError; a track marker in
-// one of the last three lines raises EStringListError (that slot's Length is set by then,
-// MusicCount is not). Once all slots are taken, further tracks of the search are ignored; totals
+// and ")"; any other line holding the marker is an ordinary line. A total
+// beyond 32 bits counts as the largest 32-bit value. A non-numeric duration
+// raises EConvertError; a track marker in one of the last three lines raises
+// EStringListError (that slot's Length is set by then, MusicCount is not).
+// Once all slots are taken, further tracks of the search are ignored; totals
 // are still read.
 void ParsMusicList(const std::vector<std::string>& lines, ProgramState& state, bool killByLength,
                    const std::string& fileHostPattern);

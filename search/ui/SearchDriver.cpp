@@ -7,6 +7,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <QWidget>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,17 +28,28 @@ namespace {
 // Holds the search controls disabled for one search. Leaving the scope, by
 // the end of the search or by an error on its way to the handler, gives them
 // back, so a failed page does not lock searching for the rest of the run.
+//
+// A search typed into the box leaves the keyboard there for the next query.
+// The box lets go of the focus before it is disabled, so that the focus is
+// not passed on to the next control in the tab order: whatever holds it when
+// the search ends was then chosen by the user meanwhile, and keeps it.
 class ScanningScope {
  public:
   ScanningScope(const SearchControls& controls, ProgramState& state)
       : controls_(controls), state_(state) {
     state_.Scanning = true;
+    QWidget* const box = controls_.SearchBox;
+    QWidget* const focus = box->window()->focusWidget();
+    focusBack_ = focus == nullptr || focus == box || box->isAncestorOf(focus);
+    if (focusBack_ && focus) focus->clearFocus();
     controls_.SearchBox->setEnabled(false);
     controls_.ScanBtn->setEnabled(false);
   }
   ~ScanningScope() {
     controls_.ScanBtn->setEnabled(true);
     controls_.SearchBox->setEnabled(true);
+    if (focusBack_ && !controls_.SearchBox->window()->focusWidget())
+      controls_.SearchBox->setFocus(Qt::OtherFocusReason);
     state_.Scanning = false;
   }
   ScanningScope(const ScanningScope&) = delete;
@@ -46,6 +58,7 @@ class ScanningScope {
  private:
   const SearchControls& controls_;
   ProgramState& state_;
+  bool focusBack_ = false;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 """Downloading as a person does: a double click on a row, the download list
-counting up, and the file in the music folder."""
+counting up, and the file in the music folder; the download row's menu
+stopping, retrying and deleting."""
 import os
 import re
 
@@ -42,6 +43,67 @@ class DownloadTest(DesktopCase):
         with open(os.path.join(program.music, files[0]), "rb") as file:
             self.assertEqual(file.read(), served)
         self.assertEqual(f"{len(served) / 1048576:.2f}", running.group(2))
+
+    def test_row_menu_stops_retries_and_deletes_downloads(self):
+        service = self.own(DemoService(self.desktop))
+        program = self.own(Kalvora(self.desktop, service, settings={"hide": "0"}))
+        window = MainWindow(program, self.input)
+        wait_logged_in(service)
+        window.wait_ready()
+        window.search("n:3/dur:60,61,62/kbps:128")
+        window.found()
+        results = window.results()
+        downloads = window.downloads()
+
+        # A download held at its start by a crawling server stops from its
+        # row's menu: the row goes and nothing is left in the music folder.
+        service.set_faults("trickle")
+        window.click_row(results, 0, count=2)
+        self.wait_for("the download's row", lambda: downloads.row_count() == 1)
+        self.choose(window, downloads, ["Остановить"], "Остановить")
+        self.wait_for("the stopped download's row to go", lambda: downloads.row_count() == 0)
+        self.wait_for("an empty music folder", lambda: os.listdir(program.music) == [])
+
+        # A download cut off shows its failure; "Повторить" goes on with it
+        # in the same row until the file is whole.
+        service.set_faults("drop-mid-body")
+        window.click_row(results, 1, count=2)
+        failed = self.wait_for("the failed row", lambda: self.failed_row(downloads))
+        service.set_faults()
+        self.choose(window, downloads, ["Повторить", "Удалить"], "Повторить")
+        self.wait_for("the retried download's row to go", lambda: downloads.row_count() == 0,
+                      timeout=120)
+        files = self.wait_for("the retried file", lambda: self.finished(program.music))
+        self.assertEqual(len(files), 1, files)
+        self.assertIn(failed[0].split(" - ")[0], files[0])
+        track_paths = {r["path"] for r in service.requests("/cs") if "/audio/10002_" in r["path"]}
+        self.assertEqual(len(track_paths), 1, track_paths)
+        with open(os.path.join(program.music, files[0]), "rb") as file:
+            self.assertEqual(file.read(), service.fetch(track_paths.pop()))
+
+        # "Удалить" takes a failed row away with what it left on disk.
+        service.set_faults("drop-mid-body")
+        window.click_row(results, 2, count=2)
+        self.wait_for("the second failed row", lambda: self.failed_row(downloads))
+        self.assertNotEqual(sorted(os.listdir(program.music)), files)
+        self.choose(window, downloads, ["Повторить", "Удалить"], "Удалить")
+        self.wait_for("the deleted row to go", lambda: downloads.row_count() == 0)
+        self.wait_for("only the finished file left",
+                      lambda: sorted(os.listdir(program.music)) == files)
+
+    def choose(self, window, downloads, offered, item):
+        """Right-clicks the download list's only row and clicks `item` in
+        its menu, which offers exactly `offered`."""
+        window.click_row(downloads, 0, button="right")
+        items = window.menu()
+        self.assertEqual(sorted(items), sorted(offered))
+        window.click(items[item])
+        self.wait_for("the menu to close", window.no_menu)
+
+    @staticmethod
+    def failed_row(downloads):
+        rows = downloads.rows()
+        return rows[0] if len(rows) == 1 and rows[0][1].startswith("Ошибка") else None
 
     @staticmethod
     def finished(folder):

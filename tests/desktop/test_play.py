@@ -2,8 +2,6 @@
 the sound server, and the play button pauses and resumes it."""
 import re
 
-import pyatspi
-
 from harness import reader
 from harness.case import DesktopCase, setUpModule  # noqa: F401
 from harness.main_window import MainWindow
@@ -72,7 +70,7 @@ class PlayTest(DesktopCase):
             window.click_row(results, 2, button=button)
         # The display hands events over in order: once a later click has
         # moved the focus, the program has had the ones before it.
-        edit = reader.find(window.search_box(), role_=pyatspi.ROLE_TEXT)
+        edit = window.search_edit()
         window.click(edit)
         self.wait_for("the search box focused", lambda: reader.is_focused(edit))
         self.assertEqual(results.selected_rows(), [0])

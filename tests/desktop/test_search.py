@@ -3,6 +3,7 @@ and pressing Enter, or taking a suggestion from the history."""
 import re
 import urllib.parse
 
+from harness import reader
 from harness.case import DesktopCase, setUpModule  # noqa: F401
 from harness.main_window import MainWindow
 from harness.program import DemoService, Kalvora, wait_logged_in
@@ -43,6 +44,26 @@ class SearchTest(DesktopCase):
         self.assertTrue(0 < found <= 100, found)
         self.assertTrue(all("кино" in name.lower() for name in results.column(0)))
         self.check_sizes_and_bitrates(results)
+
+    def test_after_a_search_the_box_keeps_its_name_and_the_keyboard(self):
+        self.start()
+        self.window.search("Кино")
+        self.window.found()
+        # A screen reader still announces the box, not the query in it.
+        box = self.window.search_box()
+        self.assertEqual(reader.name(box), "Поиск")
+        self.assertEqual(self.window.search_text(), "Кино")
+        # The next query is typed at once, without a click into the box.
+        self.window.search("Кинотеатр", click=False)
+        self.wait_for("the second search's page", lambda: len(
+            self.service.requests("/gsearch.php")) == 2)
+        self.wait_for("the second search's rows", lambda: self.window.found()
+                      == self.window.results().row_count())
+        self.assertEqual([r["path"] for r in self.service.requests("/gsearch.php")],
+                         [first_page("Кино"), first_page("Кинотеатр")])
+        self.assertTrue(all("кинотеатр" in name.lower()
+                            for name in self.window.results().column(0)))
+        self.assertEqual(reader.name(self.window.search_box()), "Поиск")
 
     def check_sizes_and_bitrates(self, results):
         """Every row gets the size the service serves and a bitrate near the

@@ -24,7 +24,9 @@ def start_desktop():
         # Before the accessibility library is first loaded: it reads them once.
         os.environ.update({k: desktop.env[k] for k in
                            ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR")})
+        from . import reader
         from .xinput import Input
+        reader.watch_popup_menus()
         input_ = Input(desktop.env["DISPLAY"])
         input_.add_letters(LETTERS)
         return desktop, input_

@@ -25,14 +25,16 @@ class MainWindow:
                         lambda: reader.find(self.frame, role_=role, name_=name))
 
     def search_box(self):
-        # Kept once found: with a text in it, the box announces the text.
-        if getattr(self, "_search_box", None) is None:
-            self._search_box = self.control("Поиск", pyatspi.ROLE_COMBO_BOX)
-        return self._search_box
+        # Looked up afresh each time: the box is announced by its name
+        # whatever it holds.
+        return self.control("Поиск", pyatspi.ROLE_COMBO_BOX)
+
+    def search_edit(self):
+        """The text field inside the search box, where the typing goes."""
+        return reader.find(self.search_box(), role_=pyatspi.ROLE_TEXT)
 
     def search_text(self):
-        box = self.search_box()
-        return reader.text_of(reader.find(box, role_=pyatspi.ROLE_TEXT))
+        return reader.text_of(self.search_edit())
 
     def results(self):
         return reader.Table(self.control("Результаты"))
@@ -69,10 +71,12 @@ class MainWindow:
         wait_for("a search box that takes input",
                  lambda: reader.is_enabled(self.search_box()), timeout=timeout)
 
-    def search(self, text, key="Return"):
-        """Clicks into the search box, types `text` and presses `key`."""
-        edit = reader.find(self.search_box(), role_=pyatspi.ROLE_TEXT)
-        self.click(edit)
+    def search(self, text, key="Return", click=True):
+        """Clicks into the search box (unless the keyboard is there already:
+        `click` False), types `text` over what it holds and presses `key`."""
+        edit = self.search_edit()
+        if click:
+            self.click(edit)
         wait_for("the search box's keyboard focus", lambda: reader.is_focused(edit))
         self.input.key("a", modifiers=("Control",))
         self.input.key("BackSpace")
@@ -92,6 +96,20 @@ class MainWindow:
                     return int(match.group(1))
             return None
         return wait_for("\"Найдено: N\" in the status bar", look, timeout=timeout)
+
+    def menu(self, timeout=30):
+        """The items of the popup menu on the screen, by name."""
+        def look():
+            menu = reader.popup_menu()
+            if menu is None:
+                return None
+            return {reader.name(item): item
+                    for item in reader.find_all(menu, role_=pyatspi.ROLE_MENU_ITEM)} or None
+        return wait_for("a popup menu on the screen", look, timeout=timeout)
+
+    @staticmethod
+    def no_menu():
+        return reader.popup_menu() is None
 
     def close(self):
         """Closes the main window as the window manager's close box does."""

@@ -120,6 +120,38 @@ def find(root, role_=None, name_=None, pattern=None, showing=True):
     return found[0]
 
 
+# Popup menus hang under no window: a screen reader learns of one from the
+# event its program sends when it shows. Those seen showing, latest last.
+_popup_menus = []
+_SHOWING = "object:state-changed:showing"
+
+
+def _seen_showing(event):
+    try:
+        if event.detail1 == 1 and role(event.source) == pyatspi.ROLE_POPUP_MENU:
+            _popup_menus.append(event.source)
+    except Exception:  # noqa: BLE001 - a menu may be gone already
+        pass
+
+
+def watch_popup_menus():
+    """Listens for menus showing from now on, in every program; done before
+    the programs start, so that they know someone listens."""
+    pyatspi.Registry.registerEventListener(_seen_showing, _SHOWING)
+
+
+def popup_menu():
+    """The latest popup menu that is still on the screen, or None."""
+    pump()
+    for menu in reversed(_popup_menus):
+        try:
+            if is_showing(menu):
+                return menu
+        except Exception:  # noqa: BLE001 - closed and gone
+            continue
+    return None
+
+
 def application(pid, timeout=60):
     """The program's object on the accessibility bus, once it is there."""
     def look():

@@ -2,6 +2,7 @@
 // list, column balancing, fixed column dividers, the about window.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QHeaderView>
 #include <QPushButton>
@@ -202,6 +203,37 @@ TEST(MainWindow, PictureOnlyControlsAndListsHaveNamesForScreenReaders) {
     form.SetPlaybuttonImage(image);
     EXPECT_EQ(AccessibleName(form.Playbutton), names[image]) << image;
   }
+}
+
+TEST(MainWindow, SearchBoxIsAnnouncedByItsNameWhateverItHolds) {
+  AppHarness app;
+  TMainForm& form = Form(app);
+  form.SearchBox->setEditText(QStringLiteral("Кино"));
+  QAccessibleInterface* box = QAccessible::queryAccessibleInterface(form.SearchBox);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->role(), QAccessible::ComboBox);
+  EXPECT_EQ(box->text(QAccessible::Name), QStringLiteral("Поиск"));
+  EXPECT_EQ(box->text(QAccessible::Value), QStringLiteral("Кино"));
+  // Its text field, where the typing goes, carries the name too.
+  ASSERT_EQ(box->childCount(), 2);
+  QAccessibleInterface* edit = box->child(1);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->object(), form.SearchBox->lineEdit());
+  EXPECT_EQ(box->indexOfChild(edit), 1);
+  EXPECT_EQ(edit->parent(), box);
+  EXPECT_EQ(edit->text(QAccessible::Name), QStringLiteral("Поиск"));
+  EXPECT_EQ(box->child(0)->object(), form.SearchBox->view());
+  // Opening the list is its action, as on any combo box. Without a service
+  // the failed log-in has closed the window.
+  form.SearchBox->addItem(QStringLiteral("Кинотеатр"));
+  form.show();
+  QAccessibleActionInterface* actions = box->actionInterface();
+  ASSERT_NE(actions, nullptr);
+  actions->doAction(QAccessibleActionInterface::showMenuAction());
+  EXPECT_TRUE(form.SearchBox->view()->isVisible());
+  EXPECT_TRUE(box->state().expanded);
+  actions->doAction(QAccessibleActionInterface::showMenuAction());
+  EXPECT_FALSE(form.SearchBox->view()->isVisible());
 }
 
 TEST(MainWindow, StartsCentredOnItsScreen) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QLineEdit>
 #include <QTest>
@@ -250,6 +251,80 @@ TEST(SearchWindow, EnterDuringARunningSearchDoesNothing) {
   EXPECT_EQ(w.rows(), 250);
   EXPECT_TRUE(form.SearchBox->isEnabled());
   EXPECT_TRUE(form.ScanBtn->isEnabled());
+}
+
+TEST(SearchWindow, KeyboardComesBackToTheBoxWhenTheSearchEnds) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> faults;
+    QString query;
+    bool failed;
+    bool anyRows;
+  };
+  const Case cases[] = {
+      {"found", {}, QStringLiteral("Кино"), false, true},
+      {"nothing found", {}, QStringLiteral("ъъъ"), false, false},
+      {"failed page", {"search-500"}, QStringLiteral("Кино"), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SearchWindow w(0, false, c.faults);
+    ASSERT_TRUE(w.Search(c.query));
+    EXPECT_EQ(w.app.messages.size(), c.failed ? 1u : 0u);
+    EXPECT_EQ(w.rows() > 0, c.anyRows);
+    EXPECT_EQ(QApplication::focusWidget(), w.form().SearchBox);
+    // The next query is typed at once, through the display, without a click.
+    w.service.setFaults({});
+    QLineEdit* edit = w.form().SearchBox->lineEdit();
+    edit->selectAll();
+    test::TypeText(QStringLiteral("Metallica"));
+    EXPECT_EQ(edit->text(), QStringLiteral("Metallica"));
+    test::SendKey(Qt::Key_Return);
+    ASSERT_TRUE(test::PumpUntil([&] { return !w.pages().empty() && !w.form().State.Scanning; },
+                                kSearchTimeout));
+    EXPECT_EQ(w.pages().back(), Page("Metallica"));
+  }
+}
+
+TEST(SearchWindow, FocusTheUserPutElsewhereStaysThere) {
+  enum class Start { InTheList, Nowhere, ListClickedDuringTheSearch };
+  struct Case {
+    const char* what;
+    Start start;
+    bool endsInTheBox;
+  };
+  const Case cases[] = {
+      {"in the list, search button clicked", Start::InTheList, false},
+      {"nowhere, search button clicked", Start::Nowhere, true},
+      {"list clicked while the search runs", Start::ListClickedDuringTheSearch, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SearchWindow w(9);
+    TMainForm& form = w.form();
+    ASSERT_TRUE(w.Search(QStringLiteral("n:50")));
+    form.SearchBox->setEditText(QStringLiteral("n:250"));
+    if (c.start == Start::InTheList) form.MusicView->setFocus(Qt::MouseFocusReason);
+    if (c.start == Start::Nowhere) {
+      if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+      ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    }
+    bool clicked = false;
+    // Fires inside the first page's fetch, while the window's events go on.
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+      if (!form.State.Scanning || clicked || c.start != Start::ListClickedDuringTheSearch) return;
+      clicked = true;
+      QTest::mouseClick(form.MusicView->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    });
+    probe.start(0);
+    form.ScanBtn->click();
+    ASSERT_TRUE(test::PumpUntil([&] { return !form.State.Scanning; }, kSearchTimeout));
+    EXPECT_EQ(w.rows(), 250);
+    EXPECT_EQ(clicked, c.start == Start::ListClickedDuringTheSearch);
+    EXPECT_EQ(QApplication::focusWidget(),
+              c.endsInTheBox ? static_cast<QWidget*>(form.SearchBox) : form.MusicView);
+  }
 }
 
 TEST(SearchWindow, FailingPageReachesTheHandlerAndTheNextSearchWorks) {

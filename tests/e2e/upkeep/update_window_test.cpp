@@ -244,41 +244,19 @@ TEST(UpdateCheck, RefusedDownloadInstallsNothingAndSaysWhy) {
   }
 }
 
-TEST(UpdateCheck, DownloadThatNeverCompletesIsNotInstalled) {
-  UpdateFolder folder;
-  test::CurrentFolder current(folder.work);
-  DemoService service({"--program", folder.offered.string(), "--sign-key", folder.signKey.string(),
-                       "--fault", "drop-mid-body"});
-  HarnessOptions options;
-  options.hostPort = service.hostPort();
-  options.updateKey = folder.maker.publicBase64;
-  options.settings = {{"update", "1"}, {"errormessages", "0"}};
-  AppHarness app(options);
-  test::UpdateEffects seen;
-  app.onWindowsCreated = [&] {
-    test::Watch(*AutoUpdateForm, seen, folder.installed, [&] { return app.mainClosed(); });
-    CloseIfStillOpenLater();
-  };
-  app.Start();
-
-  // The broken transfer reaches the error handling, and the window closes.
-  ASSERT_EQ(app.messages.size(), 1u);
-  EXPECT_EQ(app.messages[0].icon, MsgIcon::Error);
-  EXPECT_LT(test::readFile(folder.work / "Data.tmp").size(), folder.offeredBytes.size());
-  EXPECT_TRUE(seen.scriptsStarted.empty());
-  EXPECT_FALSE(fs::exists(folder.work / "update.sh"));
-  ExpectStartUpWentOnWithSettingsReachable(app, seen);
-}
-
-TEST(UpdateCheck, FailedUpdateWithReportsOnClosesItsWindowAndStartUpGoesOn) {
-  // Error reports on: the failure still goes to a plain error box, since
-  // every way out of the report window would end the program.
+TEST(UpdateCheck, FailedDownloadClosesItsWindowInstallsNothingAndStartUpGoesOn) {
+  // With error reports on, the failure still goes to a plain error box,
+  // since every way out of the report window would end the program.
   struct Case {
     const char* what;
     std::string fault;
+    const char* errorMessages;
   };
-  const Case cases[] = {{"download cut off", "drop-mid-body"},
-                        {"program file missing", "error-status"}};
+  const Case cases[] = {
+      {"download cut off", "drop-mid-body", "0"},
+      {"download cut off, reports on", "drop-mid-body", "1"},
+      {"program file missing, reports on", "error-status", "1"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     UpdateFolder folder;
@@ -288,7 +266,7 @@ TEST(UpdateCheck, FailedUpdateWithReportsOnClosesItsWindowAndStartUpGoesOn) {
     HarnessOptions options;
     options.hostPort = service.hostPort();
     options.updateKey = folder.maker.publicBase64;
-    options.settings = {{"update", "1"}, {"errormessages", "1"}};
+    options.settings = {{"update", "1"}, {"errormessages", c.errorMessages}};
     AppHarness app(options);
     test::UpdateEffects seen;
     app.onWindowsCreated = [&] {
@@ -297,11 +275,16 @@ TEST(UpdateCheck, FailedUpdateWithReportsOnClosesItsWindowAndStartUpGoesOn) {
     };
     app.Start();
 
+    // The broken transfer reaches the error handling, and the window closes.
     ASSERT_EQ(app.messages.size(), 1u);
     EXPECT_EQ(app.messages[0].icon, MsgIcon::Error);
     EXPECT_EQ(app.messages[0].caption, QStringLiteral("Kalvora"));
     EXPECT_FALSE(app.programEnded);
+    if (c.fault == "drop-mid-body") {
+      EXPECT_LT(test::readFile(folder.work / "Data.tmp").size(), folder.offeredBytes.size());
+    }
     EXPECT_TRUE(seen.scriptsStarted.empty());
+    EXPECT_FALSE(fs::exists(folder.work / "update.sh"));
     ExpectStartUpWentOnWithSettingsReachable(app, seen);
   }
 }

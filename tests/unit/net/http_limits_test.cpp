@@ -1,10 +1,14 @@
 // What a hostile server cannot make the client do: hold a page of any size
-// in memory, keep a request with an answer time-out waiting, or send it to
-// a local file.
+// in memory, keep a request with an answer time-out waiting, hold a call up
+// with a redirect's body, or send it to a local file.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "net/HttpClient.h"
 #include "net/HttpTransfer.h"
@@ -81,6 +85,101 @@ TEST(HttpLimits, AnswerTimeOutEndsARequestNobodyAnswers) {
   const TransferResult slowResult = transfer.Perform(request, callbacks);
   EXPECT_EQ(slowResult.end, TransferEnd::Complete) << slowResult.error;
   EXPECT_EQ(body.size(), 4000u);
+}
+
+// Aborts `client` should a call run past a minute, so that a call held up
+// for ever fails its test instead of hanging it.
+class Watchdog {
+ public:
+  explicit Watchdog(HttpClient& client)
+      : thread_([this, &client] {
+          std::unique_lock lock(mutex_);
+          if (!done_.wait_for(lock, std::chrono::minutes(1), [this] { return finished_; })) {
+            fired_ = true;
+            client.Abort();
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      finished_ = true;
+    }
+    done_.notify_all();
+    thread_.join();
+  }
+  bool Fired() {
+    std::lock_guard lock(mutex_);
+    return fired_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+  bool fired_ = false;
+  std::thread thread_;
+};
+
+TEST(HttpLimits, RedirectBodyThatStallsOrNeverEndsIsLeftAndItsTargetFollowed) {
+  test::Route stalledAtOnce;
+  stalledAtOnce.body = std::string(100, 'm');
+  stalledAtOnce.sendOnly = 0;
+  stalledAtOnce.holdAfterSend = true;
+  test::Route stalledPartWay = stalledAtOnce;
+  stalledPartWay.sendOnly = 10;
+  test::Route endless;
+  endless.body = std::string(kMaxRedirectBodyBytes * 16, 'e');
+  endless.holdAfterSend = true;
+  // Gaps longer than the idle limit between bytes.
+  test::Route trickle;
+  trickle.body = std::string(kMaxRedirectBodyBytes, 't');
+  trickle.bytesPerSecond = 2;
+  const std::pair<const char*, test::Route> cases[] = {
+      {"head, then nothing", stalledAtOnce},
+      {"part of the body, then nothing", stalledPartWay},
+      {"a body past the cap", endless},
+      {"a byte now and then", trickle},
+  };
+  for (auto [what, redirect] : cases) {
+    SCOPED_TRACE(what);
+    test::CannedHttpServer server;
+    redirect.status = 302;
+    redirect.contentType = "text/html";
+    redirect.location = "/page";
+    server.Set("/moved", redirect);
+    server.Set("/page", Body("the page"));
+    HttpClient client(nullptr);
+    client.redirectBodyIdleLimit = 300ms;
+    std::vector<std::string> hops;
+    client.onRedirect = [&](const std::string& target) { hops.push_back(target); };
+    Watchdog watchdog(client);
+    try {
+      EXPECT_EQ(client.Get(server.Url("/moved")).body, "the page");
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << error.what();
+    }
+    EXPECT_FALSE(watchdog.Fired());
+    EXPECT_EQ(hops, std::vector<std::string>{server.Url("/page")});
+    EXPECT_EQ(server.Requests().size(), 2u);
+  }
+}
+
+TEST(HttpLimits, PageBodyHasNoIdleLimit) {
+  // The same pace that ends a redirect's body: the page arrives whole.
+  test::CannedHttpServer server;
+  test::Route slow = Body("slow");
+  slow.bytesPerSecond = 2;
+  server.Set("/slow", slow);
+  test::Route redirect;
+  redirect.status = 302;
+  redirect.location = "/slow";
+  server.Set("/moved", redirect);
+  for (const char* path : {"/slow", "/moved"}) {
+    SCOPED_TRACE(path);
+    HttpClient client(nullptr);
+    client.redirectBodyIdleLimit = 300ms;
+    EXPECT_EQ(client.Get(server.Url(path)).body, "slow");
+  }
 }
 
 TEST(HttpLimits, RedirectToAnythingButHttpIsNotFollowed) {

@@ -173,6 +173,28 @@ TEST_F(Parser, MarkerWithoutDigitsAndParenIsAnOrdinaryLine) {
   EXPECT_EQ(state->TotalMusicCount, 30);
 }
 
+TEST_F(Parser, TotalBeyond32BitsCountsAsTheLargestTotal) {
+  // A total no 32-bit count holds is still a total, not a broken page; the
+  // tracks of the page are read as on any other.
+  constexpr int32_t kLargest = 2147483647;
+  const std::pair<std::string, int32_t> lines[] = {
+      {"Аудиозаписи (2147483647)", kLargest},
+      {"Аудиозаписи (2147483648)", kLargest},
+      {"Аудиозаписи (99999999999)", kLargest},
+      {"Аудиозаписи (" + std::string(400, '9') + ")", kLargest},
+      // Leading zeros make no number larger.
+      {"Аудиозаписи (0000000000000000000250)", 250},
+      {"<b>Аудиозаписи (live)</b> Аудиозаписи (18446744073709551617)", kLargest},
+  };
+  for (const auto& [line, total] : lines) {
+    ProgramState s;
+    s.TotalMusicCount = 7;
+    EXPECT_NO_THROW(ParsMusicList(Page({Track(Args(200))}, line), s, false, kPattern)) << line;
+    EXPECT_EQ(s.TotalMusicCount, total) << line;
+    EXPECT_EQ(Lengths(s), std::vector<int32_t>{200}) << line;
+  }
+}
+
 TEST_F(Parser, MalformedNumbersRaiseConversionErrors) {
   struct Case {
     Lines page;
@@ -181,7 +203,6 @@ TEST_F(Parser, MalformedNumbersRaiseConversionErrors) {
   const Case cases[] = {
       {Page({Track("1,12,345,'x',abc")}), "'abc' is not a valid integer value"},
       {Page({Track("1,12,345,'x'")}), "'' is not a valid integer value"},
-      {Page({}, "Аудиозаписи (99999999999)"), "'99999999999' is not a valid integer value"},
   };
   for (const auto& c : cases) {
     ProgramState s;

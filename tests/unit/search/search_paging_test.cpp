@@ -12,8 +12,10 @@ TEST(SearchPaging, FurtherPagesFollowRangeAndTotal) {
   struct Case {
     int range, total, pages;
   };
-  const Case cases[] = {{0, 5000, 0}, {-1, 5000, 0}, {9, 250, 2},  {3, 5000, 3},
-                        {9, 99, 0},   {9, 100, 1},   {9, 1000, 9}, {9, -300, 0}};
+  // The largest total a page can announce is bounded by the range like any other.
+  const Case cases[] = {{0, 5000, 0},       {-1, 5000, 0},     {9, 250, 2},  {3, 5000, 3},
+                        {9, 99, 0},         {9, 100, 1},       {9, 1000, 9}, {9, -300, 0},
+                        {9, 2147483647, 9}, {0, 2147483647, 0}};
   for (const auto& c : cases)
     EXPECT_EQ(FurtherPageCount(c.range, c.total), c.pages) << c.range << "/" << c.total;
 }
