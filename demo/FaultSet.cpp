@@ -5,7 +5,7 @@
 namespace kalvora::demo {
 namespace {
 
-constexpr std::array<std::string_view, 25> kNames = {
+constexpr std::array<std::string_view, 26> kNames = {
     "login-no-redirect",
     "login-redirect-error",
     "search-500",
@@ -31,6 +31,7 @@ constexpr std::array<std::string_view, 25> kNames = {
     "endless-body",
     "trickle",
     "silent-login",
+    "full-markup",
 };
 
 std::string_view trim(std::string_view text) {

@@ -1,7 +1,8 @@
 #pragma once
-// The switches that make the service misbehave on purpose. They are set at
-// start (--fault) and replaced at run time (POST /_demo/faults), so request
-// threads read them through one atomic word.
+// The switches that make the service misbehave on purpose, or answer the way
+// a heavier peer would (full-markup). They are set at start (--fault) and
+// replaced at run time (POST /_demo/faults), so request threads read them
+// through one atomic word.
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -37,6 +38,7 @@ enum class Fault : unsigned {
   EndlessBody,
   Trickle,
   SilentLogin,
+  FullMarkup,
 };
 
 std::optional<Fault> faultFromName(std::string_view name);

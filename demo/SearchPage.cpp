@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
 #include "demo/Cp1251.h"
+#include "demo/FullMarkup.h"
 
 namespace kalvora::demo {
 namespace {
@@ -62,17 +64,18 @@ std::string markerLine(const Track& track, const std::string& duration) {
          ");\" id=\"imgbutton\" src=\"/images/play.gif\" alt=\"\" width=\"16\" height=\"16\">";
 }
 
-std::string nameLine(const Track& track) {
+std::string nameLine(const Track& track, bool full) {
   std::string artist = track.artistHtml;
   if (track.artistLink) {
     // Single quotes: the page reader takes the first two double-quote-and-">"
     // pairs as the starts of artist and title.
-    artist = "<a href='/search?section=audio&amp;id=" + std::to_string(track.audio.id) + "'>" +
-             artist + "</a>";
+    artist = "<a href='/search?section=audio&amp;id=" + std::to_string(track.audio.id) + "'" +
+             (full ? fullArtistLinkAttributes() : std::string()) + ">" + artist + "</a>";
   }
-  return "<div class=\"title_wrap\"><b>" + artist + "</b> &ndash; <span class=\"title\">" +
-         track.titleHtml + "</span> <small class=\"fl_l\">" + minutesText(track.audio.seconds) +
-         "</small></div>";
+  return "<div class=\"title_wrap\"" +
+         (full ? fullTitleWrapAttributes(track.audio) : std::string()) + "><b>" + artist +
+         "</b> &ndash; <span class=\"title\">" + track.titleHtml +
+         "</span> <small class=\"fl_l\">" + minutesText(track.audio.seconds) + "</small></div>";
 }
 
 // Names a hostile page could carry, put on the first tracks of a page.
@@ -99,16 +102,31 @@ void applyTitleFaults(Track& track, size_t placeOnPage, const Faults& faults) {
   }
 }
 
-// A track takes six lines; the name line is the third after the marker.
+void append(std::vector<std::string>& lines, std::vector<std::string> more) {
+  lines.insert(lines.end(), std::make_move_iterator(more.begin()),
+               std::make_move_iterator(more.end()));
+}
+
+// A track takes seven lines; the name line is the third after the marker.
+// With the full markup the track sits in more wrappers and carries more
+// attributes, but those seven lines keep their order.
 void appendTrack(std::vector<std::string>& lines, const Track& track, const std::string& duration,
-                 const std::string& inlineTotal) {
-  lines.push_back("<div class=\"audio\" id=\"audio" + std::to_string(track.audio.id) + "\">");
-  lines.push_back(markerLine(track, duration) + inlineTotal);
-  lines.push_back("<div class=\"duration fl_r\">" + minutesText(track.audio.seconds) + "</div>");
+                 const std::string& inlineTotal, bool full) {
+  const TrackAudio& audio = track.audio;
+  if (full) append(lines, fullRowOpening(audio));
+  lines.push_back("<div class=\"audio\" id=\"audio" + std::to_string(audio.id) + "\"" +
+                  (full ? fullRowAttributes(audio) : std::string()) + ">");
+  lines.push_back(markerLine(track, duration) + (full ? fullMarkerTail(audio) : std::string()) +
+                  inlineTotal);
+  lines.push_back("<div class=\"duration fl_r\">" + minutesText(audio.seconds) + "</div>");
   lines.emplace_back("<div class=\"info fl_l\">");
-  lines.push_back(nameLine(track));
+  lines.push_back(nameLine(track, full));
   lines.emplace_back("</div>");
-  lines.emplace_back("</div>");
+  if (full) {
+    append(lines, fullRowClosing(audio));
+  } else {
+    lines.emplace_back("</div>");
+  }
 }
 
 // The query as a search box shows it. Parentheses and control characters are
@@ -154,15 +172,19 @@ std::string joinLines(const std::vector<std::string>& lines) {
 }  // namespace
 
 std::string renderSearchPage(const SearchResult& result, size_t offset, const Faults& faults) {
+  const bool full = faults.has(Fault::FullMarkup);
   std::vector<std::string> lines;
   lines.emplace_back(kHead);
   lines.emplace_back("<title>Поиск аудиозаписей</title>");
+  if (full) append(lines, fullHeadLines());
   lines.emplace_back("</head>");
   lines.emplace_back("<body>");
+  if (full) append(lines, fullTopLines());
   lines.emplace_back("<div id=\"audio_search\">");
   // Already Windows-1251: marked so that the conversion of the page leaves
   // it alone.
   lines.emplace_back(kQueryMark);
+  if (full) append(lines, fullFilterLines());
 
   const bool firstPage = offset == 0;
   const bool announce =
@@ -188,10 +210,11 @@ std::string renderSearchPage(const SearchResult& result, size_t offset, const Fa
             : std::string();
     Track shown = track;
     applyTitleFaults(shown, i - begin, faults);
-    appendTrack(lines, shown, duration, total);
+    appendTrack(lines, shown, duration, total, full);
   }
   lines.emplace_back("</div>");
   lines.emplace_back("</div>");
+  if (full) append(lines, fullFootLines());
 
   std::string page;
   if (faults.has(Fault::MarkerAtEnd)) {

@@ -3,14 +3,15 @@
 // made from (the same size). Also what libmpg123 alone spends on such a
 // claim when nothing checks it, measured on a smaller claim and scaled, since
 // the full one takes minutes.
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/listen_track/BenchTrack.h"
+#include "bench/support/ChildProcess.h"
+#include "bench/support/Clocks.h"
+#include "bench/support/Median.h"
 #include "listen/core/AudioEngine.h"
 #include "listen/core/AudioOutput.h"
 #include "listen/core/Mp3Decoder.h"
@@ -22,12 +23,6 @@ namespace {
 constexpr uint32_t kClaim = 0x2D000006;
 constexpr uint32_t kSmallClaim = 1u << 22;
 constexpr int kRuns = 15;
-
-double CpuNow() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return bench::CpuSeconds(usage);
-}
 
 // `file` with its Info (or Xing) frame count set to `frames`.
 std::string WithClaim(std::string file, uint32_t frames) {
@@ -44,7 +39,7 @@ double EngineDecode(AudioEngine& engine, const std::string& body, int64_t* decod
   std::vector<double> times;
   std::vector<char> buffer(1 << 16);
   for (int run = 0; run < kRuns; ++run) {
-    const double before = CpuNow();
+    const double before = bench::ProcessCpuSeconds();
     const HSTREAM stream = engine.StreamCreateURL(server.Url(), nullptr, StreamMode::DecodeOnly);
     if (!stream) return -1;
     *decoded = 0;
@@ -53,14 +48,14 @@ double EngineDecode(AudioEngine& engine, const std::string& body, int64_t* decod
       *decoded += got;
     }
     engine.StreamFree(stream);
-    times.push_back(CpuNow() - before);
+    times.push_back(bench::ProcessCpuSeconds() - before);
   }
   return bench::Median(times);
 }
 
 // CPU seconds libmpg123 takes to reach the first frame of `body`, unchecked.
 double BareDecoderFirstFrame(const std::string& body) {
-  const double before = CpuNow();
+  const double before = bench::ProcessCpuSeconds();
   Mp3Decoder decoder;
   decoder.SetFileSize(static_cast<int64_t>(body.size()));
   decoder.Feed(body.data(), body.size());
@@ -69,7 +64,7 @@ double BareDecoderFirstFrame(const std::string& body) {
   for (int i = 0; i < 4; ++i) {
     if (decoder.DecodeFrame(&pcm, &bytes) == Mp3Decoder::Result::NeedMore) break;
   }
-  return CpuNow() - before;
+  return bench::ProcessCpuSeconds() - before;
 }
 
 }  // namespace

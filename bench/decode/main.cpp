@@ -1,12 +1,12 @@
 // Decodes a 5-minute 320 kbit/s track through the engine's stream path (the
 // HTTP download into memory, libmpg123 fed as the file arrives) as fast as it
 // goes, and `mpg123 -t` on the same file, and compares their CPU time.
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <vector>
 
 #include "bench/listen_track/BenchTrack.h"
+#include "bench/support/ChildProcess.h"
+#include "bench/support/Clocks.h"
 #include "listen/core/AudioEngine.h"
 #include "listen/core/AudioOutput.h"
 
@@ -19,8 +19,7 @@ int main() {
 
   AudioEngine engine(nullptr, MakeNullOutput());
   if (!engine.Init(44100)) return 1;
-  rusage before{}, after{};
-  getrusage(RUSAGE_SELF, &before);
+  const double before = bench::ProcessCpuSeconds();
   const HSTREAM stream = engine.StreamCreateURL(server.Url(), nullptr, StreamMode::DecodeOnly);
   if (!stream) {
     std::fprintf(stderr, "the stream could not be opened\n");
@@ -33,8 +32,7 @@ int main() {
     decoded += got;
   }
   engine.StreamFree(stream);
-  getrusage(RUSAGE_SELF, &after);
-  const double ours = bench::CpuSeconds(after) - bench::CpuSeconds(before);
+  const double ours = bench::ProcessCpuSeconds() - before;
 
   const bench::CommandRun peer = bench::RunCommand({"mpg123", "-q", "-t", path});
   if (peer.exitCode != 0) {

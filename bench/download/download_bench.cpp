@@ -6,11 +6,6 @@
 //      `curl --parallel --parallel-max 20`, and the longest time the
 //      user-interface thread went without serving its event loop.
 // Prints figures and ratios; the targets are ≤ 1.10, < 16 MB, ≤ 1.25, ≤ 50 ms.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -18,7 +13,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -26,16 +20,19 @@
 
 #include "app/ui/MainForm.h"
 #include "base/ui/ErrorHandling.h"
+#include "bench/support/ChildProcess.h"
+#include "bench/support/Clocks.h"
+#include "bench/support/LoadAverage.h"
+#include "bench/support/Median.h"
 #include "download/ui/DownloadManager.h"
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/support/DemoService.h"
-
-extern char** environ;
 
 namespace kalvora {
 namespace {
 
 namespace fs = std::filesystem;
+using bench::Median;
 using Clock = std::chrono::steady_clock;
 
 // Rounds of each comparison; the medians are compared, and the two peers take
@@ -61,43 +58,14 @@ void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 double RunCurl(const std::vector<std::string>& args) {
   std::vector<std::string> all = {"curl", "-s", "--fail"};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const auto start = Clock::now();
-  posix_spawn_file_actions_t quiet;
-  posix_spawn_file_actions_init(&quiet);
-  posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, "curl", &quiet, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&quiet);
-  if (spawned != 0) {
-    std::fprintf(stderr, "cannot run curl\n");
-    std::exit(1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double took = Seconds(Clock::now() - start);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  bench::CommandOptions quiet;
+  quiet.quietErrors = true;
+  const bench::CommandRun curl = bench::RunCommand(all, quiet);
+  if (curl.exitCode != 0) {
     std::fprintf(stderr, "curl failed\n");
     std::exit(1);
   }
-  return took;
-}
-
-// The machine's load (1, 5, 15 minutes), printed with the figures: these
-// machines are shared, and a loaded one stretches every wall time.
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen + "\n";
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  return curl.wallSeconds;
 }
 
 // Notes which single event held the user-interface thread longest, so a
@@ -114,13 +82,14 @@ class TimedApplication final : public KalvoraApplication {
     }
     QElapsedTimer timer;
     timer.start();
-    const double cpuStart = ThreadCpuMs();
+    // CPU time the user-interface thread itself spent, whatever the machine's load.
+    const double cpuStart = bench::ThreadCpuMs();
     const int type = event->type();
     const char* receiverClass = receiver->metaObject()->className();
     const bool result = KalvoraApplication::notify(receiver, event);
     --depth_;
     const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    longestCpuMs = std::max(longestCpuMs, ThreadCpuMs() - cpuStart);
+    longestCpuMs = std::max(longestCpuMs, bench::ThreadCpuMs() - cpuStart);
     if (ms > longestMs) {
       longestMs = ms;
       longestType = type;
@@ -129,12 +98,6 @@ class TimedApplication final : public KalvoraApplication {
     return result;
   }
   void ResetLongest() { longestMs = longestCpuMs = 0; }
-  // CPU time the user-interface thread itself spent, whatever the machine's load.
-  static double ThreadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-  }
   double longestMs = 0;
   double longestCpuMs = 0;
   int longestType = 0;
@@ -308,9 +271,9 @@ int Run() {
   std::printf(
       "user-interface thread longest block %.1f ms (target <= 50: %s); longest event %.1f ms "
       "(%s),\n"
-      "  most CPU time one event took on that thread %.1f ms; machine load %s",
+      "  most CPU time one event took on that thread %.1f ms; machine load %s\n",
       longestBlock, verdict(longestBlock <= 50), worst.longestEventMs, worst.longestEvent.c_str(),
-      longestCpu, LoadAverage().c_str());
+      longestCpu, bench::LoadAverage().c_str());
   return 0;
 }
 

@@ -1,15 +1,10 @@
-// What a page fetch really is: 100 fetches of a large Windows-1251 search
-// page of the demo service through HttpClient, the body decoded to UTF-8 as
+// What a page fetch really is: 100 fetches of a 150 KB Windows-1251 search
+// page (the demo service's pages with the markup a real page carries, its
+// `full-markup` switch) through HttpClient, the body decoded to UTF-8 as
 // the search does, against one curl process fetching the same 100 URLs
 // (`curl -K` with a config of 100 URLs, bodies to /dev/null), with the same
 // log-in cookie. Rounds alternate which goes first; medians and their ratio
-// are printed. Target: ratio <= 1.2.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
+// are printed with the page's size. Target: ratio <= 1.2.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,17 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ChildProcess.h"
+#include "bench/support/LoadAverage.h"
+#include "bench/support/Median.h"
 #include "net/CookieStore.h"
 #include "net/HttpClient.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/PlainHttp.h"
 #include "tests/support/TempDir.h"
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using kalvora::bench::Median;
 
 constexpr int kFetches = 100;
 
@@ -35,36 +32,11 @@ double Millis(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
-}
-
-// One curl process reading its URLs from `config`; false when it failed.
-bool RunCurl(const std::string& config) {
-  std::vector<std::string> args = {"curl", "-s", "--fail", "-K", config};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 9;
-  kalvora::test::DemoService service;
+  kalvora::test::DemoService service({"--fault", "full-markup"});
   const std::string cookie = service.logInCookie();
 
   // The biggest first page among a few queries: ever longer lists of names.
@@ -117,7 +89,7 @@ int main(int argc, char** argv) {
   };
   auto theirs = [&] {
     const auto start = Clock::now();
-    if (!RunCurl(config)) {
+    if (kalvora::bench::RunCommand({"curl", "-s", "--fail", "-K", config}).exitCode != 0) {
       std::fprintf(stderr, "curl failed\n");
       std::exit(1);
     }
@@ -138,10 +110,10 @@ int main(int argc, char** argv) {
   }
   const double ratio = Median(a) / Median(b);
   std::printf(
-      "%d fetches of a %zu-byte Windows-1251 page (%zu bytes as UTF-8), median of %d:\n"
+      "%d fetches of a %zu-byte (%.1f KB) Windows-1251 page (%zu bytes as UTF-8), median of %d:\n"
       "  HttpClient with decoding %.1f ms, curl -K (one process) %.1f ms, ratio %.2f "
       "(target <= 1.2: %s); machine load %s\n",
-      kFetches, pageBytes, decodedBytes, rounds, Median(a), Median(b), ratio,
-      ratio <= 1.2 ? "met" : "MISSED", LoadAverage().c_str());
+      kFetches, pageBytes, static_cast<double>(pageBytes) / 1000.0, decodedBytes, rounds, Median(a),
+      Median(b), ratio, ratio <= 1.2 ? "met" : "MISSED", kalvora::bench::LoadAverage().c_str());
   return 0;
 }

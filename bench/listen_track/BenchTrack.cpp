@@ -2,11 +2,9 @@
 
 #include <httplib.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -16,7 +14,7 @@
 #include <random>
 #include <stdexcept>
 
-extern char** environ;
+#include "bench/support/ChildProcess.h"
 
 namespace kalvora::bench {
 namespace {
@@ -117,48 +115,6 @@ TrackServer::~TrackServer() {
 
 std::string TrackServer::Url() const {
   return "http://127.0.0.1:" + std::to_string(port_) + "/track.mp3";
-}
-
-CommandRun RunCommand(std::vector<std::string> args) {
-  int out[2];
-  if (pipe(out) != 0) throw std::runtime_error("pipe failed");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  CommandRun run;
-  if (spawned != 0) {
-    close(out[0]);
-    return run;
-  }
-  char buffer[4096];
-  ssize_t got = 0;
-  while ((got = read(out[0], buffer, sizeof buffer)) > 0)
-    run.output.append(buffer, static_cast<size_t>(got));
-  close(out[0]);
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.cpuSeconds = CpuSeconds(usage);
-  return run;
-}
-
-double CpuSeconds(const rusage& usage) {
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
 }
 
 }  // namespace kalvora::bench

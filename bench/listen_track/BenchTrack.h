@@ -1,11 +1,8 @@
 #pragma once
 // What the engine's benchmarks share: a long synthetic track encoded by the
-// `lame` command (cached between runs), a loopback HTTP server in a child
-// process (so its CPU time is not ours), and running a peer command.
-#include <sys/resource.h>
-
+// `lame` command (cached between runs) and a loopback HTTP server in a child
+// process (so its CPU time is not ours).
 #include <string>
-#include <vector>
 
 namespace kalvora::bench {
 
@@ -26,15 +23,5 @@ class TrackServer {
   int pid_ = -1;
   int port_ = 0;
 };
-
-struct CommandRun {
-  int exitCode = -1;
-  double cpuSeconds = 0;  // user + system of the command
-  std::string output;     // its standard output
-};
-CommandRun RunCommand(std::vector<std::string> args);
-
-double CpuSeconds(const rusage& usage);
-double Median(std::vector<double> values);
 
 }  // namespace kalvora::bench

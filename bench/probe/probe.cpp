@@ -10,6 +10,8 @@
 
 #include "base/ProgramState.h"
 #include "base/UiDispatcher.h"
+#include "bench/support/ChildProcess.h"
+#include "bench/support/LoadAverage.h"
 #include "listen/core/SoundInfoThreads.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/DemoTracks.h"
@@ -60,13 +62,19 @@ int main() {
   // One curl a URL, as each probe is a fresh request; then, for scale, 100
   // URLs a curl, which leaves out most of the process starts.
   const auto runCurl = [&](int urlsPerCurl) {
-    const std::string command = "xargs -P5 -n" + std::to_string(urlsPerCurl) +
-                                " curl -s -o /dev/null --max-filesize 1 < '" +
-                                (folder / "urls").string() + "'";
-    const auto from = std::chrono::steady_clock::now();
-    // curl ends with status 63 on purpose, so xargs reports a failure.
-    if (std::system(command.c_str()) == -1) std::exit(1);
-    return Seconds(from);
+    bench::CommandOptions fromList;
+    fromList.inputFile = (folder / "urls").string();
+    const bench::CommandRun run =
+        bench::RunCommand({"xargs", "-P5", "-n" + std::to_string(urlsPerCurl), "curl", "-s", "-o",
+                           "/dev/null", "--max-filesize", "1"},
+                          fromList);
+    // curl ends with status 63 on purpose, so xargs reports a failure: only
+    // a run that did not end on its own says something went wrong.
+    if (run.exitCode < 0) {
+      std::fprintf(stderr, "xargs and curl could not be run\n");
+      std::exit(1);
+    }
+    return run.wallSeconds;
   };
   const double curl = runCurl(1);
   const double curlBatched = runCurl(100);
@@ -76,5 +84,6 @@ int main() {
       kRows, ours * 1000, curl * 1000, ours / curl);
   std::printf("  for scale: xargs -P5 -n100 curl %.0f ms, ratio %.2f\n", curlBatched * 1000,
               ours / curlBatched);
+  std::printf("machine load %s\n", bench::LoadAverage().c_str());
   return 0;
 }

@@ -3,14 +3,8 @@
 // after another on one connection with the same log-in cookie. Both run in
 // turns in this one process; the medians and their ratio are printed.
 // Target: ratio <= 1.2.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QLineEdit>
 #include <QTest>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -19,17 +13,19 @@
 
 #include "app/ui/MainForm.h"
 #include "base/ui/ErrorHandling.h"
+#include "bench/support/ChildProcess.h"
+#include "bench/support/LoadAverage.h"
+#include "bench/support/Median.h"
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
-
-extern char** environ;
 
 namespace {
 
 using namespace std::chrono_literals;
 
 using Clock = std::chrono::steady_clock;
+using kalvora::bench::Median;
 using kalvora::test::AppHarness;
 using kalvora::test::DemoService;
 
@@ -37,11 +33,6 @@ constexpr int kRounds = 9;
 const QString kQuery = QStringLiteral("n:1000");  // total 1000: ten pages with range 9
 
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 struct CurlTimes {
   double wallMs = 0;      // process start to exit
@@ -54,34 +45,11 @@ CurlTimes TimeCurl(const std::string& cookie, const std::vector<std::string>& ur
   std::vector<std::string> args = {"curl",           "-s", "-f", "-H", "Cookie: " + cookie, "-w",
                                    "%{time_total}\n"};
   for (const auto& url : urls) args.insert(args.end(), {"-o", "/dev/null", url});
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int out[2];
-  if (pipe(out) != 0) throw std::runtime_error("pipe failed");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  const auto start = Clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, "curl", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  if (spawned != 0) {
-    close(out[0]);
-    throw std::runtime_error("curl could not be started");
-  }
-  std::string text;
-  char buffer[256];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-    text.append(buffer, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const kalvora::bench::CommandRun curl = kalvora::bench::RunCommand(args);
+  if (curl.exitCode != 0) throw std::runtime_error("curl failed");
   CurlTimes times;
-  times.wallMs = Millis(Clock::now() - start);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("curl failed");
+  times.wallMs = curl.wallSeconds * 1000.0;
+  const std::string& text = curl.output;
   for (size_t at = 0; at < text.size();) {
     const size_t end = text.find('\n', at);
     times.transferMs += std::stod(text.substr(at, end - at)) * 1000.0;
@@ -139,6 +107,7 @@ int Run() {
   std::printf("  of which curl's own transfer times:     %.2f ms\n", transferMedian);
   std::printf("ratio: %.2f (target <= 1.20); to curl's transfers alone: %.2f\n",
               ourMedian / peerMedian, ourMedian / transferMedian);
+  std::printf("machine load %s\n", kalvora::bench::LoadAverage().c_str());
   return 0;
 }
 

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "bench/listen_track/BenchTrack.h"
+#include "bench/support/ChildProcess.h"
+#include "bench/support/Median.h"
 #include "listen/core/AudioEngine.h"
 #include "listen/core/AudioOutput.h"
 

@@ -8,8 +8,6 @@
 //   3. a 1000-row search (ten pages) with the size probers running after it.
 // The real windows against the demo service, in this one process. Target:
 // the longest block <= 16 ms (one frame at 60 Hz).
-#include <time.h>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -20,12 +18,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/ui/MainForm.h"
 #include "base/ui/ErrorHandling.h"
+#include "bench/support/Clocks.h"
+#include "bench/support/LoadAverage.h"
 #include "download/ui/DownloadManager.h"
 #include "listen/ui/Player.h"
 #include "tests/e2e/support/AppHarness.h"
@@ -39,13 +38,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The user-interface thread's own processor time, in milliseconds: a long
-// gap with little of it is the thread waiting for a core, not working.
-double ThreadCpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
+// The user-interface thread's own processor time: a long gap with little
+// of it is the thread waiting for a core, not working.
+using bench::ThreadCpuMs;
 
 // The gaps between the turns of a 1 ms timer, less that millisecond, and
 // the thread's processor time in the longest.
@@ -90,13 +85,6 @@ class LatencyProbe {
   double longestCpuMs_ = 0;
   double cpuAtTurn_ = 0;
 };
-
-std::string LoadAverage() {
-  std::ifstream in("/proc/loadavg");
-  std::string one, five, fifteen;
-  in >> one >> five >> fifteen;
-  return one + " " + five + " " + fifteen;
-}
 
 void Report(const char* what, const LatencyProbe& probe) {
   std::printf("%-40s longest %7.1f ms (thread CPU in it %5.1f ms)  p99 %6.1f ms  (%zu turns)  %s\n",
@@ -181,7 +169,7 @@ int Run() {
           " rows with the probers")
              .c_str(),
          probe);
-  std::printf("machine load %s\n", LoadAverage().c_str());
+  std::printf("machine load %s\n", bench::LoadAverage().c_str());
   return downloaded && searched ? 0 : 1;
 }
 

@@ -674,6 +674,42 @@ TEST_F(DemoServiceTest, PageAndLogInFaultsBreakTheRuleTheyName) {
   EXPECT_EQ(totals(lines), std::vector<std::string>{"300"});
 }
 
+TEST_F(DemoServiceTest, FullMarkupWrapsTheSameRowsAndKeepsThePageFaults) {
+  // What the page reader takes from a page: each marker's fields with the
+  // artist and title of the line three below it, and the totals.
+  const auto reading = [&](const std::string& query, int offset) {
+    const auto lines = pageLines(query, offset);
+    std::vector<std::string> rows;
+    for (const Marker& m : findMarkers(lines)) {
+      std::string row;
+      for (const auto& field : m.fields) row += field + ",";
+      const auto [artist, title] = readNameLine(lines.at(m.line + 3));
+      rows.push_back(row + artist + " - " + title);
+    }
+    return std::make_pair(rows, totals(lines));
+  };
+  for (const char* text : {"n:150", "n:150/total-inline"}) {
+    SCOPED_TRACE(text);
+    const std::string query = encodeQuery(text);
+    service.setFaults({});
+    const auto first = reading(query, -1);
+    const auto second = reading(query, 100);
+    const size_t plainBytes = search(query).body.size();
+    ASSERT_EQ(first.first.size(), 100u);
+    service.setFaults({"full-markup"});
+    EXPECT_EQ(reading(query, -1), first);
+    EXPECT_EQ(reading(query, 100), second);
+    EXPECT_GE(search(query).body.size(), 3 * plainBytes);
+  }
+
+  const std::string query = encodeQuery("n:150");
+  service.setFaults({"full-markup", "marker-at-end"});
+  const auto lines = pageLines(query);
+  EXPECT_GE(findMarkers(lines).back().line + 3, lines.size());
+  service.setFaults({"full-markup", "bad-duration"});
+  EXPECT_FALSE(allDigits(findMarkers(pageLines(query)).at(0).fields.at(4)));
+}
+
 TEST_F(DemoServiceTest, TitleFaultsPutHostileNamesOnTheFirstTracksOfAPage) {
   const std::string query = encodeQuery("n:150");
   // Artist and title of the first tracks of the first and second page.

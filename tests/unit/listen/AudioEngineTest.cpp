@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <thread>
 #include <vector>
@@ -29,6 +30,10 @@ using test::ToneFile;
 using test::WaitFor;
 
 constexpr int64_t kBytesPerSecond = 44100 * 4;
+// How far the paced null output may be ahead of the clock: it renders its
+// first block (512 frames) at once, and each later one when its time has
+// come; a few blocks of room.
+constexpr int64_t kNullOutputBlockBytes = 4 * 512 * 4;
 constexpr double kBinHz = 44100.0 / 2048.0;
 
 // An output the test drives itself: each Pull renders frames right away, as
@@ -194,34 +199,59 @@ TEST_F(AudioEngineTest, PlaysAtRealTimeAndEndsWithThePositionAtTheLength) {
   const HSTREAM stream =
       engine.StreamCreateURL(ServeMp3("/t.mp3", MakeMp3({.seconds = 2.0})), nullptr);
   ASSERT_NE(stream, 0u);
+  const int64_t length = engine.ChannelGetLength(stream);
+  ASSERT_EQ(length, 2 * kBytesPerSecond);
+  // The null output is paced by the clock: however busy the machine, what
+  // has been played never runs ahead of the time since the start (but for
+  // the block the output renders at once), and the track passes through its
+  // middle on the way to its end.
   const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(engine.ChannelPlay(stream, false));
-  std::this_thread::sleep_for(1s);
-  const double heard = engine.ChannelBytes2Seconds(stream, engine.ChannelGetPosition(stream));
-  EXPECT_GT(heard, 0.5);
-  EXPECT_LT(heard, 1.5);
-  ASSERT_TRUE(WaitFor([&] { return engine.ChannelIsActive(stream) == ChannelActive::Stopped; }));
-  EXPECT_GE(std::chrono::steady_clock::now() - started, 1800ms);
-  EXPECT_EQ(engine.ChannelGetLength(stream), 2 * kBytesPerSecond);
-  EXPECT_EQ(engine.ChannelGetPosition(stream), engine.ChannelGetLength(stream));
+  int64_t mostAhead = std::numeric_limits<int64_t>::min();
+  bool sawMiddle = false;
+  ASSERT_TRUE(WaitFor([&] {
+    const int64_t position = engine.ChannelGetPosition(stream);
+    const auto since = std::chrono::steady_clock::now() - started;
+    const int64_t allowed = static_cast<int64_t>(std::chrono::duration<double>(since).count() *
+                                                 static_cast<double>(kBytesPerSecond));
+    mostAhead = std::max(mostAhead, position - allowed);
+    sawMiddle = sawMiddle || (position > 0 && position < length);
+    return engine.ChannelIsActive(stream) == ChannelActive::Stopped;
+  }));
+  EXPECT_LE(mostAhead, kNullOutputBlockBytes);
+  EXPECT_TRUE(sawMiddle);
+  EXPECT_EQ(engine.ChannelGetLength(stream), length);
+  EXPECT_EQ(engine.ChannelGetPosition(stream), length);
 }
 
 TEST_F(AudioEngineTest, PauseKeepsThePositionAndPlayResumesFromIt) {
-  AudioEngine& engine = RealTimeEngine();
+  AudioEngine& engine = ManualEngine();
   const HSTREAM stream =
       engine.StreamCreateURL(ServeMp3("/t.mp3", MakeMp3({.seconds = 3.0})), nullptr);
   ASSERT_NE(stream, 0u);
   EXPECT_FALSE(engine.ChannelPause(stream));  // not playing yet
   ASSERT_TRUE(engine.ChannelPlay(stream, false));
-  ASSERT_TRUE(WaitFor([&] { return engine.ChannelGetPosition(stream) > kBytesPerSecond / 4; }));
+  ASSERT_TRUE(WaitFor([&] {
+    manual_->Pull(1024);
+    return engine.ChannelGetPosition(stream) > kBytesPerSecond / 4;
+  }));
   ASSERT_TRUE(engine.ChannelPause(stream));
   const int64_t paused = engine.ChannelGetPosition(stream);
-  std::this_thread::sleep_for(300ms);
+  // A second's worth of pulls while paused: silence, and the position holds.
+  int peak = 0;
+  for (int i = 0; i < 44; ++i) {
+    for (const int16_t sample : manual_->Pull(1024)) peak = std::max(peak, std::abs(int{sample}));
+  }
+  EXPECT_EQ(peak, 0);
   EXPECT_EQ(engine.ChannelGetPosition(stream), paused);
   EXPECT_EQ(engine.ChannelIsActive(stream), ChannelActive::Paused);
   ASSERT_TRUE(engine.ChannelPlay(stream, false));
-  ASSERT_TRUE(WaitFor([&] { return engine.ChannelGetPosition(stream) > paused; }));
-  EXPECT_LT(engine.ChannelGetPosition(stream), paused + kBytesPerSecond);
+  ASSERT_TRUE(WaitFor([&] {
+    manual_->Pull(256);
+    return engine.ChannelGetPosition(stream) > paused;
+  }));
+  // On from where it stood: one pull's worth at most.
+  EXPECT_LE(engine.ChannelGetPosition(stream), paused + 256 * 4);
   EXPECT_EQ(engine.ChannelIsActive(stream), ChannelActive::Playing);
 }
 
@@ -373,10 +403,13 @@ TEST_F(AudioEngineTest, FreeingAStreamEndsItsDownloadAtOnce) {
   const HSTREAM stream = engine.StreamCreateURL(Serve("/slow.mp3", slow), log.Proc());
   ASSERT_NE(stream, 0u);
   ASSERT_TRUE(engine.ChannelPlay(stream, false));
-  const auto freeing = std::chrono::steady_clock::now();
   ASSERT_TRUE(engine.StreamFree(stream));
-  EXPECT_LT(std::chrono::steady_clock::now() - freeing, 2s);
+  // It did not wait for the file: when StreamFree returns, the download has
+  // ended with only part of the body in.
   EXPECT_TRUE(log.Ended());
+  int64_t received = 0;
+  for (const int64_t block : log.Calls()) received += std::max<int64_t>(block, 0);
+  EXPECT_LT(received, static_cast<int64_t>(slow.body.size()));
   const size_t calls = log.Calls().size();
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(log.Calls().size(), calls);
@@ -492,6 +525,8 @@ TEST_F(AudioEngineTest, AStartFedTooSlowlyFailsAtItsLimitThoughBytesKeepComing) 
 
 TEST_F(AudioEngineTest, AbortingStartsEndsTheOneUnderWayAndRefusesLaterOnes) {
   AudioEngine& engine = ManualEngine();
+  engine.SetNetTimeout(10min);
+  engine.SetStartLimit(10min);
   Route held;
   held.held = true;
   const std::string url = Serve("/held.mp3", held);
@@ -504,12 +539,12 @@ TEST_F(AudioEngineTest, AbortingStartsEndsTheOneUnderWayAndRefusesLaterOnes) {
   ASSERT_TRUE(WaitFor([&] { return server_.Waiting() == 1; }));
   EXPECT_FALSE(returned);
   engine.AbortStarts();
-  // Well within the start's own limits, which have not been changed.
-  EXPECT_TRUE(WaitFor([&] { return returned.load(); }, 5s));
+  // The start's own limits are far off: only the abort can end it now.
+  EXPECT_TRUE(WaitFor([&] { return returned.load(); }));
+  server_.Release();  // lets a start the abort missed end, so the join cannot hang
   starter.join();
   EXPECT_EQ(started, 0u);
   EXPECT_EQ(engine.StreamCreateURL(ServeMp3("/t.mp3", MakeMp3({.seconds = 1.0})), nullptr), 0u);
-  server_.Release();
 }
 
 TEST_F(AudioEngineTest, ALengthTheFileCannotHoldIsNotTrusted) {

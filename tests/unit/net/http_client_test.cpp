@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
+#include <string>
 #include <thread>
 
 #include "net/ConnectionSettings.h"
 #include "net/CookieStore.h"
 #include "net/HttpClient.h"
 #include "tests/support/DemoService.h"
+#include "tests/support/WaitFor.h"
 
 namespace kalvora {
 namespace {
@@ -81,17 +84,44 @@ TEST(HttpClient, ErrorsAreExceptions) {
   EXPECT_THROW(client.Get("http://127.0.0.1:9/"), EIdSocketError);
 }
 
-TEST(HttpClient, AbortEndsAStalledTransferAtOnce) {
-  DemoService service({"--fault", "stall"});
-  HttpClient client(nullptr);
-  std::thread stopper([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+TEST(HttpClient, AbortEndsATransferThatWaitsOnTheServer) {
+  struct Case {
+    const char* what;
+    const char* fault;
+    std::string (*url)(const DemoService&);
+    const char* path;  // the request the service records
+  };
+  // Neither call ends on its own within the wait below (the service never
+  // answers the log-in; the stall lasts a minute): only the abort ends it.
+  const Case cases[] = {
+      {"no answer to the request", "silent-login",
+       [](const DemoService& s) { return LoginUrlFor(s, "demo@kalvora.local", ""); },
+       "/?act=login"},
+      {"the head, then nothing of the body", "stall",
+       [](const DemoService& s) { return s.url("/long/30.mp3"); }, "/long/30.mp3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HttpClient client(nullptr);
+    // Declared before the service, so it is waited for after the service
+    // has stopped: a call the abort failed to end cannot hang the test.
+    std::future<std::string> ended;
+    DemoService service({"--fault", c.fault});
+    ended = std::async(std::launch::async, [&] {
+      try {
+        client.Get(c.url(service));
+        return std::string("returned a page");
+      } catch (const EIdSocketError& e) {
+        return std::string(e.what());
+      }
+    });
+    ASSERT_TRUE(test::WaitFor([&] { return !service.requests(c.path).empty(); }));
     client.Abort();
-  });
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_THROW(client.Get(service.url("/long/30.mp3")), EIdSocketError);
-  stopper.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    ASSERT_TRUE(test::WaitFor(
+        [&] { return ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(ended.get(), "Operation aborted");
+    EXPECT_EQ(service.requests(c.path).size(), 1u);
+  }
 }
 
 TEST(HttpClient, PageTextIsDecodedByItsCharset) {
