@@ -48,6 +48,7 @@ class BackgroundProcess {
   BackgroundProcess& operator=(const BackgroundProcess&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   // Whether it is still running; one that has ended is reaped here.
   bool alive();
 

@@ -122,7 +122,10 @@ int Run() {
   // 1. Twenty downloads at once, until every one has ended.
   ListTracks(form, 20, service.url("/blob/" + std::to_string(20LL * 1024 * 1024)), "Track ");
   probe.Start();
-  for (int i = 0; i < 20; ++i) form.Downloads->DownloadAdd(i);
+  // Each added as a double click adds it, in an event of its own; a quick
+  // hand, 20 ms apart.
+  for (int i = 0; i < 20; ++i)
+    QTimer::singleShot(20 * i, &form, [&form, i] { form.Downloads->DownloadAdd(i); });
   const bool downloaded = test::PumpUntil(
       [&] {
         for (int i = 0; i < 20; ++i) {
