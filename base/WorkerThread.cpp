@@ -1,9 +1,18 @@
 #include "base/WorkerThread.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <exception>
 #include <string>
 
 namespace kalvora {
+
+void LowerThisThreadPriority() {
+  // On Linux a thread has a nice value of its own, named by its thread id.
+  // Failing (a sandbox may forbid it) only leaves the thread as it was.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNice);
+}
 
 WorkerThread::WorkerThread(LogArea area) : area_(area), control_(std::make_shared<Control>()) {}
 
@@ -35,6 +44,9 @@ void WorkerThread::Start(WorkerRegistry& registry) {
 void WorkerThread::Run() {
   // Keep the control block alive past a self-delete.
   const std::shared_ptr<Control> control = control_;
+  // Background work: twenty downloads at full speed must not keep the window
+  // and the sound waiting for a core.
+  LowerThisThreadPriority();
   try {
     Execute();
   } catch (const std::exception& error) {

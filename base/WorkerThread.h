@@ -13,6 +13,11 @@
 
 namespace kalvora {
 
+// How much workers give way to the window's and the sound's threads.
+inline constexpr int kWorkerNice = 10;
+// Gives the calling thread the workers' lower priority.
+void LowerThisThreadPriority();
+
 class WorkerThread {
  public:
   // State that outlives the object, so the user-interface thread can ask a

@@ -24,6 +24,7 @@
 #include "bench/support/Clocks.h"
 #include "bench/support/LoadAverage.h"
 #include "bench/support/Median.h"
+#include "bench/support/TimedApplication.h"
 #include "download/ui/DownloadManager.h"
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/support/DemoService.h"
@@ -68,46 +69,7 @@ double RunCurl(const std::vector<std::string>& args) {
   return curl.wallSeconds;
 }
 
-// Notes which single event held the user-interface thread longest, so a
-// long block can be told apart: painting, a hand-over from a worker, ...
-class TimedApplication final : public KalvoraApplication {
- public:
-  using KalvoraApplication::KalvoraApplication;
-  bool notify(QObject* receiver, QEvent* event) override {
-    // Only the outermost event: nested loops would count twice.
-    if (depth_++ > 0) {
-      const bool nested = KalvoraApplication::notify(receiver, event);
-      --depth_;
-      return nested;
-    }
-    QElapsedTimer timer;
-    timer.start();
-    // CPU time the user-interface thread itself spent, whatever the machine's load.
-    const double cpuStart = bench::ThreadCpuMs();
-    const int type = event->type();
-    const char* receiverClass = receiver->metaObject()->className();
-    const bool result = KalvoraApplication::notify(receiver, event);
-    --depth_;
-    const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    longestCpuMs = std::max(longestCpuMs, bench::ThreadCpuMs() - cpuStart);
-    if (ms > longestMs) {
-      longestMs = ms;
-      longestType = type;
-      longestReceiver = receiverClass;
-    }
-    return result;
-  }
-  void ResetLongest() { longestMs = longestCpuMs = 0; }
-  double longestMs = 0;
-  double longestCpuMs = 0;
-  int longestType = 0;
-  std::string longestReceiver;
-
- private:
-  int depth_ = 0;
-};
-
-TimedApplication* App() { return static_cast<TimedApplication*>(QCoreApplication::instance()); }
+bench::TimedApplication* App() { return bench::TimedApplication::Instance(); }
 
 struct WindowRun {
   double seconds = 0;
@@ -169,8 +131,7 @@ class Bench {
     run.seconds = Seconds(Clock::now() - start);
     run.longestEventMs = App()->longestMs;
     run.longestEventCpuMs = App()->longestCpuMs;
-    run.longestEvent =
-        "event " + std::to_string(App()->longestType) + " to " + App()->longestReceiver;
+    run.longestEvent = App()->longestEvent;
     for (int i = 0; i < count; ++i) {
       if (!fs::exists(Music() / (Name(i) + ".mp3"))) {
         std::fprintf(stderr, "download %d did not complete\n", i);
@@ -282,7 +243,7 @@ int Run() {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  kalvora::TimedApplication app(argc, argv);
+  kalvora::bench::TimedApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   return kalvora::Run();
 }

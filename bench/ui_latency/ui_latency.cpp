@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "base/ui/ErrorHandling.h"
 #include "bench/support/Clocks.h"
 #include "bench/support/LoadAverage.h"
+#include "bench/support/TimedApplication.h"
 #include "download/ui/DownloadManager.h"
 #include "listen/ui/Player.h"
 #include "tests/e2e/support/AppHarness.h"
@@ -59,6 +61,7 @@ class LatencyProbe {
     });
   }
   void Start() {
+    bench::TimedApplication::Instance()->ResetLongest();
     blocksMs_.clear();
     longestCpuMs_ = 0;
     cpuAtTurn_ = ThreadCpuMs();
@@ -90,6 +93,28 @@ void Report(const char* what, const LatencyProbe& probe) {
   std::printf("%-40s longest %7.1f ms (thread CPU in it %5.1f ms)  p99 %6.1f ms  (%zu turns)  %s\n",
               what, probe.Longest(), probe.LongestCpu(), probe.Percentile99(), probe.Turns(),
               probe.Longest() <= 16.0 ? "met" : "MISSED (target <= 16 ms)");
+  const bench::TimedApplication& app = *bench::TimedApplication::Instance();
+  std::printf("  the most CPU one event took: %.1f ms, %s\n", app.longestCpuMs,
+              app.busiestEvent.c_str());
+}
+
+// Runs the event loop itself until `done` (looked at every 20 ms) or
+// `limit`: the harness's pumping sleeps between its turns, which the probe
+// would count as blocks.
+bool RunLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  check.start(20);
+  QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+  if (!done()) loop.exec();
+  return done();
+}
+
+void RunLoopFor(std::chrono::milliseconds span) {
+  RunLoopUntil([] { return false; }, span);
 }
 
 // Puts `count` tracks of `url` into the table and the result list.
@@ -124,10 +149,16 @@ int Run() {
   probe.Start();
   // Each added as a double click adds it, in an event of its own; a quick
   // hand, 20 ms apart.
-  for (int i = 0; i < 20; ++i)
-    QTimer::singleShot(20 * i, &form, [&form, i] { form.Downloads->DownloadAdd(i); });
-  const bool downloaded = test::PumpUntil(
+  int added = 0;
+  for (int i = 0; i < 20; ++i) {
+    QTimer::singleShot(20 * i, &form, [&form, &added, i] {
+      form.Downloads->DownloadAdd(i);
+      ++added;
+    });
+  }
+  const bool downloaded = RunLoopUntil(
       [&] {
+        if (added < 20) return false;
         for (int i = 0; i < 20; ++i) {
           if (form.Downloads->isDownloading(QStringLiteral("Track %1").arg(i))) return false;
         }
@@ -154,7 +185,7 @@ int Run() {
   probe.Start();
   // From the event loop, as a click would start it.
   QTimer::singleShot(0, &form, [&form] { form.Player_->Play(0); });
-  test::PumpFor(7s);
+  RunLoopFor(7s);
   probe.Stop();
   Report("a track start, first 64 KiB over 5 s", probe);
   form.Player_->Play(0);  // pause: the rest of the run stays quiet
@@ -164,8 +195,8 @@ int Run() {
   probe.Start();
   form.SearchBox->lineEdit()->setText(QStringLiteral("n:1000"));
   QTest::keyClick(form.SearchBox->lineEdit(), Qt::Key_Return);
-  const bool searched = test::PumpUntil(
-      [&] { return !form.State.Scanning && form.State.SoundInfoRunning == 0; }, 120s);
+  const bool searched =
+      RunLoopUntil([&] { return !form.State.Scanning && form.State.SoundInfoRunning == 0; }, 120s);
   probe.Stop();
   if (!searched) std::fprintf(stderr, "the search or its probers did not end in time\n");
   Report(("a search of " + std::to_string(form.MusicView->topLevelItemCount()) +
@@ -181,7 +212,7 @@ int Run() {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  kalvora::KalvoraApplication app(argc, argv);
+  kalvora::bench::TimedApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   return kalvora::Run();
 }

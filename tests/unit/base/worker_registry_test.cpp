@@ -2,7 +2,10 @@
 // and the program's end stops and joins the ones still running, also those
 // that wait for the user-interface thread. Built for ThreadSanitizer too.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -243,6 +246,23 @@ TEST(WorkerRegistry, WorkerKeptByItsOwnerIsWaitedForThenJoined) {
   opener.join();
   registry.JoinAll();
   EXPECT_EQ(registry.Live(), 0u);
+}
+
+// Workers give way to the window and the sound: their runs have a lower
+// priority, and the thread that starts them keeps its own.
+TEST(WorkerRegistry, WorkersRunAtTheWorkersLowerPriority) {
+  Counts counts;
+  WorkerRegistry registry;
+  const int starter = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+  std::atomic<int> seen{-100};
+  auto worker = std::make_unique<CountingWorker>(
+      counts, [&seen] { seen = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); });
+  worker->FreeOnTerminate = false;
+  worker->Start(registry);
+  worker->WaitFor();
+  registry.JoinAll();
+  EXPECT_EQ(seen.load(), std::min(starter + kWorkerNice, 19));
+  EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), starter);
 }
 
 }  // namespace
