@@ -164,10 +164,14 @@ int Run() {
 
   const long idleKiB = StatusKiB("VmRSS");
   ResetPeak();
-  std::vector<double> worker, curl;
+  std::vector<double> worker, curl, curlSynced;
   for (int round = 0; round < kRounds; ++round) {
     auto viaCurl = [&] {
-      curl.push_back(RunCurl({"-o", (bench.Music() / "curl.bin").string(), bigUrl}));
+      const std::string file = (bench.Music() / "curl.bin").string();
+      curl.push_back(RunCurl({"-o", file, bigUrl}));
+      // The worker has its file on the disk before it says done; curl
+      // leaves that to the system, so a second figure adds it.
+      curlSynced.push_back(curl.back() + bench::RunCommand({"sync", file}).wallSeconds);
       bench.Clear();
     };
     auto viaWorker = [&] {
@@ -222,6 +226,8 @@ int Run() {
   std::printf(
       "one 200 MiB file      worker %.3f s  curl -o %.3f s  ratio %.3f (target <= 1.10: %s)\n",
       Median(worker), Median(curl), ratio1, verdict(ratio1 <= 1.10));
+  std::printf("                      curl -o, then sync of the file %.3f s  ratio %.3f\n",
+              Median(curlSynced), Median(worker) / Median(curlSynced));
   std::printf(
       "peak memory           idle %.1f MiB  peak %.1f MiB  growth %.1f MiB (target < 16: %s)\n",
       idleKiB / 1024.0, peakKiB / 1024.0, growthMiB, verdict(growthMiB < 16));
