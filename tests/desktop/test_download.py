@@ -5,23 +5,16 @@ import os
 import re
 
 from harness.case import DesktopCase, setUpModule  # noqa: F401
-from harness.main_window import MainWindow
-from harness.program import DemoService, Kalvora, wait_logged_in
 
 RUNNING = re.compile(r"(\d+)% (\d+\.\d\d) MB (\d+) Kb/s")
 
 
 class DownloadTest(DesktopCase):
     def test_double_click_downloads_the_file_as_served(self):
-        service = self.own(DemoService(self.desktop))
         # The list shows the download list; the file trickles, so that the
         # running state lasts long enough to be read.
-        program = self.own(Kalvora(self.desktop, service, settings={"hide": "0"}))
-        window = MainWindow(program, self.input)
-        wait_logged_in(service)
-        window.wait_ready()
-        window.search("n:3/dur:60,61,62/kbps:128")
-        window.found()
+        service, program, window = self.start_and_search("n:3/dur:60,61,62/kbps:128",
+                                                         settings={"hide": "0"})
         service.set_faults("slow")
         results = window.results()
         name = results.row(0)[0]
@@ -45,13 +38,8 @@ class DownloadTest(DesktopCase):
         self.assertEqual(f"{len(served) / 1048576:.2f}", running.group(2))
 
     def test_row_menu_stops_retries_and_deletes_downloads(self):
-        service = self.own(DemoService(self.desktop))
-        program = self.own(Kalvora(self.desktop, service, settings={"hide": "0"}))
-        window = MainWindow(program, self.input)
-        wait_logged_in(service)
-        window.wait_ready()
-        window.search("n:3/dur:60,61,62/kbps:128")
-        window.found()
+        service, program, window = self.start_and_search("n:3/dur:60,61,62/kbps:128",
+                                                         settings={"hide": "0"})
         results = window.results()
         downloads = window.downloads()
 

@@ -4,8 +4,6 @@ import re
 
 from harness import reader
 from harness.case import DesktopCase, setUpModule  # noqa: F401
-from harness.main_window import MainWindow
-from harness.program import DemoService, Kalvora, wait_logged_in
 from harness.sound import SILENCE, SOUND, Recorder
 
 
@@ -17,11 +15,7 @@ def seconds(time_text):
 
 class PlayTest(DesktopCase):
     def test_right_click_plays_and_the_play_button_pauses_and_resumes(self):
-        service = self.own(DemoService(self.desktop))
-        program = self.own(Kalvora(self.desktop, service))
-        window = MainWindow(program, self.input)
-        wait_logged_in(service)
-        window.wait_ready()
+        _, _, window = self.start()
         sound = Recorder(self.desktop)
         self.addCleanup(sound.stop)
         self.assertLess(sound.level(), SILENCE)
@@ -56,13 +50,7 @@ class PlayTest(DesktopCase):
         self.assertEqual(reader.name(play), "Пауза")
 
     def test_other_mouse_buttons_neither_select_nor_play(self):
-        service = self.own(DemoService(self.desktop))
-        program = self.own(Kalvora(self.desktop, service))
-        window = MainWindow(program, self.input)
-        wait_logged_in(service)
-        window.wait_ready()
-        window.search("n:3/dur:200,215,230")
-        window.found()
+        _, _, window = self.start_and_search("n:3/dur:200,215,230")
         results = window.results()
         window.click_row(results, 0)
         self.wait_for("the first row selected", lambda: results.selected_rows() == [0])

@@ -7,6 +7,8 @@ import os
 import sys
 import unittest
 
+from .main_window import MainWindow
+from .program import DemoService, Kalvora, wait_logged_in
 from .session import Desktop
 from .waiting import wait_for
 
@@ -76,3 +78,20 @@ class DesktopCase(unittest.TestCase):
 
     def wait_for(self, what, condition, timeout=30.0):
         return wait_for(what, condition, timeout)
+
+    def start(self, **options):
+        """A fresh demo service and the program logged in to it with its
+        window ready; `options` go to the program. Both end with the case."""
+        service = self.own(DemoService(self.desktop))
+        program = self.own(Kalvora(self.desktop, service, **options))
+        window = MainWindow(program, self.input)
+        wait_logged_in(service)
+        window.wait_ready()
+        return service, program, window
+
+    def start_and_search(self, query, **options):
+        """`start`, then a search for `query` until its rows are listed."""
+        service, program, window = self.start(**options)
+        window.search(query)
+        window.found()
+        return service, program, window
