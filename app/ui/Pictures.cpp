@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QPolygonF>
 
 #include "base/Version.h"
@@ -14,6 +15,8 @@ const QColor kBlue(0x2f, 0x6f, 0xc4);
 const QColor kOrange(0xf0, 0x8a, 0x1c);
 const QColor kGreen(0x2e, 0xa0, 0x43);
 const QColor kDark(0x33, 0x3d, 0x4a);
+
+QPixmap DrawGeneralImage(int index);
 
 QPixmap Blank(int size) {
   QPixmap pixmap(size, size);
@@ -73,6 +76,20 @@ void Info(QPainter& p) {
 }  // namespace
 
 QPixmap GeneralImage(int index) {
+  // A page puts a hundred rows into the list at once, each with one of these:
+  // each picture is drawn once and then shared (drawing one takes about a
+  // quarter of a millisecond, a page's worth a whole frame and more).
+  const QString key = QStringLiteral("kalvora-general-%1").arg(index);
+  QPixmap cached;
+  if (QPixmapCache::find(key, &cached)) return cached;
+  QPixmap pixmap = DrawGeneralImage(index);
+  QPixmapCache::insert(key, pixmap);
+  return pixmap;
+}
+
+namespace {
+
+QPixmap DrawGeneralImage(int index) {
   QPixmap pixmap = Blank(16);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
@@ -106,6 +123,8 @@ QPixmap GeneralImage(int index) {
   }
   return pixmap;
 }
+
+}  // namespace
 
 QPixmap PlayBtnImage(int index) {
   QPixmap pixmap = Blank(48);
