@@ -8,11 +8,15 @@
 
 namespace kalvora {
 
+namespace {
+
 void LowerThisThreadPriority() {
   // On Linux a thread has a nice value of its own, named by its thread id.
   // Failing (a sandbox may forbid it) only leaves the thread as it was.
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNice);
 }
+
+}  // namespace
 
 WorkerThread::WorkerThread(LogArea area) : area_(area), control_(std::make_shared<Control>()) {}
 

@@ -13,10 +13,9 @@
 
 namespace kalvora {
 
-// How much workers give way to the window's and the sound's threads.
+// How much workers give way to the window's and the sound's threads: each
+// run has this nice value.
 inline constexpr int kWorkerNice = 10;
-// Gives the calling thread the workers' lower priority.
-void LowerThisThreadPriority();
 
 class WorkerThread {
  public:

@@ -16,8 +16,6 @@ const QColor kOrange(0xf0, 0x8a, 0x1c);
 const QColor kGreen(0x2e, 0xa0, 0x43);
 const QColor kDark(0x33, 0x3d, 0x4a);
 
-QPixmap DrawGeneralImage(int index);
-
 QPixmap Blank(int size) {
   QPixmap pixmap(size, size);
   pixmap.fill(Qt::transparent);
@@ -73,22 +71,6 @@ void Info(QPainter& p) {
   p.drawEllipse(QRectF(7, 3.8, 2, 2));
 }
 
-}  // namespace
-
-QPixmap GeneralImage(int index) {
-  // A page puts a hundred rows into the list at once, each with one of these:
-  // each picture is drawn once and then shared (drawing one takes about a
-  // quarter of a millisecond, a page's worth a whole frame and more).
-  const QString key = QStringLiteral("kalvora-general-%1").arg(index);
-  QPixmap cached;
-  if (QPixmapCache::find(key, &cached)) return cached;
-  QPixmap pixmap = DrawGeneralImage(index);
-  QPixmapCache::insert(key, pixmap);
-  return pixmap;
-}
-
-namespace {
-
 QPixmap DrawGeneralImage(int index) {
   QPixmap pixmap = Blank(16);
   QPainter p(&pixmap);
@@ -125,6 +107,18 @@ QPixmap DrawGeneralImage(int index) {
 }
 
 }  // namespace
+
+QPixmap GeneralImage(int index) {
+  // A page puts a hundred rows into the list at once, each with one of these:
+  // each picture is drawn once and then shared (drawing one takes about a
+  // quarter of a millisecond, a page's worth a whole frame and more).
+  const QString key = QStringLiteral("kalvora-general-%1").arg(index);
+  QPixmap cached;
+  if (QPixmapCache::find(key, &cached)) return cached;
+  QPixmap pixmap = DrawGeneralImage(index);
+  QPixmapCache::insert(key, pixmap);
+  return pixmap;
+}
 
 QPixmap PlayBtnImage(int index) {
   QPixmap pixmap = Blank(48);

@@ -25,7 +25,7 @@ AudioStream::AudioStream(CookieStore* cookies, const Options& options)
       download_(cookies, mutex_, changed_),
       decoder_(options.sampleRate),
       ring_(kRingFrames, kEngineChannels),
-      tap_(options.sampleRate) {}
+      tap_(sampleRate_) {}
 
 std::unique_ptr<AudioStream> AudioStream::Create(CookieStore* cookies, const Options& options) {
   return std::unique_ptr<AudioStream>(new AudioStream(cookies, options));
