@@ -19,6 +19,7 @@ class PlayTest(DesktopCase):
         sound = Recorder(self.desktop)
         self.addCleanup(sound.stop)
         self.assertLess(sound.level(), SILENCE)
+        self.assertEqual(window.spectrum_bar_pixels(), 0)
 
         window.search("n:3/dur:200,215,230")
         window.found()
@@ -27,6 +28,7 @@ class PlayTest(DesktopCase):
 
         start = self.wait_for("the time label to advance",
                               lambda: seconds(window.time_text()) >= 2 and window.time_text())
+        self.wait_for("bars on the spectrum", lambda: window.spectrum_bar_pixels() > 50)
         self.assertTrue(start.endswith("\\3:20"), start)
         self.wait_for("sound at the sound server", lambda: sound.level() > SOUND)
         play = window.play_button()
@@ -34,6 +36,7 @@ class PlayTest(DesktopCase):
 
         window.click(play)
         self.wait_for("silence after the pause", lambda: sound.level() < SILENCE)
+        self.wait_for("the spectrum's bars sunk", lambda: window.spectrum_bar_pixels() == 0)
         paused_at = window.time_text()
         self.assertEqual(reader.name(play), "Играть")
         # Paused stays paused: a second of recording later, still silent and

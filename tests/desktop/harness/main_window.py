@@ -9,6 +9,9 @@ from .waiting import wait_for
 
 MAIN_TITLE = r"Kalvora .*"
 TIME_LABEL = r"\d+:\d\d\\\d+:\d\d"
+# The spectrum picture's colours (0xRRGGBB).
+SPECTRUM_BACKGROUND = 0xCDF0F7
+SPECTRUM_CAP = 0x000000
 
 
 class MainWindow:
@@ -56,6 +59,15 @@ class MainWindow:
 
     def height(self):
         return reader.extents(self.frame)[3]
+
+    def spectrum_bar_pixels(self):
+        """How many pixels of the spectrum's picture are bars: neither its
+        light background nor the black of the caps. The picture (174 x 54)
+        stands 4 px right of the play button's left edge and ends 8 px above
+        it, as the main window lays them out."""
+        x, y, _, _ = reader.extents(self.play_button())
+        shown = self.input.pixels(x + 4, y - 62, 174, 54)
+        return sum(1 for p in shown if p not in (SPECTRUM_BACKGROUND, SPECTRUM_CAP))
 
     # What a person does.
 

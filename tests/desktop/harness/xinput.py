@@ -40,6 +40,14 @@ class Input:
             raise RuntimeError("the X server has no XTEST extension")
         self._read_keymap()
 
+    def pixels(self, x, y, width, height):
+        """What the screen shows in a rectangle, as 0xRRGGBB values row by
+        row: what a person sees there, read back from the X server."""
+        image = self.d.screen().root.get_image(x, y, width, height, X.ZPixmap, 0xFFFFFFFF)
+        data = image.data
+        # 24-bit visuals come as 4 bytes a pixel, blue first.
+        return [int.from_bytes(data[i:i + 3], "little") for i in range(0, len(data), 4)]
+
     def close(self):
         self.d.close()
 
