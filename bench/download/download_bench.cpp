@@ -7,9 +7,6 @@
 //      user-interface thread went without serving its event loop.
 // Prints figures and ratios; the targets are ≤ 1.10, < 16 MB, ≤ 1.25, ≤ 50 ms.
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +19,7 @@
 #include "base/ui/ErrorHandling.h"
 #include "bench/support/ChildProcess.h"
 #include "bench/support/Clocks.h"
+#include "bench/support/EventLoopProbe.h"
 #include "bench/support/LoadAverage.h"
 #include "bench/support/Median.h"
 #include "bench/support/TimedApplication.h"
@@ -109,25 +107,21 @@ class Bench {
       form.State.MusicTable[static_cast<size_t>(i)].Name = Name(i);
     }
     WindowRun run;
-    QEventLoop loop;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QElapsedTimer sinceLastTurn;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-      run.longestBlockMs = std::max(run.longestBlockMs, sinceLastTurn.nsecsElapsed() / 1e6);
-      sinceLastTurn.restart();
-      for (int i = 0; i < count; ++i) {
-        if (form.Downloads->isDownloading(QString::fromStdString(Name(i)))) return;
-      }
-      loop.quit();
-    });
+    bench::LatencyProbe probe;
     const auto start = Clock::now();
     for (int i = 0; i < count; ++i) form.Downloads->DownloadAdd(i);
-    sinceLastTurn.start();
-    tick.start();
-    App()->ResetLongest();
-    loop.exec();
+    probe.Start();
+    // Looked at every millisecond: the wall time is one of the figures.
+    bench::RunLoopUntil(
+        [&] {
+          for (int i = 0; i < count; ++i) {
+            if (form.Downloads->isDownloading(QString::fromStdString(Name(i)))) return false;
+          }
+          return true;
+        },
+        std::chrono::minutes(5), std::chrono::milliseconds(1));
+    probe.Stop();
+    run.longestBlockMs = probe.Longest();
     run.seconds = Seconds(Clock::now() - start);
     run.longestEventMs = App()->longestMs;
     run.longestEventCpuMs = App()->longestCpuMs;

@@ -12,7 +12,6 @@
 // into the same sink, and a bare Qt window redrawing a picture the size of
 // the spectrum 40 times a second, as the spectrum does.
 #include <QApplication>
-#include <QEventLoop>
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
@@ -30,6 +29,7 @@
 #include "base/ui/ErrorHandling.h"
 #include "bench/support/ChildProcess.h"
 #include "bench/support/Clocks.h"
+#include "bench/support/EventLoopProbe.h"
 #include "bench/support/LoadAverage.h"
 #include "bench/support/NullSinkSound.h"
 #include "bench/support/VirtualDisplay.h"
@@ -56,9 +56,7 @@ Share CoreShare(int ms) {
   const double cpu = bench::ProcessCpuSeconds();
   const double windowCpu = bench::ThreadCpuMs() / 1e3;
   const auto start = std::chrono::steady_clock::now();
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
+  bench::RunLoopFor(std::chrono::milliseconds(ms));
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return {(bench::ProcessCpuSeconds() - cpu) / wall * 100.0,

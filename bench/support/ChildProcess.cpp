@@ -103,6 +103,19 @@ bool OnPath(const std::string& name) {
   return false;
 }
 
+bool LowerPriority(pid_t pid, int nice) {
+  // On Linux the nice value belongs to each thread, so every task of the
+  // process is set, not only its first.
+  std::error_code error;
+  bool all = true;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    const int tid = std::atoi(task.path().filename().c_str());
+    if (tid <= 0 || setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice) != 0) all = false;
+  }
+  return all && !error;
+}
+
 BackgroundProcess::BackgroundProcess(const std::vector<std::string>& args) {
   if (args.empty()) return;
   std::vector<std::string> copy = args;

@@ -36,6 +36,12 @@ CommandRun RunSelf(const std::vector<std::string>& args);
 // Whether an executable `name` is on PATH.
 bool OnPath(const std::string& name);
 
+// Gives every thread `pid` has now the nice value `nice`: a server the
+// benchmark runs beside the program stands for one on another machine, and
+// should take a core only when the program leaves one free. Threads it makes
+// later inherit the value from their maker. False when a thread refused.
+bool LowerPriority(pid_t pid, int nice);
+
 // A process that serves the run: started with its output to /dev/null, and
 // ended (SIGTERM, then waited for) when this goes.
 class BackgroundProcess {

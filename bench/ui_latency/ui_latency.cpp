@@ -2,29 +2,29 @@
 // while the program works hard elsewhere: a 1 ms precise timer runs through
 // each case and every gap between two of its turns beyond the millisecond is
 // a block. Printed per case: the longest block and the 99th percentile.
-//   1. twenty 20 MiB downloads at once through the download list;
+//   1. twenty 20 MiB downloads at once through the download list, once with
+//      the demo service competing for the cores at the program's own
+//      priority, and once with it behind the program (nice 19), as a server
+//      on another machine would be: the first shows what scheduling does,
+//      the second what the program does;
 //   2. a track started from a server that trickles its file (the first
 //      64 KiB take 5 s);
 //   3. a 1000-row search (ten pages) with the size probers running after it.
 // The real windows against the demo service, in this one process. Target:
 // the longest block <= 16 ms (one frame at 60 Hz).
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidgetItem>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "app/ui/MainForm.h"
 #include "base/ui/ErrorHandling.h"
-#include "bench/support/Clocks.h"
+#include "bench/support/ChildProcess.h"
+#include "bench/support/EventLoopProbe.h"
 #include "bench/support/LoadAverage.h"
 #include "bench/support/TimedApplication.h"
 #include "download/ui/DownloadManager.h"
@@ -40,54 +40,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The user-interface thread's own processor time: a long gap with little
-// of it is the thread waiting for a core, not working.
-using bench::ThreadCpuMs;
-
-// The gaps between the turns of a 1 ms timer, less that millisecond, and
-// the thread's processor time in the longest.
-class LatencyProbe {
- public:
-  LatencyProbe() {
-    timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(1);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      const double block = std::max(0.0, static_cast<double>(since_.nsecsElapsed()) / 1e6 - 1.0);
-      const double cpu = ThreadCpuMs();
-      if (blocksMs_.empty() || block > Longest()) longestCpuMs_ = cpu - cpuAtTurn_;
-      blocksMs_.push_back(block);
-      since_.restart();
-      cpuAtTurn_ = cpu;
-    });
-  }
-  void Start() {
-    bench::TimedApplication::Instance()->ResetLongest();
-    blocksMs_.clear();
-    longestCpuMs_ = 0;
-    cpuAtTurn_ = ThreadCpuMs();
-    since_.start();
-    timer_.start();
-  }
-  void Stop() { timer_.stop(); }
-  double Longest() const {
-    return blocksMs_.empty() ? 0 : *std::max_element(blocksMs_.begin(), blocksMs_.end());
-  }
-  double Percentile99() const {
-    if (blocksMs_.empty()) return 0;
-    std::vector<double> sorted = blocksMs_;
-    std::sort(sorted.begin(), sorted.end());
-    return sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-  }
-  size_t Turns() const { return blocksMs_.size(); }
-  double LongestCpu() const { return longestCpuMs_; }
-
- private:
-  QTimer timer_;
-  QElapsedTimer since_;
-  std::vector<double> blocksMs_;
-  double longestCpuMs_ = 0;
-  double cpuAtTurn_ = 0;
-};
+using bench::LatencyProbe;
+using bench::RunLoopFor;
+using bench::RunLoopUntil;
 
 void Report(const char* what, const LatencyProbe& probe) {
   std::printf("%-40s longest %7.1f ms (thread CPU in it %5.1f ms)  p99 %6.1f ms  (%zu turns)  %s\n",
@@ -96,25 +51,6 @@ void Report(const char* what, const LatencyProbe& probe) {
   const bench::TimedApplication& app = *bench::TimedApplication::Instance();
   std::printf("  the most CPU one event took: %.1f ms, %s\n", app.longestCpuMs,
               app.busiestEvent.c_str());
-}
-
-// Runs the event loop itself until `done` (looked at every 20 ms) or
-// `limit`: the harness's pumping sleeps between its turns, which the probe
-// would count as blocks.
-bool RunLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  QEventLoop loop;
-  QTimer check;
-  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  check.start(20);
-  QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-  if (!done()) loop.exec();
-  return done();
-}
-
-void RunLoopFor(std::chrono::milliseconds span) {
-  RunLoopUntil([] { return false; }, span);
 }
 
 // Puts `count` tracks of `url` into the table and the result list.
@@ -127,6 +63,37 @@ void ListTracks(TMainForm& form, int count, const std::string& url, const char* 
     form.MusicView->addTopLevelItem(new QTreeWidgetItem({QString::fromStdString(slot.Name)}));
   }
   form.State.MusicCount = count;
+}
+
+// Starts twenty 20 MiB downloads (rows named `prefix` and a number) as twenty
+// double clicks 20 ms apart and runs the event loop, `probe` on, until every
+// one has ended.
+bool DownloadTwenty(TMainForm& form, const test::DemoService& service, const char* prefix,
+                    LatencyProbe& probe) {
+  ListTracks(form, 20, service.url("/blob/" + std::to_string(20LL * 1024 * 1024)), prefix);
+  probe.Start();
+  // Each added as a double click adds it, in an event of its own; a quick
+  // hand, 20 ms apart.
+  int added = 0;
+  for (int i = 0; i < 20; ++i) {
+    QTimer::singleShot(20 * i, &form, [&form, &added, i] {
+      form.Downloads->DownloadAdd(i);
+      ++added;
+    });
+  }
+  const bool downloaded = RunLoopUntil(
+      [&] {
+        if (added < 20) return false;
+        for (int i = 0; i < 20; ++i) {
+          if (form.Downloads->isDownloading(QString::fromLatin1(prefix) + QString::number(i)))
+            return false;
+        }
+        return true;
+      },
+      120s);
+  probe.Stop();
+  if (!downloaded) std::fprintf(stderr, "the downloads did not end in time\n");
+  return downloaded;
 }
 
 int Run() {
@@ -145,30 +112,18 @@ int Run() {
   LatencyProbe probe;
 
   // 1. Twenty downloads at once, until every one has ended.
-  ListTracks(form, 20, service.url("/blob/" + std::to_string(20LL * 1024 * 1024)), "Track ");
-  probe.Start();
-  // Each added as a double click adds it, in an event of its own; a quick
-  // hand, 20 ms apart.
-  int added = 0;
-  for (int i = 0; i < 20; ++i) {
-    QTimer::singleShot(20 * i, &form, [&form, &added, i] {
-      form.Downloads->DownloadAdd(i);
-      ++added;
-    });
+  bool downloaded = true;
+  for (const bool serverBehind : {false, true}) {
+    if (serverBehind && !bench::LowerPriority(service.pid(), 19))
+      std::fprintf(stderr, "the demo service's priority could not be lowered\n");
+    // Other names the second time: the first round's files are there.
+    downloaded =
+        DownloadTwenty(form, service, serverBehind ? "Again " : "Track ", probe) && downloaded;
+    Report(serverBehind ? "twenty 20 MiB downloads, server at nice 19"
+                        : "twenty 20 MiB downloads at once",
+           probe);
+    test::PumpFor(500ms);
   }
-  const bool downloaded = RunLoopUntil(
-      [&] {
-        if (added < 20) return false;
-        for (int i = 0; i < 20; ++i) {
-          if (form.Downloads->isDownloading(QStringLiteral("Track %1").arg(i))) return false;
-        }
-        return true;
-      },
-      120s);
-  probe.Stop();
-  if (!downloaded) std::fprintf(stderr, "the downloads did not end in time\n");
-  Report("twenty 20 MiB downloads at once", probe);
-  test::PumpFor(500ms);
 
   // 2. A track whose file trickles in: 64 KiB in 5 s.
   const test::HttpReply track = test::httpGet(service.url("/long/60.mp3"));

@@ -58,6 +58,7 @@ class DemoService {
   std::vector<RecordedRequest> requests(std::string_view pathPrefix) const;
 
   const std::filesystem::path& stateDir() const { return state_.path(); }
+  pid_t pid() const { return pid_; }
 
  private:
   void stop() noexcept;
