@@ -14,6 +14,13 @@
 namespace kalvora {
 namespace {
 
+// How much written data may wait in memory before the system is asked to
+// start writing it out. Left alone, it all waits for the fsync of Commit,
+// and a 200 MiB file then takes as long again to reach the disk after its
+// last byte came in; asked along the way, the disk works while the network
+// does, and Commit finds little left to wait for.
+constexpr int64_t kWritebackChunk = 8 * 1024 * 1024;
+
 // Makes the rename of a file in the folder of `path` itself durable.
 void SyncFolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -76,13 +83,18 @@ std::optional<PartFile> PartFile::Open(const std::string& target, bool keepBytes
 }
 
 PartFile::PartFile(int fd, std::string target, std::string part, int64_t size)
-    : fd_(fd), target_(std::move(target)), part_(std::move(part)), size_(size) {}
+    : fd_(fd),
+      target_(std::move(target)),
+      part_(std::move(part)),
+      size_(size),
+      writtenBackTo_(size) {}
 
 PartFile::PartFile(PartFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       target_(std::move(other.target_)),
       part_(std::move(other.part_)),
-      size_(other.size_) {}
+      size_(other.size_),
+      writtenBackTo_(other.writtenBackTo_) {}
 
 PartFile& PartFile::operator=(PartFile&& other) noexcept {
   if (this != &other) {
@@ -91,6 +103,7 @@ PartFile& PartFile::operator=(PartFile&& other) noexcept {
     target_ = std::move(other.target_);
     part_ = std::move(other.part_);
     size_ = other.size_;
+    writtenBackTo_ = other.writtenBackTo_;
   }
   return *this;
 }
@@ -109,6 +122,12 @@ bool PartFile::Write(const char* data, size_t size) {
     size -= static_cast<size_t>(written);
     size_ += written;
   }
+  if (size_ - writtenBackTo_ >= kWritebackChunk) {
+    // Only starts the writing and does not wait for it; a failure here is
+    // of no consequence, since Commit's fsync is what is checked.
+    ::sync_file_range(fd_, writtenBackTo_, size_ - writtenBackTo_, SYNC_FILE_RANGE_WRITE);
+    writtenBackTo_ = size_;
+  }
   return true;
 }
 
@@ -116,6 +135,7 @@ bool PartFile::Restart() {
   if (fd_ < 0) return false;
   if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return false;
   size_ = 0;
+  writtenBackTo_ = 0;
   return true;
 }
 

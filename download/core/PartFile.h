@@ -61,6 +61,8 @@ class PartFile {
   std::string target_;
   std::string part_;
   int64_t size_ = 0;
+  // Bytes the system has been asked to write out so far.
+  int64_t writtenBackTo_ = 0;
 };
 
 }  // namespace kalvora
