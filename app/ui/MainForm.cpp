@@ -465,6 +465,8 @@ void TMainForm::PostStartSteps() {
   QMetaObject::invokeMethod(
       this,
       [this] {
+        startupBegun_ = true;
+        emit startupStepsBegin();
         Player_->OpenOutput();
         Guarded([this] { FormShow(); });
         startupDone_ = true;
@@ -494,7 +496,7 @@ void TMainForm::FormClose() {
   // A failed history write must not keep the settings from being saved nor
   // the window from closing: each goes its own way to the error handler.
   if (HistoryLoaded) Guarded([this] { LiteHistSave(); });
-  if (SettingsForm) Guarded([] { SettingsForm->Save(); });
+  if (SettingsLoaded) Guarded([this] { TSettingsForm::SaveValues(Settings.Values()); });
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {
@@ -527,9 +529,15 @@ void TMainForm::ColumnBalance(QTreeWidget* listView, int maxItems, int count, in
   listView->setColumnWidth(0, width);
 }
 
-void TMainForm::AboutBtnClick() { AboutForm->exec(); }
+void TMainForm::AboutBtnClick() {
+  CreateLaterForms();
+  AboutForm->exec();
+}
 
-void TMainForm::SettingBtnClick() { SettingsForm->exec(); }
+void TMainForm::SettingBtnClick() {
+  CreateLaterForms();
+  SettingsForm->exec();
+}
 
 void TMainForm::HTTPRedirect(const std::string&) { State.Redirected = true; }
 
