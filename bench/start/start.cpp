@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/FontConfigWarmUp.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
 #include "base/ui/ErrorHandling.h"
@@ -75,6 +76,8 @@ int BareWindow(int argc, char** argv) {
 }
 
 int Program(int argc, char** argv, const std::string& hostPort) {
+  // As the program's entry makes the application object.
+  kalvora::FontConfigWarmUp fonts;
   FirstFrame<kalvora::KalvoraApplication> app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   appMs = NowMs();
