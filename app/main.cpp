@@ -11,6 +11,7 @@
 #include "app/core/CommandLine.h"
 #include "app/ui/AboutForm.h"
 #include "app/ui/AppIcon.h"
+#include "app/ui/FontConfigWarmUp.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/SettingsForm.h"
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
 
+  // The fonts' configuration loads beside the application object.
+  FontConfigWarmUp fonts;
   KalvoraApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Kalvora"));
   app.setDesktopFileName(QLatin1String(kAppId));

@@ -14,6 +14,7 @@ void EnsureCurlInitialised() {
 }
 
 struct CookieStore::Impl {
+  std::once_flag made;
   CURLSH* share = nullptr;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
 
@@ -32,22 +33,28 @@ struct CookieStore::Impl {
   }
 };
 
-CookieStore::CookieStore() : impl_(std::make_unique<Impl>()) {
-  EnsureCurlInitialised();
-  impl_->share = curl_share_init();
-  if (!impl_->share) throw std::runtime_error("Cannot create the cookie store");
-  curl_share_setopt(impl_->share, CURLSHOPT_LOCKFUNC, &Impl::Lock);
-  curl_share_setopt(impl_->share, CURLSHOPT_UNLOCKFUNC, &Impl::Unlock);
-  curl_share_setopt(impl_->share, CURLSHOPT_USERDATA, impl_.get());
-  curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-  curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-}
+CookieStore::CookieStore() : impl_(std::make_unique<Impl>()) {}
 
 CookieStore::~CookieStore() = default;
 
 CookieStore::CookieStore(CookieStore&&) noexcept = default;
 CookieStore& CookieStore::operator=(CookieStore&&) noexcept = default;
 
-void* CookieStore::shareHandle() const { return impl_->share; }
+void* CookieStore::shareHandle() const {
+  // Made by the first transfer that takes the store, on whichever thread:
+  // libcurl's start-up waits until something is fetched.
+  Impl* impl = impl_.get();
+  std::call_once(impl->made, [impl] {
+    EnsureCurlInitialised();
+    impl->share = curl_share_init();
+    if (!impl->share) throw std::runtime_error("Cannot create the cookie store");
+    curl_share_setopt(impl->share, CURLSHOPT_LOCKFUNC, &Impl::Lock);
+    curl_share_setopt(impl->share, CURLSHOPT_UNLOCKFUNC, &Impl::Unlock);
+    curl_share_setopt(impl->share, CURLSHOPT_USERDATA, impl);
+    curl_share_setopt(impl->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    curl_share_setopt(impl->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  });
+  return impl->share;
+}
 
 }  // namespace kalvora

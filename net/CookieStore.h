@@ -12,7 +12,8 @@ class CookieStore {
   CookieStore(CookieStore&&) noexcept;
   CookieStore& operator=(CookieStore&&) noexcept;
 
-  // The libcurl share handle (a CURLSH*), for HttpTransfer only.
+  // The libcurl share handle (a CURLSH*), for HttpTransfer only; made by
+  // the first call, from any thread.
   void* shareHandle() const;
 
  private:

@@ -98,6 +98,9 @@ struct HttpTransfer::Impl {
     if (easy) curl_easy_cleanup(easy);
   }
 
+  // The libcurl handle, made with its lasting options on first use.
+  CURL* Handle();
+
   static curl_socket_t OpenSocket(void* self, curlsocktype, curl_sockaddr* address) {
     auto* impl = static_cast<Impl*>(self);
     std::lock_guard lock(impl->socketsMutex);
@@ -203,14 +206,21 @@ struct HttpTransfer::Impl {
 };
 
 HttpTransfer::HttpTransfer(CookieStore* cookies) : impl_(std::make_unique<Impl>()) {
-  EnsureCurlInitialised();
-  impl_->easy = curl_easy_init();
-  if (!impl_->easy) throw std::runtime_error("Cannot create an HTTP client");
   impl_->cookies = cookies;
+}
+
+CURL* HttpTransfer::Impl::Handle() {
+  if (easy) return easy;
+  // Made for the first request, not with the transfer: libcurl's start-up
+  // (its TLS library's above all) takes milliseconds that a window made at
+  // program start has no need to wait for.
+  CURLSH* share = cookies ? static_cast<CURLSH*>(cookies->shareHandle()) : nullptr;
+  EnsureCurlInitialised();
+  easy = curl_easy_init();
+  if (!easy) throw std::runtime_error("Cannot create an HTTP client");
   // Options that never change are set once: the socket hooks in particular
   // must stay in place for as long as the handle keeps connections open.
-  CURL* easy = impl_->easy;
-  Impl* impl = impl_.get();
+  Impl* impl = this;
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024L);
@@ -230,10 +240,11 @@ HttpTransfer::HttpTransfer(CookieStore* cookies) : impl_(std::make_unique<Impl>(
   // A redirect's target is followed by the caller; whatever it names, the
   // program speaks HTTP only and never opens a local file for a server.
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  if (cookies) {
-    curl_easy_setopt(easy, CURLOPT_SHARE, static_cast<CURLSH*>(cookies->shareHandle()));
+  if (share) {
+    curl_easy_setopt(easy, CURLOPT_SHARE, share);
     curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
   }
+  return easy;
 }
 
 HttpTransfer::~HttpTransfer() = default;
@@ -249,7 +260,7 @@ TransferResult HttpTransfer::Perform(const HttpRequest& request,
     result.error = "Operation aborted";
     return result;
   }
-  CURL* easy = impl.easy;
+  CURL* easy = impl.Handle();
   impl.callbacks = &callbacks;
   impl.result = &result;
   impl.requestUrl = &request.url;

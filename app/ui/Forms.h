@@ -2,6 +2,7 @@
 // The program's one instance of each window, set by the entry (or a test) in
 // creation order. Used on the user-interface thread only.
 #include <exception>
+#include <functional>
 
 namespace kalvora {
 
@@ -17,13 +18,22 @@ extern TSettingsForm* SettingsForm;
 extern TErrorForm* ErrorForm;
 extern TAutoUpdateForm* AutoUpdateForm;
 
-// Creates the windows that follow the main window, in the program's order:
-// about, settings (whose creation loads the settings), error report, update.
-void CreateFormsAfterMain();
+// What follows the main window's creation: the settings are read (they set
+// its height) and the error handler installed at once. The other windows,
+// which no one sees at start, are made as the main window's start-up steps
+// begin, after its first picture and before those steps use them; `made`
+// runs then.
+void CreateFormsAfterMain(std::function<void()> made = {});
+
+// Makes those of the about, settings, error report and update windows (in
+// that order) that are not made yet; also what reaches one of them before
+// the start-up steps begin.
+void CreateLaterForms();
 
 // The application-wide handler of uncaught errors of the user-interface
 // thread, installed at start-up when error reports are on: the error
-// report window, or the standard error box before that window exists.
+// report window, or the standard error box before the main window exists
+// and while the windows are taken down.
 void ProgExcept(std::exception_ptr error);
 
 }  // namespace kalvora

@@ -15,8 +15,11 @@
 
 #include "app/ui/AboutForm.h"
 #include "app/ui/ConnectionForm.h"
+#include "app/ui/FlatGauge.h"
 #include "app/ui/Forms.h"
+#include "app/ui/FramedStatusBar.h"
 #include "app/ui/HistoryCompletion.h"
+#include "app/ui/ListGridDelegate.h"
 #include "app/ui/MprisService.h"
 #include "app/ui/NamedComboBox.h"
 #include "app/ui/PasswordForm.h"
@@ -60,12 +63,7 @@ QTreeWidget* MakeList(QWidget* parent, const char* name, const QRect& place) {
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list->setIconSize(QSize(16, 16));
-  // With borders drawn by a style sheet the style no longer fills selected
-  // rows, so their fill is named here too (else their text is white on white).
-  list->setStyleSheet(QStringLiteral(
-      "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; } "
-      "QTreeView::item:selected { background: palette(highlight); color: "
-      "palette(highlighted-text); }"));
+  list->setItemDelegate(new ListGridDelegate(list));
   list->header()->setSectionsMovable(false);
   list->header()->setSectionsClickable(false);
   list->header()->setStretchLastSection(false);
@@ -207,15 +205,11 @@ void TMainForm::CreateControls() {
     webFont.setPointSizeF(webFont.pointSizeF() - 0.25);
   }
   WebLabel->setFont(webFont);
-  OnlineLoadGauge = new QProgressBar(this);
+  OnlineLoadGauge = new FlatGauge(this);
   OnlineLoadGauge->setObjectName(QStringLiteral("OnlineLoadGauge"));
   OnlineLoadGauge->setGeometry(10, 422, 718, 11);
   OnlineLoadGauge->setTextVisible(false);
-  OnlineLoadGauge->setRange(0, 0);
-  OnlineLoadGauge->setStyleSheet(
-      QStringLiteral("QProgressBar { border: 1px solid #808080; background: white; } "
-                     "QProgressBar::chunk { background: black; }"));
-  OnlineLoadGauge->setMaximum(1);
+  OnlineLoadGauge->setRange(0, 1);
   OnlineLoadGauge->setValue(0);
 
   DownloadView = MakeList(this, "DownloadView", QRect(8, 439, 718, 148));
@@ -223,11 +217,9 @@ void TMainForm::CreateControls() {
   SetColumn(DownloadView, 0, QStringLiteral("Имя песни"), 0, 500, false);
   SetColumn(DownloadView, 1, QStringLiteral("Статус"), 8, 214, true);
 
-  StatusBar = new QStatusBar(this);
+  StatusBar = new FramedStatusBar(this);
   StatusBar->setObjectName(QStringLiteral("StatusBar"));
   StatusBar->setSizeGripEnabled(false);
-  StatusBar->setStyleSheet(
-      QStringLiteral("QStatusBar::item { border: 1px solid #a8a8a8; border-radius: 0; }"));
   StatusPanel0 = new QLabel(QStringLiteral("Начните поиск"), StatusBar);
   StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
   StatusPanel0->setAlignment(Qt::AlignCenter);
@@ -473,6 +465,8 @@ void TMainForm::PostStartSteps() {
   QMetaObject::invokeMethod(
       this,
       [this] {
+        startupBegun_ = true;
+        emit startupStepsBegin();
         Player_->OpenOutput();
         Guarded([this] { FormShow(); });
         startupDone_ = true;
@@ -502,7 +496,7 @@ void TMainForm::FormClose() {
   // A failed history write must not keep the settings from being saved nor
   // the window from closing: each goes its own way to the error handler.
   if (HistoryLoaded) Guarded([this] { LiteHistSave(); });
-  if (SettingsForm) Guarded([] { SettingsForm->Save(); });
+  if (SettingsLoaded) Guarded([this] { TSettingsForm::SaveValues(Settings.Values()); });
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {
@@ -535,9 +529,15 @@ void TMainForm::ColumnBalance(QTreeWidget* listView, int maxItems, int count, in
   listView->setColumnWidth(0, width);
 }
 
-void TMainForm::AboutBtnClick() { AboutForm->exec(); }
+void TMainForm::AboutBtnClick() {
+  CreateLaterForms();
+  AboutForm->exec();
+}
 
-void TMainForm::SettingBtnClick() { SettingsForm->exec(); }
+void TMainForm::SettingBtnClick() {
+  CreateLaterForms();
+  SettingsForm->exec();
+}
 
 void TMainForm::HTTPRedirect(const std::string&) { State.Redirected = true; }
 

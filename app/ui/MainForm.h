@@ -128,6 +128,9 @@ class TMainForm : public QWidget {
   void LiteHistSave();
   // LiteHistLoad completed in this run: only then is the history saved.
   bool HistoryLoaded = false;
+  // The settings file was read in this run: only then are the settings
+  // saved at the end.
+  bool SettingsLoaded = false;
   // The file's encoding, kept for the next save.
   TextEncoding HistoryEncoding = TextEncoding::Ansi;
 
@@ -143,11 +146,16 @@ class TMainForm : public QWidget {
 
   // Whether FormShow has run (the window "is showing" for the settings).
   bool Shown() const { return shown_; }
-  // Whether the start-up steps of the first showing have ended, however.
+  // Whether the start-up steps of the first showing have begun, and ended
+  // however.
+  bool StartupBegun() const { return startupBegun_; }
   bool StartupDone() const { return startupDone_; }
 
  signals:
   void closed();
+  // The start-up steps are about to run: the window's first picture is on
+  // the screen (or was waited for long enough).
+  void startupStepsBegin();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -167,6 +175,7 @@ class TMainForm : public QWidget {
   bool formShowQueued_ = false;
   bool startStepsPosted_ = false;
   bool closing_ = false;
+  bool startupBegun_ = false;
   bool startupDone_ = false;
   bool passwordAsked_ = false;
   QTreeWidgetItem* pressedItem_ = nullptr;

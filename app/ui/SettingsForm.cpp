@@ -26,6 +26,8 @@ constexpr int kCheckTop = 68;
 constexpr int kCheckStep = 21;
 constexpr int kButtonTop = 254;
 constexpr int kButtonHeight = 25;
+// The longest music folder its box takes.
+constexpr int kFolderMaxLength = 255;
 
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 std::string Utf8(const QString& text) { return text.toStdString(); }
@@ -68,7 +70,7 @@ TSettingsForm::TSettingsForm(LiveSettings& settings, QWidget* parent)
       Named(new QLabel(QStringLiteral("Папка загрузки песен"), GlobalBox), "DirectoryLabel");
   DirectoryLabel->setGeometry(kInnerLeft, 20, kInnerWidth, 16);
   DirectoryEdit = Named(new QLineEdit(GlobalBox), "DirectoryEdit");
-  DirectoryEdit->setMaxLength(255);
+  DirectoryEdit->setMaxLength(kFolderMaxLength);
   DirectoryEdit->setGeometry(kInnerLeft, 38, kInnerWidth - 28, 22);
   DirectoryLabel->setBuddy(DirectoryEdit);
   DirectoryBrowse = Named(new QToolButton(GlobalBox), "DirectoryBrowse");
@@ -148,7 +150,7 @@ void TSettingsForm::FollowControls() {
           [this](int index) { settings_.Change([index](SettingsValues& v) { v.range = index; }); });
 }
 
-std::filesystem::path TSettingsForm::SettingsPath() const {
+std::filesystem::path TSettingsForm::SettingsPath() {
   return SettingsFilePath(MainForm->State.DataFolder);
 }
 
@@ -172,27 +174,37 @@ void TSettingsForm::Apply(const SettingsValues& v) {
 }
 
 void TSettingsForm::Load() {
+  LoadValues(settings_);
+  Apply(settings_.Values());
+}
+
+void TSettingsForm::LoadValues(LiveSettings& settings) {
   const QString fallback = DefaultMusicFolder();
   SettingsValues values = LoadSettingsFile(SettingsPath(), Utf8(fallback));
   // The volume belongs to the player from the first showing on: a later
   // reading of the file leaves it as the user set it.
-  if (MainForm->Shown()) values.volume = settings_.Values().volume;
-  settings_.Set(values);
-  Apply(settings_.Values());
+  if (MainForm->Shown()) values.volume = settings.Values().volume;
+  settings.Set(values);
+  MainForm->SettingsLoaded = true;
   // Only the default folder is made here (with any missing parents), and
-  // silently.
-  if (!fallback.isEmpty() && DirectoryEdit->text() == fallback && !QFileInfo(fallback).isDir()) {
+  // silently. The folder is the one its box shows, which keeps no more than
+  // the box's length of it.
+  const QString folder = Text(settings.Values().path).left(kFolderMaxLength);
+  if (!fallback.isEmpty() && folder == fallback && !QFileInfo(fallback).isDir()) {
     QDir().mkpath(fallback);
   }
-  LoadShowHide();
+  LoadShowHide(settings.Values());
 }
 
-void TSettingsForm::Save() { SaveSettingsFile(SettingsPath(), settings_.Values()); }
+void TSettingsForm::Save() { SaveValues(settings_.Values()); }
 
-void TSettingsForm::LoadShowHide() {
-  const bool hide = settings_.Values().hide;
-  MainForm->SetOuterHeight(hide ? 480 : 665);
-  MainForm->DownloadView->setVisible(!hide);
+void TSettingsForm::SaveValues(const SettingsValues& values) {
+  SaveSettingsFile(SettingsPath(), values);
+}
+
+void TSettingsForm::LoadShowHide(const SettingsValues& values) {
+  MainForm->SetOuterHeight(values.hide ? 480 : 665);
+  MainForm->DownloadView->setVisible(!values.hide);
 }
 
 void TSettingsForm::ClearSettings() {
@@ -200,11 +212,7 @@ void TSettingsForm::ClearSettings() {
   std::filesystem::remove(SettingsPath(), ec);
 }
 
-void TSettingsForm::FormCreate() {
-  Load();
-  // The only place the flag takes effect: a change reaches the next run.
-  if (settings_.Values().errormessages) SetApplicationErrorHandler(&ProgExcept);
-}
+void TSettingsForm::FormCreate() { Apply(settings_.Values()); }
 
 void TSettingsForm::FormShow() { Load(); }
 
@@ -222,7 +230,7 @@ void TSettingsForm::SaveBtnClick() {
   const QString folder = DirectoryEdit->text();
   if (QFileInfo(folder).isDir()) {
     Save();
-    LoadShowHide();
+    LoadShowHide(settings_.Values());
     close();
     return;
   }

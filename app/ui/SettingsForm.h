@@ -1,8 +1,9 @@
 #pragma once
-// The settings window. Created once at start-up and kept for the whole run.
-// It reads the settings file into the settings in force and writes them
-// back; a change in one of its controls is in force at once, "Применить"
-// or not, until the next reading of the file.
+// The settings window, and the reading and writing of the settings file.
+// Start-up reads the file into the settings in force before the window is
+// made (after the main window's first picture); the window is then kept for
+// the whole run. A change in one of its controls is in force at once,
+// "Применить" or not, until the next reading of the file.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -41,13 +42,18 @@ class TSettingsForm : public QDialog {
   // Reads the file into the settings and the controls (the volume only
   // during start-up), then applies `hide` to the main window.
   void Load();
+  // Load without the window: the file into `settings`, the default music
+  // folder made when it is the one set and missing, `hide` applied.
+  static void LoadValues(LiveSettings& settings);
   // Writes the settings to the file; a failed write throws.
   void Save();
+  static void SaveValues(const SettingsValues& values);
   // Sets the main window's height and the download list's visibility.
-  void LoadShowHide();
+  static void LoadShowHide(const SettingsValues& values);
   // Deletes the file; nothing is written until the next Save.
-  void ClearSettings();
+  static void ClearSettings();
 
+  // Shows the settings in force, which start-up has read already.
   void FormCreate();
   void FormShow();
   void SaveBtnClick();
@@ -55,7 +61,7 @@ class TSettingsForm : public QDialog {
   void ConnectionBtnClick();
   void DirectoryBrowseClick();
 
-  std::filesystem::path SettingsPath() const;
+  static std::filesystem::path SettingsPath();
   // The music folder when none is set: "C:\Music" on Windows, the user's
   // music folder elsewhere.
   static QString DefaultMusicFolder();

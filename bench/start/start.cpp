@@ -7,6 +7,7 @@
 // With no DISPLAY, an Xvfb server is started when there is one. Target:
 // ratio <= 1.2.
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <cstdio>
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/FontConfigWarmUp.h"
+#include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
 #include "base/ui/ErrorHandling.h"
 #include "bench/support/ChildProcess.h"
@@ -73,19 +76,24 @@ int BareWindow(int argc, char** argv) {
 }
 
 int Program(int argc, char** argv, const std::string& hostPort) {
+  // As the program's entry makes the application object.
+  kalvora::FontConfigWarmUp fonts;
   FirstFrame<kalvora::KalvoraApplication> app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   appMs = NowMs();
   kalvora::test::HarnessOptions options;
   options.hostPort = hostPort;
   kalvora::test::AppHarness harness(options);
-  harness.onWindowsCreated = [&] {
-    app.target = &harness.main();
-    windowsMs = NowMs();
-  };
-  harness.Start();
-  std::fprintf(stderr, "the main window was never painted\n");
-  return 1;
+  app.target = &harness.main();
+  // As the program's entry goes on from its main window.
+  kalvora::CreateFormsAfterMain();
+  windowsMs = NowMs();
+  harness.main().show();
+  QTimer::singleShot(30000, &app, [] {
+    std::fprintf(stderr, "the main window was never painted\n");
+    std::_Exit(1);
+  });
+  return app.exec();
 }
 
 // Runs this program again with `args`: the parent's clock at the start and

@@ -261,7 +261,7 @@ TEST(MainWindow, AWindowNeverPaintedStillLogsInAndOpensTheSearch) {
   AppHarness app(options);
   // Every paint of the main window is swallowed before it gets there.
   EventSwallower unpainted(QEvent::Paint);
-  app.onWindowsCreated = [&app, &unpainted] { app.main().installEventFilter(&unpainted); };
+  app.main().installEventFilter(&unpainted);
   app.Start();
   TMainForm& form = app.main();
   EXPECT_TRUE(form.StartupDone());

@@ -116,8 +116,9 @@ AppHarness::~AppHarness() {
 }
 
 void AppHarness::Start() {
-  CreateFormsAfterMain();
-  if (onWindowsCreated) onWindowsCreated();
+  CreateFormsAfterMain([this] {
+    if (onWindowsCreated) onWindowsCreated();
+  });
   MainForm->show();
   started_ = true;
   PumpUntil([] { return MainForm->StartupDone(); }, std::chrono::seconds(30));

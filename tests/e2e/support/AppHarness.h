@@ -53,8 +53,11 @@ class AppHarness {
   // Creates the windows in the program's order and shows the main window;
   // returns once its start-up steps have run (or the window has closed).
   void Start();
-  // Runs in Start once the five windows exist, before the main window
-  // shows: the place to watch what the start-up steps do with them.
+  // Runs in Start once the five windows exist: the last ones are made as
+  // the main window's start-up steps begin, after its first picture, and
+  // this runs before those steps do. The place to watch what the steps do
+  // with the windows. (The main window itself exists from the harness's
+  // creation on.)
   std::function<void()> onWindowsCreated;
 
   TMainForm& main() const;

@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "net/ConnectionSettings.h"
 #include "net/CookieStore.h"
@@ -49,6 +51,39 @@ TEST(HttpClient, FollowsTheLogInRedirectAndSharesItsCookieWithEveryClient) {
   EXPECT_EQ(searches[0].header("accept").value_or(""), "text/html, */*");
   EXPECT_EQ(searches[0].header("user-agent").value_or(""),
             "Mozilla/3.0 (compatible; Indy Library)");
+}
+
+TEST(HttpClient, ClientsFirstUsedAtOnceOnSeveralThreadsShareOneCookieStore) {
+  DemoService service;
+  // The store and the clients are made before anything is fetched; their
+  // first requests then start together, each on its own thread.
+  CookieStore cookies;
+  constexpr int kClients = 4;
+  std::vector<std::unique_ptr<HttpClient>> clients;
+  for (int i = 0; i < kClients; ++i) clients.push_back(std::make_unique<HttpClient>(&cookies));
+  std::promise<void> go;
+  const std::shared_future<void> start = go.get_future().share();
+  std::vector<std::thread> threads;
+  std::vector<int> statuses(kClients, 0);
+  for (int i = 0; i < kClients; ++i) {
+    threads.emplace_back([&, i] {
+      start.wait();
+      statuses[static_cast<size_t>(i)] = clients[static_cast<size_t>(i)]
+                                             ->Get(LoginUrlFor(service, "demo@kalvora.local", ""))
+                                             .status;
+    });
+  }
+  go.set_value();
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(statuses, std::vector<int>(kClients, 200));
+  EXPECT_EQ(service.requests("/?act=login").size(), static_cast<size_t>(kClients));
+
+  // Whichever made the store's handle, a client made later carries the cookie.
+  HttpClient later(&cookies);
+  later.Get(service.url("/gsearch.php?section=audio&q=%61"));
+  const auto searches = service.requests("/gsearch.php");
+  ASSERT_EQ(searches.size(), 1u);
+  EXPECT_EQ(searches[0].cookie.rfind("remixsid=", 0), 0u) << searches[0].cookie;
 }
 
 TEST(HttpClient, AccountValuesCannotAddQueryKeys) {

@@ -1,0 +1,39 @@
+#include "app/ui/ListGridDelegate.h"
+
+#include <QApplication>
+#include <QPainter>
+
+namespace kalvora {
+
+namespace {
+
+constexpr QRgb kGridColour = 0xd0d0d0;
+// The line's width, taken from the cell's right and bottom edges.
+constexpr int kGridLine = 1;
+
+}  // namespace
+
+void ListGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+  QStyleOptionViewItem cell = option;
+  initStyleOption(&cell, index);
+  const QRect whole = cell.rect;
+  // The style draws the content, a selected row's fill with it, clear of the
+  // grid lines.
+  cell.rect.adjust(0, 0, -kGridLine, -kGridLine);
+  const QWidget* widget = cell.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+  const QColor grid(kGridColour);
+  painter->fillRect(QRect(whole.right() + 1 - kGridLine, whole.top(), kGridLine, whole.height()),
+                    grid);
+  painter->fillRect(QRect(whole.left(), whole.bottom() + 1 - kGridLine, whole.width(), kGridLine),
+                    grid);
+}
+
+QSize ListGridDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+  return QStyledItemDelegate::sizeHint(option, index) + QSize(kGridLine, kGridLine);
+}
+
+}  // namespace kalvora
