@@ -13,9 +13,9 @@ find_package(GTest REQUIRED)
 if(NOT KALVORA_TSAN)
   find_package(Qt6 REQUIRED COMPONENTS Widgets DBus Test)
   find_package(Qt6Keychain REQUIRED)
-  # Qt's own font library; the program only loads its configuration early
-  # (app/ui/FontConfigWarmUp) and starts without that where it is missing.
-  pkg_check_modules(FONTCONFIG IMPORTED_TARGET fontconfig)
+  # Qt's own font library; the program loads its configuration early
+  # (app/ui/FontConfigWarmUp).
+  pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 endif()
 # The demo service is built in every configuration: the core tests talk to
 # it under ThreadSanitizer too.
