@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <numbers>
@@ -15,8 +17,11 @@
 #include <vector>
 
 #include "listen/core/AudioOutput.h"
+#include "tests/support/BackgroundProcess.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/NullSinkSound.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/TempDir.h"
 
 namespace kalvora::test {
 
@@ -59,6 +64,42 @@ inline std::vector<std::string> SinkInputProperties() {
   }
   return properties;
 }
+
+// What comes out of the null sink from its making on, recorded off its
+// monitor by parec, in another process: what has been recorded also tells
+// how far the sink has played.
+class SinkRecorder {
+ public:
+  SinkRecorder()
+      : folder_("kalvora-record"),
+        file_(folder_ / "heard.raw"),
+        parec_({"parec", "--raw", "--format=s16ne", "--rate=" + std::to_string(kSinkRate),
+                "--channels=" + std::to_string(kSinkChannels), "-d", NullSinkSound::kMonitorName,
+                file_.string()}) {}
+
+  // Frames recorded so far.
+  size_t Frames() const {
+    std::error_code missing;
+    const auto size = std::filesystem::file_size(file_, missing);
+    return missing ? 0 : static_cast<size_t>(size) / kFrameBytes;
+  }
+  // The samples of the frames recorded after the first `from`.
+  std::vector<int16_t> Samples(size_t from) const {
+    const std::string raw = ReadFile(file_);
+    const size_t frames = raw.size() / kFrameBytes;
+    if (from >= frames) return {};
+    std::vector<int16_t> samples((frames - from) * kSinkChannels);
+    std::memcpy(samples.data(), raw.data() + from * kFrameBytes, samples.size() * sizeof(int16_t));
+    return samples;
+  }
+
+ private:
+  static constexpr size_t kFrameBytes = sizeof(int16_t) * kSinkChannels;
+
+  TempDir folder_;
+  std::filesystem::path file_;
+  BackgroundProcess parec_;
+};
 
 // One call of a render function.
 struct RenderedBlock {

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +16,6 @@
 
 #include "base/FileHandle.h"
 #include "listen/core/AudioOutput.h"
-#include "tests/support/BackgroundProcess.h"
 #include "tests/support/EnvOverride.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
@@ -33,34 +31,8 @@ using test::kSinkRate;
 using test::ToneRenderer;
 using test::WaitFor;
 
-constexpr size_t kFrameBytes = sizeof(int16_t) * kSinkChannels;
-
 std::chrono::duration<double> FramesTime(size_t frames) {
   return std::chrono::duration<double>(static_cast<double>(frames) / kSinkRate);
-}
-
-// `frames` frames of what comes out of the null sink from now on, recorded
-// off its monitor.
-std::vector<int16_t> RecordSink(size_t frames) {
-  test::TempDir folder("kalvora-record");
-  const auto file = folder / "heard.raw";
-  const size_t bytes = frames * kFrameBytes;
-  {
-    test::BackgroundProcess recorder({"parec", "--raw", "--format=s16ne",
-                                      "--rate=" + std::to_string(kSinkRate),
-                                      "--channels=" + std::to_string(kSinkChannels), "-d",
-                                      test::NullSinkSound::kMonitorName, file.string()});
-    const bool recorded = WaitFor([&] {
-      std::error_code missing;
-      const auto size = std::filesystem::file_size(file, missing);
-      return !missing && size >= bytes;
-    });
-    EXPECT_TRUE(recorded) << "parec recorded too little";
-  }
-  const std::string raw = test::ReadFile(file);
-  std::vector<int16_t> samples(std::min(raw.size(), bytes) / sizeof(int16_t));
-  std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(int16_t));
-  return samples;
 }
 
 double Rms(const std::vector<int16_t>& samples) {
@@ -92,7 +64,10 @@ TEST_F(PulseAudioOutputTest, TheSinkPlaysWhatIsRendered) {
     // Heard from now on, by the output's account (a fresh null sink first
     // plays out the two seconds of silence it holds).
     ASSERT_TRUE(WaitFor([&] { return renderer.FirstBlockHeard(); }));
-    const double rms = Rms(RecordSink(kSinkRate / 2));
+    test::SinkRecorder recorder;
+    ASSERT_TRUE(WaitFor([&] { return recorder.Frames() >= kSinkRate / 2; }))
+        << "parec recorded too little";
+    const double rms = Rms(recorder.Samples(0));
     EXPECT_GE(rms, c.rmsAtLeast);
     EXPECT_LE(rms, c.rmsAtMost);
   }
@@ -150,25 +125,35 @@ TEST_F(PulseAudioOutputTest, EachBlockIsHeardAfterTheOneBefore) {
 }
 
 TEST_F(PulseAudioOutputTest, NothingIsRenderedAfterStopUntilStart) {
+  struct Case {
+    const char* name;
+    size_t callsBeforeStop;
+    int rounds;
+  };
+  const Case cases[] = {
+      {"stopped while playing", 3, 3},
+      // Before the first block of the start has been asked for, often.
+      {"stopped as soon as started", 0, 10},
+  };
   ToneRenderer renderer;
   auto output = MakePulseAudioOutput();
   ASSERT_TRUE(output->Open(kSinkRate, kSinkChannels, renderer.Fn()));
-  // A second stream on the same sink tells when the server would have
-  // asked again.
-  ToneRenderer witness;
-  auto witnessOutput = MakePulseAudioOutput();
-  ASSERT_TRUE(witnessOutput->Open(kSinkRate, kSinkChannels, witness.Fn()));
-  ASSERT_TRUE(witnessOutput->Start());
-  for (int round = 0; round < 3; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    const size_t before = renderer.Calls();
-    ASSERT_TRUE(output->Start());
-    ASSERT_TRUE(WaitFor([&] { return renderer.Calls() >= before + 3; }));
-    output->Stop();
-    const size_t stoppedAt = renderer.Calls();
-    const size_t witnessed = witness.Calls();
-    ASSERT_TRUE(WaitFor([&] { return witness.Calls() >= witnessed + 8; }));
-    EXPECT_EQ(renderer.Calls(), stoppedAt);
+  // How far the sink has played tells when the server would have asked
+  // again.
+  test::SinkRecorder recorder;
+  for (const Case& c : cases) {
+    for (int round = 0; round < c.rounds; ++round) {
+      SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+      const size_t before = renderer.Calls();
+      ASSERT_TRUE(output->Start());
+      ASSERT_TRUE(WaitFor([&] { return renderer.Calls() >= before + c.callsBeforeStop; }));
+      output->Stop();
+      const size_t stoppedAt = renderer.Calls();
+      // A fifth of a second: several asks' worth.
+      const size_t played = recorder.Frames();
+      ASSERT_TRUE(WaitFor([&] { return recorder.Frames() >= played + kSinkRate / 5; }));
+      EXPECT_EQ(renderer.Calls(), stoppedAt);
+    }
   }
 }
 
