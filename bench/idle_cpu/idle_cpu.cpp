@@ -1,9 +1,10 @@
 // The program's processor time (every thread) over a stretch idle and a
 // stretch playing a demo track with the spectrum, beside a bare Qt widgets
-// window idle, each in a process of its own, in one run. Sound goes through
-// PortAudio into a PulseAudio null sink started for the run (the program's
-// real output path, paced by the sound server); without pulseaudio on the
-// machine it falls back to the paced null output and says so. With no
+// window idle, each in a process of its own, in one run. Sound goes straight
+// to a PulseAudio server with a null sink started for the run (the program's
+// real output path on a desktop, paced by the sound server); without
+// pulseaudio on the machine it falls back to the paced null output and says
+// so. With no
 // DISPLAY, an Xvfb server is started when there is one, else the windows
 // are offscreen. Targets: idle <= 0.1 % of one core, playing <= 1.5 %.
 //
@@ -31,7 +32,6 @@
 #include "bench/support/Clocks.h"
 #include "bench/support/EventLoopProbe.h"
 #include "bench/support/LoadAverage.h"
-#include "bench/support/NullSinkSound.h"
 #include "bench/support/VirtualDisplay.h"
 #include "listen/core/AudioOutput.h"
 #include "listen/ui/AudioOutputFactory.h"
@@ -40,6 +40,7 @@
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/NullSinkSound.h"
 
 namespace {
 
@@ -160,8 +161,8 @@ int Program(int argc, char** argv, int seconds, bool nullOutput) {
 // `mpg123` streaming `url` into the sound server: its share of one core
 // over `seconds`, once its start is behind it; -1 when it cannot run.
 double PeerPlayerShare(const std::string& url, int seconds) {
-  if (!bench::OnPath("mpg123")) return -1;
-  bench::BackgroundProcess player({"mpg123", "-q", "-o", "pulse", url});
+  if (!kalvora::test::OnPath("mpg123")) return -1;
+  kalvora::test::BackgroundProcess player({"mpg123", "-q", "-o", "pulse", url});
   if (!player.started()) return -1;
   std::this_thread::sleep_for(2s);
   const double before = bench::ProcessCpuSeconds(player.pid());
@@ -175,10 +176,10 @@ double PeerPlayerShare(const std::string& url, int seconds) {
 
 int Parent(int seconds) {
   bench::VirtualDisplay display;
-  bench::NullSinkSound sound;
+  kalvora::test::NullSinkSound sound;
   const bool nullOutput = !sound.running();
   const std::string output = nullOutput ? "the paced null output (no pulseaudio here)"
-                                        : "PortAudio into a PulseAudio null sink";
+                                        : "libpulse into a PulseAudio null sink";
 
   const std::string count = std::to_string(seconds);
   const std::string bare = bench::RunSelf({"--bare", count}).output;

@@ -1,49 +1,32 @@
 #include "bench/support/ChildProcess.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "bench/support/Clocks.h"
+#include "tests/support/Spawn.h"
 
 extern char** environ;
 
 namespace kalvora::bench {
 namespace {
 
-std::vector<char*> ArgumentVector(std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  return argv;
-}
-
-// Owns a posix_spawn_file_actions_t for one spawn.
-class FileActions {
- public:
-  FileActions() { posix_spawn_file_actions_init(&actions_); }
-  ~FileActions() { posix_spawn_file_actions_destroy(&actions_); }
-  FileActions(const FileActions&) = delete;
-  FileActions& operator=(const FileActions&) = delete;
-  posix_spawn_file_actions_t* get() { return &actions_; }
-
- private:
-  posix_spawn_file_actions_t actions_{};
-};
+using test::ArgumentVector;
+using test::SpawnFileActions;
 
 CommandRun Run(std::vector<std::string> args, const CommandOptions& options, bool onPath) {
   CommandRun run;
   int out[2];
   if (args.empty() || pipe2(out, O_CLOEXEC) != 0) return run;
-  FileActions actions;
+  SpawnFileActions actions;
   posix_spawn_file_actions_adddup2(actions.get(), out[1], STDOUT_FILENO);
   if (!options.inputFile.empty()) {
     posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, options.inputFile.c_str(),
@@ -90,19 +73,6 @@ CommandRun RunSelf(const std::vector<std::string>& args) {
   return Run(std::move(all), {}, false);
 }
 
-bool OnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  const std::string folders = path ? path : "";
-  size_t at = 0;
-  while (at <= folders.size()) {
-    const size_t end = std::min(folders.find(':', at), folders.size());
-    const std::string folder = end > at ? folders.substr(at, end - at) : ".";
-    if (access((folder + "/" + name).c_str(), X_OK) == 0) return true;
-    at = end + 1;
-  }
-  return false;
-}
-
 bool LowerPriority(pid_t pid, int nice) {
   // On Linux the nice value belongs to each thread, so every task of the
   // process is set, not only its first.
@@ -114,31 +84,6 @@ bool LowerPriority(pid_t pid, int nice) {
     if (tid <= 0 || setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice) != 0) all = false;
   }
   return all && !error;
-}
-
-BackgroundProcess::BackgroundProcess(const std::vector<std::string>& args) {
-  if (args.empty()) return;
-  std::vector<std::string> copy = args;
-  std::vector<char*> argv = ArgumentVector(copy);
-  FileActions quiet;
-  posix_spawn_file_actions_addopen(quiet.get(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(quiet.get(), STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  if (posix_spawnp(&pid_, argv[0], quiet.get(), nullptr, argv.data(), environ) != 0) pid_ = 0;
-}
-
-BackgroundProcess::~BackgroundProcess() {
-  if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-  }
-}
-
-bool BackgroundProcess::alive() {
-  if (pid_ <= 0) return false;
-  int status = 0;
-  if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
-  pid_ = 0;  // reaped: nothing left to end
-  return false;
 }
 
 }  // namespace kalvora::bench

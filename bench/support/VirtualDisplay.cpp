@@ -36,11 +36,11 @@ VirtualDisplay::VirtualDisplay() {
     return;
   }
   int report[2];
-  if (OnPath("Xvfb") && pipe(report) == 0) {
+  if (test::OnPath("Xvfb") && pipe(report) == 0) {
     // Only the writing end goes to the server: it picks a free display
     // number itself and writes it there once it takes connections.
     fcntl(report[0], F_SETFD, FD_CLOEXEC);
-    server_ = std::make_unique<BackgroundProcess>(
+    server_ = std::make_unique<test::BackgroundProcess>(
         std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(report[1]), "-nolisten",
                                  "tcp", "-screen", "0", "1024x768x24"});
     close(report[1]);

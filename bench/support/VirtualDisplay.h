@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "bench/support/ChildProcess.h"
+#include "tests/support/BackgroundProcess.h"
 
 namespace kalvora::bench {
 
@@ -20,7 +20,7 @@ class VirtualDisplay {
   const std::string& name() const { return name_; }
 
  private:
-  std::unique_ptr<BackgroundProcess> server_;
+  std::unique_ptr<test::BackgroundProcess> server_;
   std::string name_ = "offscreen";
 };
 

@@ -41,7 +41,8 @@ using DownloadProc = std::function<void(const void* buffer, uint32_t length)>;
 class AudioEngine {
  public:
   // `cookies` is the program's cookie store (may be null); `output` the
-  // device the samples go to (PortAudio, or the paced null output in tests).
+  // device the samples go to (the desktop's sound server or PortAudio, or
+  // the paced null output in tests).
   AudioEngine(CookieStore* cookies, std::unique_ptr<AudioOutput> output);
   ~AudioEngine();
   AudioEngine(const AudioEngine&) = delete;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kalvora {
 
@@ -31,6 +32,18 @@ class AudioOutput {
   virtual void Close() = 0;
 };
 
+using AudioOutputMaker = std::function<std::unique_ptr<AudioOutput>()>;
+
+// The desktop's sound server when one answers, else the system's default
+// device through PortAudio (which is then the only one to touch the sound
+// devices).
+std::unique_ptr<AudioOutput> MakeSystemOutput();
+// The first of `candidates` that opens, each made only once the ones before
+// it have failed to; every Open chooses afresh.
+std::unique_ptr<AudioOutput> MakeFirstOpeningOutput(std::vector<AudioOutputMaker> candidates);
+// The sound server the desktop runs (PulseAudio, or PipeWire's PulseAudio
+// server), spoken to directly; never starts one.
+std::unique_ptr<AudioOutput> MakePulseAudioOutput();
 // The system's default device through PortAudio.
 std::unique_ptr<AudioOutput> MakePortAudioOutput();
 // No device: frames are consumed at real time on a thread of its own, paced

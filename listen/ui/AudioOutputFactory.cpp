@@ -17,7 +17,7 @@ void SetAudioOutputFactory(AudioOutputFactory factory) { Factory() = std::move(f
 
 std::unique_ptr<AudioEngine> CreateAudioEngine(CookieStore* cookies) {
   const AudioOutputFactory& factory = Factory();
-  return std::make_unique<AudioEngine>(cookies, factory ? factory() : MakePortAudioOutput());
+  return std::make_unique<AudioEngine>(cookies, factory ? factory() : MakeSystemOutput());
 }
 
 }  // namespace kalvora

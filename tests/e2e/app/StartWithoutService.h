@@ -2,7 +2,6 @@
 // Helpers of the settings and history window tests, which run without a
 // music service: the log-in at start-up fails at once, so the start is
 // over as soon as the main window's first showing has run.
-#include <QByteArray>
 #include <QLineEdit>
 #include <QTest>
 
@@ -12,6 +11,7 @@
 #include "app/ui/SettingsForm.h"
 #include "base/ui/ErrorHandling.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/support/EnvOverride.h"
 #include "upkeep/ui/AutoUpdateForm.h"
 #include "upkeep/ui/ErrorForm.h"
 
@@ -20,28 +20,5 @@ namespace kalvora::test {
 // Creates the windows in the program's order, shows the main window and
 // waits until its first showing has ended (with the failed log-in).
 inline void StartUntilShown(AppHarness& app) { app.Start(); }
-
-// Sets an environment variable for the scope of a test.
-class EnvOverride {
- public:
-  EnvOverride(const char* name, const QByteArray& value)
-      : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-    qputenv(name, value);
-  }
-  ~EnvOverride() {
-    if (had_) {
-      qputenv(name_, old_);
-    } else {
-      qunsetenv(name_);
-    }
-  }
-  EnvOverride(const EnvOverride&) = delete;
-  EnvOverride& operator=(const EnvOverride&) = delete;
-
- private:
-  const char* name_;
-  bool had_;
-  QByteArray old_;
-};
 
 }  // namespace kalvora::test

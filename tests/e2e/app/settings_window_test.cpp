@@ -38,9 +38,8 @@ TEST(SettingsWindow, FirstStartWithoutAFileTakesEveryDefault) {
   // The default music folder is the user's; keep it inside the test's folder.
   const auto home = app.root() / "home";
   std::filesystem::create_directories(home);
-  test::EnvOverride homeVar("HOME", QByteArray::fromStdString(home.string()));
-  test::EnvOverride configVar("XDG_CONFIG_HOME",
-                              QByteArray::fromStdString((home / ".config").string()));
+  test::EnvOverride homeVar("HOME", home.string());
+  test::EnvOverride configVar("XDG_CONFIG_HOME", (home / ".config").string());
   std::filesystem::remove(app.settingsFile());
 
   StartUntilShown(app);

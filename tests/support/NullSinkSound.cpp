@@ -1,13 +1,14 @@
-#include "bench/support/NullSinkSound.h"
+#include "tests/support/NullSinkSound.h"
 
 #include <stdlib.h>
 
 #include <chrono>
 #include <string>
 #include <system_error>
-#include <thread>
 
-namespace kalvora::bench {
+#include "tests/support/WaitFor.h"
+
+namespace kalvora::test {
 
 NullSinkSound::NullSinkSound() {
   if (!OnPath("pulseaudio")) return;
@@ -20,13 +21,11 @@ NullSinkSound::NullSinkSound() {
       std::string("--load=module-null-sink sink_name=") + kSinkName,
       "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket.string()});
   // The socket appears once the server takes connections.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (server_->alive() && !std::filesystem::exists(socket) &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  WaitFor([&] { return !server_->alive() || std::filesystem::exists(socket); },
+          std::chrono::seconds(10));
   if (std::filesystem::exists(socket) && server_->alive()) {
-    setenv("PULSE_SERVER", ("unix:" + socket.string()).c_str(), 1);
+    address_ = "unix:" + socket.string();
+    setenv("PULSE_SERVER", address_.c_str(), 1);
   } else {
     server_.reset();
   }
@@ -38,4 +37,4 @@ NullSinkSound::~NullSinkSound() {
   if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
 }
 
-}  // namespace kalvora::bench
+}  // namespace kalvora::test
