@@ -86,11 +86,16 @@ class MixerTest : public ::testing::Test {
   // Renders blocks until every source has played `frames` frames. Each
   // block is compared with the sum of what the sources gave for it, each
   // sample scaled by its volume and the sum held at full scale; `tolerance`
-  // allows for the rounding of a volume between 0 and 1. Returns every
-  // sample rendered.
+  // allows for the rounding of a volume between 0 and 1. A block in which a
+  // source's decoder fell behind (it gave less than the block before its
+  // end) is not compared: the mixer renders in chunks, and where in the
+  // block the silence of the missing frames fell is not known here. Rendering
+  // as fast as this does, that happens on a slow build, and at least one
+  // block is compared. Returns every sample rendered.
   std::vector<int16_t> RenderAndCompare(Mixer& mixer, const std::vector<Source*>& sources,
                                         int64_t frames, int tolerance = 0) {
     std::vector<int16_t> all;
+    int compared = 0;
     std::vector<int16_t> block(kBlockFrames * kEngineChannels);
     const bool played = test::WaitFor(
         [&] {
@@ -99,29 +104,34 @@ class MixerTest : public ::testing::Test {
           std::fill(block.begin(), block.end(), int16_t{0x1234});
           mixer.Render(block.data(), kBlockFrames, std::chrono::steady_clock::now(), kEngineRate);
           std::vector<int64_t> sum(block.size(), 0);
+          bool behind = false;
           for (size_t s = 0; s < sources.size(); ++s) {
             const Source& source = *sources[s];
             const int64_t gave = FramesPlayed(source) - before[s];
             EXPECT_GE(gave, 0);
+            const auto left = static_cast<int64_t>(source.pcm.size() / kEngineChannels) - before[s];
+            behind = behind || gave < std::min<int64_t>(left, kBlockFrames);
             for (size_t i = 0; i < static_cast<size_t>(gave) * kEngineChannels; ++i) {
               const size_t at = static_cast<size_t>(before[s]) * kEngineChannels + i;
               sum[i] +=
                   static_cast<int64_t>(static_cast<double>(source.pcm.at(at)) * source.volume);
             }
           }
-          for (size_t i = 0; i < block.size(); ++i) {
+          for (size_t i = 0; i < block.size() && !behind; ++i) {
             if (std::abs(block[i] - Clamped(sum[i])) > tolerance) {
               ADD_FAILURE() << "sample " << all.size() + i << " is " << block[i] << ", not "
                             << Clamped(sum[i]);
               return true;
             }
           }
+          if (!behind) ++compared;
           all.insert(all.end(), block.begin(), block.end());
           return std::all_of(sources.begin(), sources.end(),
                              [&](const Source* source) { return FramesPlayed(*source) >= frames; });
         },
         std::chrono::seconds(10));
     EXPECT_TRUE(played);
+    EXPECT_GT(compared, 0);
     return all;
   }
 
