@@ -39,6 +39,7 @@ struct MainloopFree {
   // Stops its thread first when that still runs.
   void operator()(pa_threaded_mainloop* loop) const { pa_threaded_mainloop_free(loop); }
 };
+// The context and the stream are released with the loop's lock held.
 struct ContextRelease {
   void operator()(pa_context* context) const {
     pa_context_disconnect(context);
@@ -191,6 +192,8 @@ class PulseAudioOutput final : public AudioOutput {
   // Connects to the server and sets up a corked stream; false when the
   // server is not there or does not answer in time. Never starts a server.
   bool Connect() {
+    // One limit for the whole of it.
+    const pa_usec_t deadline = pa_rtclock_now() + kAnswerLimit;
     pa_threaded_mainloop* loop = loop_.get();
     Proplist client(pa_proplist_new());
     if (!client) return false;
@@ -207,7 +210,7 @@ class PulseAudioOutput final : public AudioOutput {
     if (pa_threaded_mainloop_start(loop) < 0) return false;
 
     LoopLock lock(loop);
-    const bool answered = Await([this] {
+    const bool answered = Await(deadline, [this] {
       const pa_context_state_t state = pa_context_get_state(context_.get());
       return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
     });
@@ -237,7 +240,7 @@ class PulseAudioOutput final : public AudioOutput {
         PA_STREAM_NOT_MONOTONIC | PA_STREAM_AUTO_TIMING_UPDATE);
     if (pa_stream_connect_playback(stream_.get(), nullptr, &wanted, flags, nullptr, nullptr) < 0)
       return false;
-    const bool ready = Await([this] {
+    const bool ready = Await(deadline, [this] {
       const pa_stream_state_t state = pa_stream_get_state(stream_.get());
       return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
     });
@@ -249,12 +252,11 @@ class PulseAudioOutput final : public AudioOutput {
     return true;
   }
 
-  // Lock held: waits for `done`, woken by every state change, for as long
-  // as the server may take to answer. Whether it came.
+  // Lock held: waits for `done`, woken by every state change, until
+  // `deadline` (on libpulse's clock). Whether it came.
   template <typename Done>
-  bool Await(Done done) {
+  bool Await(pa_usec_t deadline, Done done) {
     pa_threaded_mainloop* loop = loop_.get();
-    const pa_usec_t deadline = pa_rtclock_now() + kAnswerLimit;
     LoopTimer timer(loop, context_.get(), deadline);
     while (!done()) {
       if (pa_rtclock_now() >= deadline) return false;
@@ -272,7 +274,7 @@ class PulseAudioOutput final : public AudioOutput {
   // Lock held: whether every one of `operations` was made and done in time.
   bool Finished(std::initializer_list<pa_operation*> operations) {
     if (std::find(operations.begin(), operations.end(), nullptr) != operations.end()) return false;
-    const bool ended = Await([&] {
+    const bool ended = Await(pa_rtclock_now() + kAnswerLimit, [&] {
       return std::none_of(operations.begin(), operations.end(), [](pa_operation* operation) {
         return pa_operation_get_state(operation) == PA_OPERATION_RUNNING;
       });
