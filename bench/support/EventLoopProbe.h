@@ -33,8 +33,12 @@ inline bool RunLoopUntil(const std::function<bool()>& done, std::chrono::millise
   return done();
 }
 
+// Runs the event loop for `span`, adding no wake-up of its own but the one
+// at the end (a process's idle figure is measured so).
 inline void RunLoopFor(std::chrono::milliseconds span) {
-  RunLoopUntil([] { return false; }, span);
+  QEventLoop loop;
+  QTimer::singleShot(span, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 // The gaps between the turns of a 1 ms precise timer, less that
