@@ -25,6 +25,7 @@
 #include "app/ui/PasswordForm.h"
 #include "app/ui/Pictures.h"
 #include "app/ui/SecretStore.h"
+#include "app/ui/SeekBar.h"
 #include "app/ui/SettingsForm.h"
 #include "base/Version.h"
 #include "base/ui/BlockingCall.h"
@@ -182,7 +183,7 @@ void TMainForm::CreateControls() {
   MLengthLabel->setObjectName(QStringLiteral("MLengthLabel"));
   MLengthLabel->setGeometry(655, 369, 52, 17);
 
-  MusicProgress = new QSlider(Qt::Horizontal, this);
+  MusicProgress = new SeekBar(Qt::Horizontal, this);
   MusicProgress->setObjectName(QStringLiteral("MusicProgress"));
   MusicProgress->setGeometry(8, 399, 718, 25);
   MusicProgress->setRange(0, 1000);
@@ -339,8 +340,8 @@ void TMainForm::WireEvents() {
   connect(VolumeBtn, &QToolButton::clicked, this, on([this] { Player_->VolumeBtnClick(); }));
   connect(VolumeTrackBar, &QSlider::valueChanged, this,
           on([this] { Player_->VolumeTrackBarChange(); }));
-  connect(MusicProgress, &QSlider::valueChanged, this,
-          on([this] { Player_->MusicProgressChange(); }));
+  // The seek bar repaints what its handle crossed by itself (SeekBar), in the
+  // same turn of the event loop as the time label and the spectrum.
   MusicProgress->installEventFilter(this);
   connect(PlayerLength, &QTimer::timeout, this, on([this] { Player_->PlayerLengthTimer(); }));
   connect(OnlineLoad, &QTimer::timeout, this, on([this] { Player_->OnlineLoadTimer(); }));

@@ -178,11 +178,6 @@ void Player::PlayerLengthTimer() {
   }
 }
 
-// Painted in this same turn of the event loop, together with the time label
-// and the spectrum: a repaint of its own would push one more picture to the
-// screen ten times a second while a track plays.
-void Player::MusicProgressChange() { controls_.MusicProgress->update(); }
-
 void Player::MusicProgressMouseUp(int x) {
   QSlider* bar = controls_.MusicProgress;
   controls_.PlayerLength->stop();

@@ -83,7 +83,6 @@ class Player {
   void NextBtnClick();
   void VolumeBtnClick();
   void VolumeTrackBarChange();
-  void MusicProgressChange();
   void MusicProgressMouseUp(int x);
   void PlayerLengthTimer();
   void OnlineLoadTimer();

@@ -33,11 +33,15 @@ class PlayTest(DesktopCase):
         self.wait_for("sound at the sound server", lambda: sound.level() > SOUND)
         play = window.play_button()
         self.wait_for("the pause picture", lambda: reader.name(play) == "Пауза")
+        # The seek bar's handle moves on the screen as the track goes on.
+        moving_from = window.seek_bar_pixels()
+        self.wait_for("the seek bar to move on", lambda: window.seek_bar_pixels() != moving_from)
 
         window.click(play)
         self.wait_for("silence after the pause", lambda: sound.level() < SILENCE)
         self.wait_for("the spectrum's bars sunk", lambda: window.spectrum_bar_pixels() == 0)
         paused_at = window.time_text()
+        paused_bar = window.seek_bar_pixels()
         self.assertEqual(reader.name(play), "Играть")
         # Paused stays paused: a second of recording later, still silent and
         # the time label where it stopped.
@@ -45,6 +49,7 @@ class PlayTest(DesktopCase):
         self.wait_for("a second of recording", lambda: sound.recorded() > mark + 1)
         self.assertLess(sound.level(1.0), SILENCE)
         self.assertEqual(window.time_text(), paused_at)
+        self.assertEqual(window.seek_bar_pixels(), paused_bar)
 
         window.click(play)
         self.wait_for("sound again after resuming", lambda: sound.level() > SOUND)

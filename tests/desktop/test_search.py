@@ -5,7 +5,7 @@ import urllib.parse
 
 from harness import reader
 from harness.case import DesktopCase, setUpModule  # noqa: F401
-from harness.main_window import MainWindow
+from harness.main_window import GRID_LINE, STATUS_FRAME, MainWindow
 from harness.program import DemoService, Kalvora, wait_logged_in
 
 SIZE = re.compile(r"(\d+\.\d\d) MB")
@@ -44,6 +44,25 @@ class SearchTest(DesktopCase):
         self.assertTrue(0 < found <= 100, found)
         self.assertTrue(all("кино" in name.lower() for name in results.column(0)))
         self.check_sizes_and_bitrates(results)
+        self.check_grid_and_frames(results)
+
+    def check_grid_and_frames(self, results):
+        """What the screen shows: every cell edged by the grid's lines, a
+        clicked row filled, and the status bar's panels framed."""
+        for row, column in ((0, 0), (0, 2), (1, 3)):
+            right, bottom = self.window.cell_edges(results, row, column)
+            self.assertEqual(set(right), {GRID_LINE}, (row, column))
+            self.assertEqual(set(bottom), {GRID_LINE}, (row, column))
+        self.window.click_row(results, 1)
+        self.wait_for("the clicked row selected", lambda: results.selected_rows() == [1])
+        x, y, _, _ = reader.extents(results.cell(1, 1))
+        fill = self.input.pixels(x + 1, y + 1, 1, 1)[0]
+        self.assertNotIn(fill, (0xFFFFFF, GRID_LINE), hex(fill))
+        right, bottom = self.window.cell_edges(results, 1, 1)
+        self.assertEqual(set(right), {GRID_LINE})
+        left, top = self.window.status_frame_pixels()
+        self.assertEqual(set(left), {STATUS_FRAME})
+        self.assertEqual(set(top), {STATUS_FRAME})
 
     def test_after_a_search_the_box_keeps_its_name_and_the_keyboard(self):
         self.start()

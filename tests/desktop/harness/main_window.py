@@ -12,6 +12,9 @@ TIME_LABEL = r"\d+:\d\d\\\d+:\d\d"
 # The spectrum picture's colours (0xRRGGBB).
 SPECTRUM_BACKGROUND = 0xCDF0F7
 SPECTRUM_CAP = 0x000000
+# The lists' grid lines and the status bar's item frames.
+GRID_LINE = 0xD0D0D0
+STATUS_FRAME = 0xA8A8A8
 
 
 class MainWindow:
@@ -68,6 +71,25 @@ class MainWindow:
         x, y, _, _ = reader.extents(self.play_button())
         shown = self.input.pixels(x + 4, y - 62, 174, 54)
         return sum(1 for p in shown if p not in (SPECTRUM_BACKGROUND, SPECTRUM_CAP))
+
+    def seek_bar_pixels(self):
+        """The seek bar's picture as the screen shows it."""
+        x, y, w, h = reader.extents(self.control("Позиция", pyatspi.ROLE_SLIDER))
+        return self.input.pixels(x, y, w, h)
+
+    def cell_edges(self, table, row, column):
+        """The pixels of a list cell's right column and bottom row, as the
+        screen shows them."""
+        x, y, w, h = reader.extents(table.cell(row, column))
+        return self.input.pixels(x + w - 1, y, 1, h), self.input.pixels(x, y + h - 1, w, 1)
+
+    def status_frame_pixels(self):
+        """The pixels beside the first status panel, left and above, where the
+        bar frames it."""
+        bar = reader.find(self.frame, role_=pyatspi.ROLE_STATUS_BAR)
+        panel = reader.find_all(bar, role_=pyatspi.ROLE_LABEL)[0]
+        x, y, w, h = reader.extents(panel)
+        return self.input.pixels(x - 2, y, 1, h), self.input.pixels(x, y - 1, w, 1)
 
     # What a person does.
 

@@ -1,9 +1,13 @@
 // The parts of the main window it paints itself: the lists' grid and
-// selection, the stream's loading gauge, the status bar's frames.
+// selection, the stream's loading gauge, the status bar's frames, and the
+// seek bar's repaints as the track moves on.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QSlider>
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <climits>
@@ -47,6 +51,32 @@ std::vector<std::string> Off(const QImage& picture, QPoint from, QPoint to, QRgb
     if (at == to) break;
   }
   return off;
+}
+
+// The union of the regions a widget is asked to paint while this lives.
+class PaintedRegion final : public QObject {
+ public:
+  explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
+  QRegion region;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+};
+
+// Runs the event loop until `widget` has gone 30 ms without painting; what it
+// painted meanwhile.
+QRegion PaintsUntilQuiet(QWidget* widget) {
+  QRegion all;
+  for (int round = 0; round < 100; ++round) {
+    PaintedRegion painted(widget);
+    test::PumpFor(30ms);
+    if (painted.region.isEmpty()) break;
+    all += painted.region;
+  }
+  return all;
 }
 
 TEST(WindowPictures, ListCellsHaveGridLinesAndTheSelectedRowIsFilled) {
@@ -163,6 +193,64 @@ TEST(WindowPictures, GaugeFillStaysWithinTheBarWhateverTheRange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(FlatGauge::FilledWidth(716, c.minimum, c.maximum, c.value), c.filled);
+  }
+}
+
+TEST(WindowPictures, SeekBarRepaintsWhatItsHandleCrossedAndNothingWhileItStays) {
+  struct Case {
+    const char* what;
+    int maximum, from, to;
+    bool focused;
+  };
+  const Case cases[] = {
+      {"a step of a long track, the handle on the same pixels", 20000, 5000, 5001, false},
+      {"a step of a short track", 1000, 300, 302, false},
+      {"a seek back", 1000, 900, 100, false},
+      {"to the end", 1000, 990, 1000, false},
+      {"away from the start", 1000, 0, 3, false},
+      {"with the keyboard's focus", 1000, 300, 310, true},
+  };
+  AppHarness app;
+  TMainForm& form = Shown(app);
+  // The loading gauge lies over the bar's lower edge until the loading
+  // timer's first tick hides it, which repaints what was beneath.
+  ASSERT_TRUE(test::PumpUntil([&] { return !form.OnlineLoadGauge->isVisible(); }, 5s));
+  QSlider* bar = form.MusicProgress;
+  bar->setEnabled(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bar->setRange(0, c.maximum);
+    bar->setValue(c.from);
+    if (c.focused) {
+      bar->setFocus();
+    } else {
+      form.setFocus();
+    }
+    PaintsUntilQuiet(bar);
+    const QImage before = bar->grab().toImage();
+    bar->setValue(c.to);
+    const QRegion region = PaintsUntilQuiet(bar);
+    const QImage after = bar->grab().toImage();
+
+    // Every pixel that changed was repainted; the rest of the bar was not.
+    std::vector<std::string> stale;
+    QRect changed;
+    for (int y = 0; y < after.height(); ++y) {
+      for (int x = 0; x < after.width(); ++x) {
+        if (before.pixel(x, y) == after.pixel(x, y)) continue;
+        changed |= QRect(x, y, 1, 1);
+        if (!region.contains(QPoint(x, y)))
+          stale.push_back(std::to_string(x) + "," + std::to_string(y));
+      }
+    }
+    EXPECT_EQ(stale, std::vector<std::string>());
+    if (changed.isNull()) {
+      EXPECT_TRUE(region.isEmpty()) << region.boundingRect().width() << " pixels wide";
+    } else {
+      // A strip around what changed, with some room either side; the whole
+      // bar is 718 pixels wide.
+      EXPECT_LE(region.boundingRect().width(), changed.width() + 32);
+    }
   }
 }
 
