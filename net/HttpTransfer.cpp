@@ -220,23 +220,22 @@ CURL* HttpTransfer::Impl::Handle() {
   if (!easy) throw std::runtime_error("Cannot create an HTTP client");
   // Options that never change are set once: the socket hooks in particular
   // must stay in place for as long as the handle keeps connections open.
-  Impl* impl = this;
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024L);
   curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Impl::OpenSocket);
-  curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, impl);
+  curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
   curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Impl::CloseSocket);
-  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, impl);
+  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::Progress);
-  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, impl);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::Header);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, impl);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::Write);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, impl);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Impl::Connected);
-  curl_easy_setopt(easy, CURLOPT_PREREQDATA, impl);
+  curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
   // A redirect's target is followed by the caller; whatever it names, the
   // program speaks HTTP only and never opens a local file for a server.
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
