@@ -4,9 +4,8 @@
 // to a PulseAudio server with a null sink started for the run (the program's
 // real output path on a desktop, paced by the sound server); without
 // pulseaudio on the machine it falls back to the paced null output and says
-// so. With no
-// DISPLAY, an Xvfb server is started when there is one, else the windows
-// are offscreen. Targets: idle <= 0.1 % of one core, playing <= 1.5 %.
+// so. With no DISPLAY, an Xvfb server is started when there is one, else the
+// windows are offscreen. Targets: idle <= 0.1 % of one core, playing <= 1.5 %.
 //
 // Playing has two peers in the same run, since neither half of it is free
 // on any machine: `mpg123` streaming the same track from the same service
