@@ -1,17 +1,12 @@
 #include "net/CookieStore.h"
 
-#include <curl/curl.h>
-
 #include <array>
 #include <mutex>
 #include <stdexcept>
 
-namespace kalvora {
+#include "net/CurlLibrary.h"
 
-void EnsureCurlInitialised() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+namespace kalvora {
 
 struct CookieStore::Impl {
   std::once_flag made;
@@ -22,7 +17,7 @@ struct CookieStore::Impl {
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
   ~Impl() {
-    if (share) curl_share_cleanup(share);
+    if (share) Curl().share_cleanup(share);
   }
 
   static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
@@ -42,17 +37,17 @@ CookieStore& CookieStore::operator=(CookieStore&&) noexcept = default;
 
 void* CookieStore::shareHandle() const {
   // Made by the first transfer that takes the store, on whichever thread:
-  // libcurl's start-up waits until something is fetched.
+  // libcurl is opened and started once something is fetched.
   Impl* impl = impl_.get();
   std::call_once(impl->made, [impl] {
-    EnsureCurlInitialised();
-    impl->share = curl_share_init();
+    const CurlLibrary& curl = Curl();
+    impl->share = curl.share_init();
     if (!impl->share) throw std::runtime_error("Cannot create the cookie store");
-    curl_share_setopt(impl->share, CURLSHOPT_LOCKFUNC, &Impl::Lock);
-    curl_share_setopt(impl->share, CURLSHOPT_UNLOCKFUNC, &Impl::Unlock);
-    curl_share_setopt(impl->share, CURLSHOPT_USERDATA, impl);
-    curl_share_setopt(impl->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    curl_share_setopt(impl->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl.share_setopt(impl->share, CURLSHOPT_LOCKFUNC, &Impl::Lock);
+    curl.share_setopt(impl->share, CURLSHOPT_UNLOCKFUNC, &Impl::Unlock);
+    curl.share_setopt(impl->share, CURLSHOPT_USERDATA, impl);
+    curl.share_setopt(impl->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+    curl.share_setopt(impl->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
   });
   return impl->share;
 }

@@ -21,7 +21,4 @@ class CookieStore {
   std::unique_ptr<Impl> impl_;
 };
 
-// libcurl's process-wide initialisation, done once before any handle.
-void EnsureCurlInitialised();
-
 }  // namespace kalvora

@@ -1,6 +1,5 @@
 #include "net/HttpTransfer.h"
 
-#include <curl/curl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 
 #include "base/Log.h"
 #include "net/CookieStore.h"
+#include "net/CurlLibrary.h"
 
 namespace kalvora {
 namespace {
@@ -23,8 +23,8 @@ struct HeaderList {
   HeaderList() = default;
   HeaderList(const HeaderList&) = delete;
   HeaderList& operator=(const HeaderList&) = delete;
-  ~HeaderList() { curl_slist_free_all(list); }
-  void Add(const std::string& line) { list = curl_slist_append(list, line.c_str()); }
+  ~HeaderList() { Curl().slist_free_all(list); }
+  void Add(const std::string& line) { list = Curl().slist_append(list, line.c_str()); }
 };
 
 // The value of a header line "Name: value" when its name is `lowerName`
@@ -95,7 +95,7 @@ struct HttpTransfer::Impl {
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
   ~Impl() {
-    if (easy) curl_easy_cleanup(easy);
+    if (easy) Curl().easy_cleanup(easy);
   }
 
   // The libcurl handle, made with its lasting options on first use.
@@ -167,13 +167,14 @@ struct HttpTransfer::Impl {
       HttpResponseHead head;
       head.status = impl->pendingStatus;
       curl_off_t length = -1;
-      if (curl_easy_getinfo(impl->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+      if (Curl().easy_getinfo(impl->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) ==
+              CURLE_OK &&
           length >= 0) {
         head.contentLength = length;
       }
       head.contentLengthText = impl->pendingContentLengthText;
       const char* type = nullptr;
-      if (curl_easy_getinfo(impl->easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+      if (Curl().easy_getinfo(impl->easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
         head.contentType = type;
       // libcurl itself settles the target only once the whole answer is in,
       // too late for a caller that decides on the head alone. Like libcurl,
@@ -215,33 +216,33 @@ CURL* HttpTransfer::Impl::Handle() {
   // (its TLS library's above all) takes milliseconds that a window made at
   // program start has no need to wait for.
   CURLSH* share = cookies ? static_cast<CURLSH*>(cookies->shareHandle()) : nullptr;
-  EnsureCurlInitialised();
-  easy = curl_easy_init();
+  const CurlLibrary& curl = Curl();
+  easy = curl.easy_init();
   if (!easy) throw std::runtime_error("Cannot create an HTTP client");
   // Options that never change are set once: the socket hooks in particular
   // must stay in place for as long as the handle keeps connections open.
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024L);
-  curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Impl::OpenSocket);
-  curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
-  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Impl::CloseSocket);
-  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
-  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::Progress);
-  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
-  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::Header);
-  curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::Write);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-  curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Impl::Connected);
-  curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
+  curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl.easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024L);
+  curl.easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Impl::OpenSocket);
+  curl.easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
+  curl.easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Impl::CloseSocket);
+  curl.easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
+  curl.easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl.easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::Progress);
+  curl.easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+  curl.easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::Header);
+  curl.easy_setopt(easy, CURLOPT_HEADERDATA, this);
+  curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::Write);
+  curl.easy_setopt(easy, CURLOPT_WRITEDATA, this);
+  curl.easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Impl::Connected);
+  curl.easy_setopt(easy, CURLOPT_PREREQDATA, this);
   // A redirect's target is followed by the caller; whatever it names, the
   // program speaks HTTP only and never opens a local file for a server.
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   if (share) {
-    curl_easy_setopt(easy, CURLOPT_SHARE, share);
-    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
+    curl.easy_setopt(easy, CURLOPT_SHARE, share);
+    curl.easy_setopt(easy, CURLOPT_COOKIEFILE, "");
   }
   return easy;
 }
@@ -272,6 +273,7 @@ TransferResult HttpTransfer::Perform(const HttpRequest& request,
   impl.pendingLocation.reset();
   impl.pendingHeaders.clear();
 
+  const CurlLibrary& curl = Curl();
   HeaderList headers;
   if (request.sendAcceptAndAgent) headers.Add("Accept: " + request.accept);
   if (request.bypassCache) {
@@ -286,23 +288,23 @@ TransferResult HttpTransfer::Perform(const HttpRequest& request,
     if (!HasControlCharacter(line)) headers.Add(line);
   }
 
-  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+  curl.easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  curl.easy_setopt(easy, CURLOPT_HTTPHEADER, headers.list);
+  curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(request.connectTimeout.count()));
-  curl_easy_setopt(easy, CURLOPT_IGNORE_CONTENT_LENGTH, request.ignoreContentLength ? 1L : 0L);
-  curl_easy_setopt(easy, CURLOPT_USERAGENT,
+  curl.easy_setopt(easy, CURLOPT_IGNORE_CONTENT_LENGTH, request.ignoreContentLength ? 1L : 0L);
+  curl.easy_setopt(easy, CURLOPT_USERAGENT,
                    request.sendAcceptAndAgent ? request.userAgent.c_str() : nullptr);
   if (request.method != "POST") {
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl.easy_setopt(easy, CURLOPT_HTTPGET, 1L);
   } else {
-    curl_easy_setopt(easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.c_str());
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+    curl.easy_setopt(easy, CURLOPT_POST, 1L);
+    curl.easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.c_str());
+    curl.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                      static_cast<curl_off_t>(request.body.size()));
   }
 
-  const CURLcode code = curl_easy_perform(easy);
+  const CURLcode code = curl.easy_perform(easy);
   if (code == CURLE_OK) {
     result.end = TransferEnd::Complete;
   } else if (impl.stoppedByCallback) {
@@ -317,11 +319,11 @@ TransferResult HttpTransfer::Perform(const HttpRequest& request,
     result.error = "Operation aborted";
   } else {
     result.end = TransferEnd::Failed;
-    result.error = curl_easy_strerror(code);
+    result.error = curl.easy_strerror(code);
     LogWarning(LogArea::Net,
                request.method + " " + UrlForLog(request.url) + " failed: " + result.error);
   }
-  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+  curl.easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
   impl.callbacks = nullptr;
   impl.result = nullptr;
   impl.requestUrl = nullptr;
@@ -343,16 +345,17 @@ std::string ResolveUrl(const std::string& base, const std::string& target) {
   // libcurl's own URL parser, with the leniency it shows a Location it
   // follows itself (a raw space is taken and encoded), so a target
   // resolves here exactly as libcurl would resolve it.
-  const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
+  const CurlLibrary& curl = Curl();
+  const std::unique_ptr<CURLU, decltype(curl.url_cleanup)> url(curl.url(), curl.url_cleanup);
   if (!url) throw std::bad_alloc();
   // A base that does not parse still lets an absolute target through.
-  curl_url_set(url.get(), CURLUPART_URL, base.c_str(),
+  curl.url_set(url.get(), CURLUPART_URL, base.c_str(),
                CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME);
-  if (curl_url_set(url.get(), CURLUPART_URL, target.c_str(), CURLU_ALLOW_SPACE) != CURLUE_OK)
+  if (curl.url_set(url.get(), CURLUPART_URL, target.c_str(), CURLU_ALLOW_SPACE) != CURLUE_OK)
     return {};
   char* resolved = nullptr;
-  if (curl_url_get(url.get(), CURLUPART_URL, &resolved, 0) != CURLUE_OK || !resolved) return {};
-  const std::unique_ptr<char, decltype(&curl_free)> owner(resolved, &curl_free);
+  if (curl.url_get(url.get(), CURLUPART_URL, &resolved, 0) != CURLUE_OK || !resolved) return {};
+  const std::unique_ptr<char, decltype(curl.free)> owner(resolved, curl.free);
   return resolved;
 }
 

@@ -1,9 +1,8 @@
-#include <portaudio.h>
-
 #include <chrono>
 #include <memory>
 
 #include "listen/core/AudioOutput.h"
+#include "listen/core/PortAudioLibrary.h"
 
 namespace kalvora {
 namespace {
@@ -16,13 +15,17 @@ namespace {
 // pause or a seek. The spectrum looks behind it, so it stays in step.
 constexpr double kOutputLatency = 0.1;
 
+// PortAudio's functions. Only reached once a session has found the library
+// there.
+const PortAudioLibrary& pa() { return *PortAudio(); }
+
 // PortAudio's library-wide initialisation is counted by PortAudio itself, so
 // each output holds one reference for as long as it is open.
 class PortAudioSession {
  public:
-  PortAudioSession() : ok_(Pa_Initialize() == paNoError) {}
+  PortAudioSession() : ok_(PortAudio() && pa().Initialize() == paNoError) {}
   ~PortAudioSession() {
-    if (ok_) Pa_Terminate();
+    if (ok_) pa().Terminate();
   }
   PortAudioSession(const PortAudioSession&) = delete;
   PortAudioSession& operator=(const PortAudioSession&) = delete;
@@ -51,7 +54,7 @@ class PaStreamHandle {
   }
   PaStream* get() const { return stream_; }
   void Reset() {
-    if (stream_) Pa_CloseStream(stream_);
+    if (stream_) pa().CloseStream(stream_);
     stream_ = nullptr;
   }
 
@@ -70,35 +73,36 @@ class PortAudioOutput final : public AudioOutput {
     if (!session->ok()) return false;
     render_ = std::move(render);
     PaStream* raw = nullptr;
-    const PaDeviceIndex device = Pa_GetDefaultOutputDevice();
+    const PaDeviceIndex device = pa().GetDefaultOutputDevice();
     // paNoDevice on a machine without a sound device.
-    const PaDeviceInfo* info = device == paNoDevice ? nullptr : Pa_GetDeviceInfo(device);
+    const PaDeviceInfo* info = device == paNoDevice ? nullptr : pa().GetDeviceInfo(device);
     PaStreamParameters parameters{};
     parameters.device = device;
     parameters.channelCount = channels;
     parameters.sampleFormat = paInt16;
     parameters.suggestedLatency = kOutputLatency;
-    if (!info || Pa_OpenStream(&raw, nullptr, &parameters, sampleRate, paFramesPerBufferUnspecified,
-                               paNoFlag, &PortAudioOutput::Callback, this) != paNoError) {
+    if (!info ||
+        pa().OpenStream(&raw, nullptr, &parameters, sampleRate, paFramesPerBufferUnspecified,
+                        paNoFlag, &PortAudioOutput::Callback, this) != paNoError) {
       render_ = nullptr;
       return false;
     }
     session_ = std::move(session);
     stream_ = PaStreamHandle(raw);
-    const PaStreamInfo* opened = Pa_GetStreamInfo(raw);
+    const PaStreamInfo* opened = pa().GetStreamInfo(raw);
     latency_ = opened ? opened->outputLatency : kOutputLatency;
     return true;
   }
 
   bool Start() override {
     if (!stream_.get()) return false;
-    if (Pa_IsStreamActive(stream_.get()) == 1) return true;
-    return Pa_StartStream(stream_.get()) == paNoError;
+    if (pa().IsStreamActive(stream_.get()) == 1) return true;
+    return pa().StartStream(stream_.get()) == paNoError;
   }
 
   void Stop() override {
     // Pa_StopStream returns once the callback has run for the last time.
-    if (stream_.get() && Pa_IsStreamStopped(stream_.get()) == 0) Pa_StopStream(stream_.get());
+    if (stream_.get() && pa().IsStreamStopped(stream_.get()) == 0) pa().StopStream(stream_.get());
   }
 
   void Close() override {

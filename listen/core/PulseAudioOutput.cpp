@@ -1,10 +1,3 @@
-#include <pulse/context.h>
-#include <pulse/operation.h>
-#include <pulse/proplist.h>
-#include <pulse/rtclock.h>
-#include <pulse/sample.h>
-#include <pulse/stream.h>
-#include <pulse/thread-mainloop.h>
 #include <pulse/timeval.h>
 
 #include <algorithm>
@@ -14,9 +7,14 @@
 
 #include "base/Version.h"
 #include "listen/core/AudioOutput.h"
+#include "listen/core/PulseLibrary.h"
 
 namespace kalvora {
 namespace {
+
+// libpulse's functions. Only reached once an output's Open has found the
+// library there.
+const PulseLibrary& pa() { return *Pulse(); }
 
 // What the device may hold ahead of the listener, overall. With
 // PA_STREAM_ADJUST_LATENCY the server splits it into the sink's own latency
@@ -37,30 +35,31 @@ constexpr pa_usec_t kSaneLatency = 5 * PA_USEC_PER_SEC;
 
 struct MainloopFree {
   // Stops its thread first when that still runs.
-  void operator()(pa_threaded_mainloop* loop) const { pa_threaded_mainloop_free(loop); }
+  void operator()(pa_threaded_mainloop* loop) const { pa().threaded_mainloop_free(loop); }
 };
 // The context and the stream are released with the loop's lock held.
 struct ContextRelease {
   void operator()(pa_context* context) const {
-    pa_context_disconnect(context);
-    pa_context_unref(context);
+    pa().context_disconnect(context);
+    pa().context_unref(context);
   }
 };
 struct StreamRelease {
   void operator()(pa_stream* stream) const {
-    pa_stream_disconnect(stream);
-    pa_stream_unref(stream);
+    pa().stream_disconnect(stream);
+    pa().stream_unref(stream);
   }
 };
 struct ProplistFree {
-  void operator()(pa_proplist* list) const { pa_proplist_free(list); }
+  void operator()(pa_proplist* list) const { pa().proplist_free(list); }
 };
 struct OperationRelease {
   // A pending operation's callbacks are cancelled; a finished one is only
   // released.
   void operator()(pa_operation* operation) const {
-    if (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) pa_operation_cancel(operation);
-    pa_operation_unref(operation);
+    if (pa().operation_get_state(operation) == PA_OPERATION_RUNNING)
+      pa().operation_cancel(operation);
+    pa().operation_unref(operation);
   }
 };
 
@@ -74,8 +73,10 @@ using Operation = std::unique_ptr<pa_operation, OperationRelease>;
 // held, so while it is ours no callback runs.
 class LoopLock {
  public:
-  explicit LoopLock(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
-  ~LoopLock() { pa_threaded_mainloop_unlock(loop_); }
+  explicit LoopLock(pa_threaded_mainloop* loop) : loop_(loop) {
+    pa().threaded_mainloop_lock(loop_);
+  }
+  ~LoopLock() { pa().threaded_mainloop_unlock(loop_); }
   LoopLock(const LoopLock&) = delete;
   LoopLock& operator=(const LoopLock&) = delete;
 
@@ -87,8 +88,8 @@ class LoopLock {
 class LoopTimer {
  public:
   LoopTimer(pa_threaded_mainloop* loop, pa_context* context, pa_usec_t at)
-      : api_(pa_threaded_mainloop_get_api(loop)),
-        event_(pa_context_rttime_new(context, at, &LoopTimer::Fire, loop)) {}
+      : api_(pa().threaded_mainloop_get_api(loop)),
+        event_(pa().context_rttime_new(context, at, &LoopTimer::Fire, loop)) {}
   ~LoopTimer() {
     if (event_) api_->time_free(event_);
   }
@@ -97,7 +98,7 @@ class LoopTimer {
 
  private:
   static void Fire(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* loop) {
-    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+    pa().threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
   }
 
   pa_mainloop_api* api_;
@@ -105,7 +106,7 @@ class LoopTimer {
 };
 
 // Every state change wakes whoever waits on the loop.
-void SignalLoop(pa_threaded_mainloop* loop) { pa_threaded_mainloop_signal(loop, 0); }
+void SignalLoop(pa_threaded_mainloop* loop) { pa().threaded_mainloop_signal(loop, 0); }
 void ContextChanged(pa_context*, void* loop) {
   SignalLoop(static_cast<pa_threaded_mainloop*>(loop));
 }
@@ -127,9 +128,10 @@ class PulseAudioOutput final : public AudioOutput {
     Close();
     if (sampleRate <= 0 || channels <= 0 || channels > static_cast<int>(PA_CHANNELS_MAX) || !render)
       return false;
+    if (!Pulse()) return false;
     spec_ = {PA_SAMPLE_S16NE, static_cast<uint32_t>(sampleRate), static_cast<uint8_t>(channels)};
-    if (!pa_sample_spec_valid(&spec_)) return false;
-    loop_.reset(pa_threaded_mainloop_new());
+    if (!pa().sample_spec_valid(&spec_)) return false;
+    loop_.reset(pa().threaded_mainloop_new());
     if (!loop_) return false;
     render_ = std::move(render);
     if (!Connect()) {
@@ -142,13 +144,13 @@ class PulseAudioOutput final : public AudioOutput {
   bool Start() override {
     if (!stream_) return false;
     LoopLock lock(loop_.get());
-    if (pa_stream_get_state(stream_.get()) != PA_STREAM_READY) return false;
+    if (pa().stream_get_state(stream_.get()) != PA_STREAM_READY) return false;
     if (running_) return true;
     running_ = true;
     // A fresh timing figure first, so that the first block knows when it
     // will be heard; what the last Stop flushed left none.
-    Operation uncork(Watched(pa_stream_cork(stream_.get(), 0, nullptr, nullptr)));
-    Operation timing(Watched(pa_stream_update_timing_info(stream_.get(), nullptr, nullptr)));
+    Operation uncork(Watched(pa().stream_cork(stream_.get(), 0, nullptr, nullptr)));
+    Operation timing(Watched(pa().stream_update_timing_info(stream_.get(), nullptr, nullptr)));
     if (!Finished({uncork.get(), timing.get()})) {
       running_ = false;
       return false;
@@ -156,8 +158,8 @@ class PulseAudioOutput final : public AudioOutput {
     // The server asked for a full buffer while the stream was corked and
     // will not ask again until something plays: the loop's thread fills it
     // now.
-    pa_mainloop_api_once(pa_threaded_mainloop_get_api(loop_.get()), &PulseAudioOutput::FillLater,
-                         this);
+    pa().mainloop_api_once(pa().threaded_mainloop_get_api(loop_.get()),
+                           &PulseAudioOutput::FillLater, this);
     return true;
   }
 
@@ -166,11 +168,11 @@ class PulseAudioOutput final : public AudioOutput {
     LoopLock lock(loop_.get());
     // Every fill checks this with the lock held, so nothing renders after.
     running_ = false;
-    if (pa_stream_get_state(stream_.get()) != PA_STREAM_READY) return;
+    if (pa().stream_get_state(stream_.get()) != PA_STREAM_READY) return;
     // Corked and emptied, so that a pause is silent at once rather than
     // after what the server still holds.
-    Operation cork(Watched(pa_stream_cork(stream_.get(), 1, nullptr, nullptr)));
-    Operation flush(Watched(pa_stream_flush(stream_.get(), nullptr, nullptr)));
+    Operation cork(Watched(pa().stream_cork(stream_.get(), 1, nullptr, nullptr)));
+    Operation flush(Watched(pa().stream_flush(stream_.get(), nullptr, nullptr)));
     Finished({cork.get(), flush.get()});
   }
 
@@ -182,7 +184,7 @@ class PulseAudioOutput final : public AudioOutput {
         stream_.reset();
         context_.reset();
       }
-      pa_threaded_mainloop_stop(loop_.get());
+      pa().threaded_mainloop_stop(loop_.get());
       loop_.reset();
     }
     render_ = nullptr;
@@ -193,43 +195,43 @@ class PulseAudioOutput final : public AudioOutput {
   // server is not there or does not answer in time. Never starts a server.
   bool Connect() {
     // One limit for the whole of it.
-    const pa_usec_t deadline = pa_rtclock_now() + kAnswerLimit;
+    const pa_usec_t deadline = pa().rtclock_now() + kAnswerLimit;
     pa_threaded_mainloop* loop = loop_.get();
-    Proplist client(pa_proplist_new());
+    Proplist client(pa().proplist_new());
     if (!client) return false;
     // What the desktop's sound settings show for this program.
-    pa_proplist_sets(client.get(), PA_PROP_APPLICATION_NAME, "Kalvora");
-    pa_proplist_sets(client.get(), PA_PROP_APPLICATION_ID, kAppId);
-    pa_proplist_sets(client.get(), PA_PROP_APPLICATION_ICON_NAME, kAppId);
-    context_.reset(
-        pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop), "Kalvora", client.get()));
+    pa().proplist_sets(client.get(), PA_PROP_APPLICATION_NAME, "Kalvora");
+    pa().proplist_sets(client.get(), PA_PROP_APPLICATION_ID, kAppId);
+    pa().proplist_sets(client.get(), PA_PROP_APPLICATION_ICON_NAME, kAppId);
+    context_.reset(pa().context_new_with_proplist(pa().threaded_mainloop_get_api(loop), "Kalvora",
+                                                  client.get()));
     if (!context_) return false;
-    pa_context_set_state_callback(context_.get(), &ContextChanged, loop);
-    if (pa_context_connect(context_.get(), nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+    pa().context_set_state_callback(context_.get(), &ContextChanged, loop);
+    if (pa().context_connect(context_.get(), nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
       return false;
-    if (pa_threaded_mainloop_start(loop) < 0) return false;
+    if (pa().threaded_mainloop_start(loop) < 0) return false;
 
     LoopLock lock(loop);
     const bool answered = Await(deadline, [this] {
-      const pa_context_state_t state = pa_context_get_state(context_.get());
+      const pa_context_state_t state = pa().context_get_state(context_.get());
       return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
     });
-    if (!answered || pa_context_get_state(context_.get()) != PA_CONTEXT_READY) return false;
+    if (!answered || pa().context_get_state(context_.get()) != PA_CONTEXT_READY) return false;
 
-    Proplist playback(pa_proplist_new());
+    Proplist playback(pa().proplist_new());
     if (!playback) return false;
-    pa_proplist_sets(playback.get(), PA_PROP_MEDIA_ROLE, "music");
+    pa().proplist_sets(playback.get(), PA_PROP_MEDIA_ROLE, "music");
     // The output does not know the tracks it plays.
     stream_.reset(
-        pa_stream_new_with_proplist(context_.get(), "Playback", &spec_, nullptr, playback.get()));
+        pa().stream_new_with_proplist(context_.get(), "Playback", &spec_, nullptr, playback.get()));
     if (!stream_) return false;
-    pa_stream_set_state_callback(stream_.get(), &StreamChanged, loop);
-    pa_stream_set_write_callback(stream_.get(), &PulseAudioOutput::Writable, this);
+    pa().stream_set_state_callback(stream_.get(), &StreamChanged, loop);
+    pa().stream_set_write_callback(stream_.get(), &PulseAudioOutput::Writable, this);
     pa_buffer_attr wanted{};
     wanted.maxlength = static_cast<uint32_t>(-1);
-    wanted.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kTotalLatency, &spec_));
+    wanted.tlength = static_cast<uint32_t>(pa().usec_to_bytes(kTotalLatency, &spec_));
     wanted.prebuf = static_cast<uint32_t>(-1);
-    wanted.minreq = static_cast<uint32_t>(pa_usec_to_bytes(kRequestSize, &spec_));
+    wanted.minreq = static_cast<uint32_t>(pa().usec_to_bytes(kRequestSize, &spec_));
     wanted.fragsize = static_cast<uint32_t>(-1);
     // Timing interpolated between the server's reports, and not held to
     // run forwards only: a clock held so runs on while the stream is
@@ -238,17 +240,17 @@ class PulseAudioOutput final : public AudioOutput {
     const auto flags = static_cast<pa_stream_flags_t>(
         PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
         PA_STREAM_NOT_MONOTONIC | PA_STREAM_AUTO_TIMING_UPDATE);
-    if (pa_stream_connect_playback(stream_.get(), nullptr, &wanted, flags, nullptr, nullptr) < 0)
+    if (pa().stream_connect_playback(stream_.get(), nullptr, &wanted, flags, nullptr, nullptr) < 0)
       return false;
     const bool ready = Await(deadline, [this] {
-      const pa_stream_state_t state = pa_stream_get_state(stream_.get());
+      const pa_stream_state_t state = pa().stream_get_state(stream_.get());
       return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
     });
-    if (!ready || pa_stream_get_state(stream_.get()) != PA_STREAM_READY) return false;
+    if (!ready || pa().stream_get_state(stream_.get()) != PA_STREAM_READY) return false;
     // Until the server's first timing figure, a block is taken to be heard
     // once the whole buffer ahead of it has played.
-    const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_.get());
-    bufferAhead_ = granted ? pa_bytes_to_usec(granted->tlength, &spec_) : kTotalLatency;
+    const pa_buffer_attr* granted = pa().stream_get_buffer_attr(stream_.get());
+    bufferAhead_ = granted ? pa().bytes_to_usec(granted->tlength, &spec_) : kTotalLatency;
     return true;
   }
 
@@ -259,28 +261,28 @@ class PulseAudioOutput final : public AudioOutput {
     pa_threaded_mainloop* loop = loop_.get();
     LoopTimer timer(loop, context_.get(), deadline);
     while (!done()) {
-      if (pa_rtclock_now() >= deadline) return false;
-      pa_threaded_mainloop_wait(loop);
+      if (pa().rtclock_now() >= deadline) return false;
+      pa().threaded_mainloop_wait(loop);
     }
     return true;
   }
 
   // Lock held: has `operation` wake the loop's waiters when it ends.
   pa_operation* Watched(pa_operation* operation) {
-    if (operation) pa_operation_set_state_callback(operation, &OperationChanged, loop_.get());
+    if (operation) pa().operation_set_state_callback(operation, &OperationChanged, loop_.get());
     return operation;
   }
 
   // Lock held: whether every one of `operations` was made and done in time.
   bool Finished(std::initializer_list<pa_operation*> operations) {
     if (std::find(operations.begin(), operations.end(), nullptr) != operations.end()) return false;
-    const bool ended = Await(pa_rtclock_now() + kAnswerLimit, [&] {
+    const bool ended = Await(pa().rtclock_now() + kAnswerLimit, [&] {
       return std::none_of(operations.begin(), operations.end(), [](pa_operation* operation) {
-        return pa_operation_get_state(operation) == PA_OPERATION_RUNNING;
+        return pa().operation_get_state(operation) == PA_OPERATION_RUNNING;
       });
     });
     return ended && std::all_of(operations.begin(), operations.end(), [](pa_operation* operation) {
-             return pa_operation_get_state(operation) == PA_OPERATION_DONE;
+             return pa().operation_get_state(operation) == PA_OPERATION_DONE;
            });
   }
 
@@ -294,25 +296,25 @@ class PulseAudioOutput final : public AudioOutput {
   // On the loop's thread: renders what the server asks for straight into
   // its buffers.
   void Fill() {
-    if (!running_ || !stream_ || pa_stream_get_state(stream_.get()) != PA_STREAM_READY) return;
-    const size_t frameBytes = pa_frame_size(&spec_);
-    size_t wanted = pa_stream_writable_size(stream_.get());
+    if (!running_ || !stream_ || pa().stream_get_state(stream_.get()) != PA_STREAM_READY) return;
+    const size_t frameBytes = pa().frame_size(&spec_);
+    size_t wanted = pa().stream_writable_size(stream_.get());
     if (wanted == static_cast<size_t>(-1) || wanted < frameBytes) return;
     auto heardAt = std::chrono::steady_clock::now() + Microseconds(Ahead());
     while (wanted >= frameBytes) {
       void* data = nullptr;
       size_t bytes = wanted;
-      if (pa_stream_begin_write(stream_.get(), &data, &bytes) < 0 || !data) return;
+      if (pa().stream_begin_write(stream_.get(), &data, &bytes) < 0 || !data) return;
       bytes = std::min(bytes, wanted);
       bytes -= bytes % frameBytes;
       if (bytes == 0) {
-        pa_stream_cancel_write(stream_.get());
+        pa().stream_cancel_write(stream_.get());
         return;
       }
       const size_t frames = bytes / frameBytes;
       render_(static_cast<int16_t*>(data), frames, heardAt);
-      if (pa_stream_write(stream_.get(), data, bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
-      heardAt += Microseconds(pa_bytes_to_usec(bytes, &spec_));
+      if (pa().stream_write(stream_.get(), data, bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+      heardAt += Microseconds(pa().bytes_to_usec(bytes, &spec_));
       wanted -= bytes;
     }
   }
@@ -320,14 +322,14 @@ class PulseAudioOutput final : public AudioOutput {
   // Lock held: how long from now until the first frame written next is
   // heard.
   pa_usec_t Ahead() const {
-    const pa_timing_info* timing = pa_stream_get_timing_info(stream_.get());
+    const pa_timing_info* timing = pa().stream_get_timing_info(stream_.get());
     if (!timing || timing->write_index_corrupt || timing->read_index_corrupt) return bufferAhead_;
     if (timing->playing) {
       // What the server holds, then what the sink does; interpolated
       // between the server's reports.
       pa_usec_t latency = 0;
       int negative = 0;
-      if (pa_stream_get_latency(stream_.get(), &latency, &negative) == 0 && !negative &&
+      if (pa().stream_get_latency(stream_.get(), &latency, &negative) == 0 && !negative &&
           latency < kSaneLatency)
         return latency;
       return bufferAhead_;
@@ -338,7 +340,7 @@ class PulseAudioOutput final : public AudioOutput {
     // libpulse documents: what is queued, the sink's latency and the way
     // to the server.
     const int64_t queued = std::max<int64_t>(timing->write_index - timing->read_index, 0);
-    const pa_usec_t ahead = pa_bytes_to_usec(static_cast<uint64_t>(queued), &spec_) +
+    const pa_usec_t ahead = pa().bytes_to_usec(static_cast<uint64_t>(queued), &spec_) +
                             timing->sink_usec + timing->transport_usec;
     return ahead < kSaneLatency ? ahead : bufferAhead_;
   }

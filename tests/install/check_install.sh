@@ -28,6 +28,13 @@ done
 extra="$(cd "$prefix" && find bin -type f ! -name kalvora)"
 [ -z "$extra" ] || fail "more than the program in bin/: $extra"
 
+# The libraries the program opens when first needed are not loaded with
+# it: each brings a dozen more, and mapping them all delays the first window.
+needed="$(readelf -d "$prefix/bin/kalvora" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')"
+for lib in libcurl libpulse libportaudio; do
+  if grep -q "^$lib\." <<<"$needed"; then fail "bin/kalvora is linked to $lib"; fi
+done
+
 # Each PNG holds the size its folder names (width and height from IHDR).
 be32() { od -An -tu1 -j"$2" -N4 "$1" | awk '{print $1*16777216 + $2*65536 + $3*256 + $4}'; }
 for size in $sizes; do
