@@ -1,30 +1,35 @@
-// Process start to the first frame of the main window, against a bare Qt
-// widgets window, each started afresh 11 times in turns; medians printed,
-// with where the program's time went (the application object, the windows'
-// creation, and from there to the frame). The windows are the program's
-// own, made the way it makes them, against a demo service started once
-// beforehand; the secret store is the harness's, so no keyring is asked.
-// With no DISPLAY, an Xvfb server is started when there is one. Target:
-// ratio <= 1.2.
-#include <QApplication>
-#include <QTimer>
-#include <QWidget>
-#include <QWindow>
+// Process start to the main window's first frame: the real program, started
+// afresh, against a bare Qt widgets window, 11 times each in turns after a
+// warm-up of each (the file cache, the fonts' cache); medians printed.
+// The two sides are separate programs: the bare one (bench_start_bare)
+// links Qt Widgets and nothing else, the program is the built kalvora, so
+// each pays its own library loading and no more; run in one binary, the
+// bare window would pay the program's libraries too and flatter it. The
+// first frame is seen from outside, through the X server: every new
+// top-level window gets a damage object as it is made, and the time of the
+// first drawing into a window of the child's main-window size is taken,
+// less the time the child was started. The program runs against a demo
+// service started once, in a home of its own (its own settings, no
+// keyring), so its start is the ordinary one with the connection
+// configured. A second line shows the library loading on its own:
+// `kalvora --version`, which answers right at main, against the bare
+// binary ended at main, median wall times of 21 each. With no DISPLAY, an
+// Xvfb server is started when there is one. Target: ratio <= 1.2.
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "app/ui/FontConfigWarmUp.h"
-#include "app/ui/Forms.h"
-#include "app/ui/MainForm.h"
-#include "base/ui/ErrorHandling.h"
+#include "bench/start/FirstFrameWatch.h"
+#include "bench/start/PrivateHome.h"
+#include "bench/start/StartedProgram.h"
 #include "bench/support/ChildProcess.h"
-#include "bench/support/Clocks.h"
 #include "bench/support/LoadAverage.h"
 #include "bench/support/Median.h"
 #include "bench/support/VirtualDisplay.h"
-#include "tests/e2e/support/AppHarness.h"
 #include "tests/support/DemoService.h"
 
 namespace {
@@ -32,135 +37,123 @@ namespace {
 using kalvora::bench::Median;
 
 constexpr int kRounds = 11;
+constexpr int kToMainRuns = 21;
+// The main window's size as it starts with the download list hidden (the
+// default), which the bare window takes too.
+constexpr int kWidth = 734, kHeight = 480;
+constexpr std::chrono::seconds kFrameLimit(30);
 
-// The machine-wide steady clock in milliseconds: parent and child read the
-// same one.
-double NowMs() { return kalvora::bench::SteadyMs(); }
+// A program built beside this one.
+std::string Sibling(const char* name) {
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
+}
 
-double startedMs = 0, appMs = 0, windowsMs = 0;
-
-// Ends the process once the window system's event that painted `target`
-// has been handled in full (the painting of its children and the flush to
-// the screen included), printing the times. Start-up steps that run nested
-// event loops around it do not count.
-template <typename Base>
-class FirstFrame final : public Base {
- public:
-  using Base::Base;
-  QWidget* target = nullptr;
-  bool notify(QObject* receiver, QEvent* event) override {
-    if (event->type() == QEvent::Paint && receiver == target) painted_ = true;
-    const bool windowEvent = target && receiver == target->windowHandle();
-    const bool result = Base::notify(receiver, event);
-    if (windowEvent && painted_) {
-      std::printf("%.3f %.3f %.3f %.3f\n", startedMs, appMs, windowsMs, NowMs());
-      std::fflush(stdout);
-      std::_Exit(0);
-    }
-    return result;
+// Milliseconds from the start of `args` to its first frame; nothing when
+// there was none in time.
+std::optional<double> StartToFrame(kalvora::bench::FirstFrameWatch& watch,
+                                   const std::vector<std::string>& args) {
+  watch.Forget();
+  kalvora::bench::StartedProgram child(args);
+  const auto frame = watch.FirstFrame(child, kWidth, kHeight, kFrameLimit);
+  if (!frame) {
+    std::fprintf(
+        stderr, "bench_start: %s showed no %dx%d frame: %s%s\n",
+        std::filesystem::path(args[0]).filename().c_str(), kWidth, kHeight,
+        child.running() ? "none within the limit" : "it ended first",
+        watch.otherSizes().empty() ? "" : (", drew only at " + watch.otherSizes()).c_str());
+    return std::nullopt;
   }
+  return std::chrono::duration<double, std::milli>(*frame - child.startedAt()).count();
+}
 
- private:
-  bool painted_ = false;
+// Milliseconds from the start of `args` to its end; nothing when it failed.
+std::optional<double> StartToEnd(const std::vector<std::string>& args) {
+  const kalvora::bench::CommandRun run = kalvora::bench::RunCommand(args);
+  if (run.exitCode != 0) return std::nullopt;
+  return run.wallSeconds * 1e3;
+}
+
+// Runs `first` and `second` `rounds` times in turns, the first of each
+// round swapping, after one warm-up of each; the times of each, and how
+// many runs of each failed.
+struct Turns {
+  std::vector<double> first, second;
+  int firstFailed = 0, secondFailed = 0;
 };
-
-int BareWindow(int argc, char** argv) {
-  FirstFrame<QApplication> app(argc, argv);
-  appMs = NowMs();
-  QWidget window;
-  window.resize(740, 480);
-  app.target = &window;
-  windowsMs = NowMs();
-  window.show();
-  return app.exec();
-}
-
-int Program(int argc, char** argv, const std::string& hostPort) {
-  // As the program's entry makes the application object.
-  kalvora::FontConfigWarmUp fonts;
-  FirstFrame<kalvora::KalvoraApplication> app(argc, argv);
-  app.setQuitOnLastWindowClosed(false);
-  appMs = NowMs();
-  kalvora::test::HarnessOptions options;
-  options.hostPort = hostPort;
-  kalvora::test::AppHarness harness(options);
-  app.target = &harness.main();
-  // As the program's entry goes on from its main window.
-  kalvora::CreateFormsAfterMain();
-  windowsMs = NowMs();
-  harness.main().show();
-  QTimer::singleShot(30000, &app, [] {
-    std::fprintf(stderr, "the main window was never painted\n");
-    std::_Exit(1);
-  });
-  return app.exec();
-}
-
-// Runs this program again with `args`: the parent's clock at the start and
-// the child's four figures, or nothing when it failed.
-std::vector<double> RunChild(const std::vector<std::string>& args) {
-  const kalvora::bench::CommandRun run = kalvora::bench::RunSelf(args);
-  std::vector<double> figures(4, -1);
-  if (std::sscanf(run.output.c_str(), "%lf %lf %lf %lf", &figures[0], &figures[1], &figures[2],
-                  &figures[3]) != 4)
-    return {};
-  // From the start: the child's entry, the application object, the windows,
-  // the first frame.
-  std::vector<double> result = {kalvora::bench::SteadyMs(run.startedAt)};
-  result.insert(result.end(), figures.begin(), figures.end());
-  return result;
-}
-
-int Parent() {
-  kalvora::bench::VirtualDisplay display;
-  kalvora::test::DemoService service;
-  std::vector<double> bare, program, entry, application, windows;
-  // A warm-up of each: the file cache, the fonts' cache.
-  RunChild({"--bare"});
-  RunChild({"--program", service.hostPort()});
-  for (int round = 0; round < kRounds; ++round) {
-    auto runBare = [&] {
-      const auto t = RunChild({"--bare"});
-      if (t.empty()) return false;
-      bare.push_back(t[4] - t[0]);
-      return true;
-    };
-    auto runProgram = [&] {
-      const auto t = RunChild({"--program", service.hostPort()});
-      if (t.empty()) return false;
-      program.push_back(t[4] - t[0]);
-      entry.push_back(t[1] - t[0]);
-      application.push_back(t[2] - t[1]);
-      windows.push_back(t[3] - t[2]);
-      return true;
-    };
-    const bool ok = round % 2 == 0 ? runBare() && runProgram() : runProgram() && runBare();
-    if (!ok) {
-      std::fprintf(stderr, "a child failed to show its window\n");
-      return 1;
+template <typename First, typename Second>
+Turns InTurns(int rounds, First first, Second second) {
+  first();
+  second();
+  Turns turns;
+  auto one = [](auto& run, std::vector<double>& times, int& failed) {
+    if (const std::optional<double> ms = run()) {
+      times.push_back(*ms);
+    } else {
+      ++failed;
+    }
+  };
+  for (int round = 0; round < rounds; ++round) {
+    if (round % 2 == 0) {
+      one(first, turns.first, turns.firstFailed);
+      one(second, turns.second, turns.secondFailed);
+    } else {
+      one(second, turns.second, turns.secondFailed);
+      one(first, turns.first, turns.firstFailed);
     }
   }
+  return turns;
+}
+
+// The ratio of two medians, and whether it meets the target; a side with
+// no figures meets nothing.
+std::string Ratio(const std::vector<double>& program, const std::vector<double>& bare,
+                  bool withTarget) {
+  if (program.empty() || bare.empty()) return "ratio none (no figures)";
   const double ratio = Median(program) / Median(bare);
-  std::printf("start to first frame, median of %d, windows on %s:\n", kRounds,
-              display.name().c_str());
-  std::printf("  bare Qt widgets window %7.1f ms\n", Median(bare));
-  std::printf("  program                %7.1f ms  ratio %.2f (target <= 1.2: %s)\n",
-              Median(program), ratio, ratio <= 1.2 ? "met" : "MISSED");
-  std::printf(
-      "  program's parts: to main %.1f ms, application object %.1f ms, windows made %.1f ms, "
-      "then to the frame %.1f ms\n",
-      Median(entry), Median(application), Median(windows),
-      Median(program) - Median(entry) - Median(application) - Median(windows));
-  std::printf("  machine load %s\n", kalvora::bench::LoadAverage().c_str());
-  return 0;
+  char text[64];
+  std::snprintf(text, sizeof text, "ratio %.2f", ratio);
+  if (!withTarget) return text;
+  return text + std::string(" (target <= 1.2: ") + (ratio <= 1.2 ? "met" : "MISSED") + ")";
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  startedMs = NowMs();
-  const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "--bare") return BareWindow(argc, argv);
-  if (mode == "--program" && argc > 2) return Program(argc, argv, argv[2]);
-  return Parent();
+int main() {
+  kalvora::bench::VirtualDisplay display;
+  kalvora::test::DemoService service;
+  const kalvora::bench::PrivateHome home(service.hostPort());
+  const std::string bare = Sibling("bench_start_bare"), program = Sibling("kalvora");
+
+  std::optional<kalvora::bench::FirstFrameWatch> watch;
+  try {
+    watch.emplace();
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "bench_start: %s (windows on %s)\n", error.what(), display.name().c_str());
+    return 1;
+  }
+  const std::vector<std::string> bareArgs = {bare, std::to_string(kWidth), std::to_string(kHeight)};
+  auto bareFrame = [&] { return StartToFrame(*watch, bareArgs); };
+  auto programFrame = [&] { return StartToFrame(*watch, {program}); };
+  auto bareAtMain = [&] { return StartToEnd({bare, "--exit-at-main"}); };
+  auto programAtMain = [&] { return StartToEnd({program, "--version"}); };
+  const Turns frame = InTurns(kRounds, bareFrame, programFrame);
+  const Turns toMain = InTurns(kToMainRuns, bareAtMain, programAtMain);
+
+  std::printf("start to first frame (the X server's first drawing), median of %d, windows on %s:\n",
+              kRounds, display.name().c_str());
+  std::printf("  bare Qt widgets window %7.1f ms\n", Median(frame.first));
+  std::printf("  program                %7.1f ms  %s\n", Median(frame.second),
+              Ratio(frame.second, frame.first, true).c_str());
+  std::printf(
+      "  libraries alone, start to main and out, median of %d: bare %.1f ms, program %.1f ms, %s\n",
+      kToMainRuns, Median(toMain.first), Median(toMain.second),
+      Ratio(toMain.second, toMain.first, false).c_str());
+  std::printf("  machine load %s\n", kalvora::bench::LoadAverage().c_str());
+  if (frame.firstFailed + frame.secondFailed + toMain.firstFailed + toMain.secondFailed == 0)
+    return 0;
+  std::printf(
+      "  FAILED runs, left out of the medians: first frame bare %d, program %d; to main bare %d, "
+      "program %d\n",
+      frame.firstFailed, frame.secondFailed, toMain.firstFailed, toMain.secondFailed);
+  return 1;
 }
