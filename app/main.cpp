@@ -60,7 +60,6 @@ int main(int argc, char** argv) {
   KalvoraApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Kalvora"));
   app.setDesktopFileName(QLatin1String(kAppId));
-  app.setWindowIcon(AppIcon());
   app.setQuitOnLastWindowClosed(false);
   ProgramLog log;
   JoinWorkersAtQuit(app);
@@ -69,9 +68,14 @@ int main(int argc, char** argv) {
   MainForm = new TMainForm();
   log.OpenFile(MainForm->State.DataFolder);
   QObject::connect(MainForm, &TMainForm::closed, &app, &QApplication::quit, Qt::QueuedConnection);
-  CreateFormsAfterMain();
-  // Without a session bus the media controls stay silent.
-  MainForm->StartMediaControls(QDBusConnection::sessionBus());
+  // What the first picture does not show follows it: the window icon (its
+  // eight sizes read and the image plugins loaded, then sent to the window
+  // system) and the media controls (the session bus's connection and name).
+  CreateFormsAfterMain([] {
+    QApplication::setWindowIcon(AppIcon());
+    // Without a session bus the media controls stay silent.
+    MainForm->StartMediaControls(QDBusConnection::sessionBus());
+  });
 
   MainForm->show();
   return app.exec();
