@@ -25,7 +25,9 @@ struct LoadedCurl {
 
 const CurlLibrary& Curl() {
   // Made once, by whichever thread comes first; the others wait for it.
-  static const LoadedCurl curl;
+  // Never destroyed: a cookie store or a transfer that outlives main still
+  // releases its handles through it.
+  static const LoadedCurl& curl = *new LoadedCurl;
   if (!curl.library.Usable())
     throw std::runtime_error("Cannot load libcurl: " + curl.library.Error());
   if (curl.started != CURLE_OK) throw std::runtime_error("Cannot start libcurl");

@@ -19,7 +19,8 @@ struct LoadedPortAudio {
 }  // namespace
 
 const PortAudioLibrary* PortAudio() {
-  static const LoadedPortAudio portAudio;
+  // Never destroyed: an output that outlives main still closes through it.
+  static const LoadedPortAudio& portAudio = *new LoadedPortAudio;
   return portAudio.library.Usable() ? &portAudio.functions : nullptr;
 }
 

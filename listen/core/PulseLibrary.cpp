@@ -19,7 +19,8 @@ struct LoadedPulse {
 }  // namespace
 
 const PulseLibrary* Pulse() {
-  static const LoadedPulse pulse;
+  // Never destroyed: an output that outlives main still closes through it.
+  static const LoadedPulse& pulse = *new LoadedPulse;
   return pulse.library.Usable() ? &pulse.functions : nullptr;
 }
 
