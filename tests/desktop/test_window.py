@@ -1,5 +1,7 @@
 """The main window on the screen, the settings window as a person uses it,
 and what the program keeps."""
+import subprocess
+
 import pyatspi
 
 from harness import reader
@@ -20,6 +22,22 @@ class WindowTest(DesktopCase):
         # is not there.
         self.assertLessEqual(abs((SCREEN[0] - width) // 2 - x), 1, (x, y, width, height))
         self.assertLessEqual(abs((SCREEN[1] - height) // 2 - y), 1, (x, y, width, height))
+
+    def test_the_window_gets_its_icon_and_the_player_its_bus_name(self):
+        # Both are set up after the first picture: the panel shows the icon
+        # and the desktop's media controls find the player a moment later.
+        _, program, window = self.start()
+        self.wait_for("the window's icon", lambda: (48, 48) in window.icon_sizes())
+        self.wait_for("the player's name on the session bus",
+                      lambda: "org.mpris.MediaPlayer2.io.github.kalvora.Kalvora"
+                      in self.bus_names())
+
+    def bus_names(self):
+        listed = subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+             "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"],
+            env=self.desktop.env, capture_output=True, text=True, timeout=10, check=True)
+        return listed.stdout
 
     def test_hiding_the_download_list_changes_the_window_and_is_kept(self):
         for hide, before, after in (("1", 480, 665), ("0", 665, 480)):

@@ -3,6 +3,7 @@ reader announces, and where they are on the screen."""
 import re
 
 import pyatspi
+from Xlib import X
 
 from . import reader
 from .waiting import wait_for
@@ -90,6 +91,27 @@ class MainWindow:
         panel = reader.find_all(bar, role_=pyatspi.ROLE_LABEL)[0]
         x, y, w, h = reader.extents(panel)
         return self.input.pixels(x - 2, y, 1, h), self.input.pixels(x, y - 1, w, 1)
+
+    def icon_sizes(self):
+        """The sizes of the pictures the window system holds as the main
+        window's icon (_NET_WM_ICON: width, height, then the pixels, for
+        each size), which a panel or a window switcher shows."""
+        d = self.input.d
+        pid_atom = d.intern_atom("_NET_WM_PID")
+        icon_atom = d.intern_atom("_NET_WM_ICON")
+        sizes = []
+        for child in d.screen().root.query_tree().children:
+            pid = child.get_full_property(pid_atom, X.AnyPropertyType)
+            if not pid or pid.value[0] != self.program.pid:
+                continue
+            icon = child.get_full_property(icon_atom, X.AnyPropertyType)
+            values = list(icon.value) if icon else []
+            while len(values) >= 2 and values[0] * values[1] <= len(values) - 2:
+                width, height = values[0], values[1]
+                if any(values[2:2 + width * height]):
+                    sizes.append((width, height))
+                values = values[2 + width * height:]
+        return sizes
 
     # What a person does.
 
