@@ -79,7 +79,7 @@ pid_t FirstFrameWatch::PidOf(xcb_window_t window) {
 }
 
 std::optional<std::chrono::steady_clock::time_point> FirstFrameWatch::FirstFrame(
-    StartedProgram& program, int width, int height, std::chrono::milliseconds limit) {
+    test::BackgroundProcess& program, int width, int height, std::chrono::milliseconds limit) {
   using namespace std::chrono;
   xcb_connection_t* c = connection_.get();
   const pid_t pid = program.pid();
@@ -103,7 +103,7 @@ std::optional<std::chrono::steady_clock::time_point> FirstFrameWatch::FirstFrame
                        "x" + std::to_string(drawn->geometry.height);
       }
     }
-    if (xcb_connection_has_error(c) || !program.running()) return std::nullopt;
+    if (xcb_connection_has_error(c) || !program.alive()) return std::nullopt;
     const auto left = duration_cast<milliseconds>(deadline - steady_clock::now());
     if (left.count() <= 0) return std::nullopt;
     // Woken at least now and then to see whether the program has ended.

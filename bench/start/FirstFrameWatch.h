@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "bench/start/StartedProgram.h"
+#include "tests/support/BackgroundProcess.h"
 
 namespace kalvora::bench {
 
@@ -31,7 +31,7 @@ class FirstFrameWatch {
   // When the server first drew into a window of `program` (known by its
   // _NET_WM_PID) that is `width` x `height`; nothing when the program ends,
   // or `limit` passes from its start, first.
-  std::optional<std::chrono::steady_clock::time_point> FirstFrame(StartedProgram& program,
+  std::optional<std::chrono::steady_clock::time_point> FirstFrame(test::BackgroundProcess& program,
                                                                   int width, int height,
                                                                   std::chrono::milliseconds limit);
   // After a FirstFrame that found nothing: the sizes of the program's

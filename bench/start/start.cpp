@@ -25,11 +25,11 @@
 
 #include "bench/start/FirstFrameWatch.h"
 #include "bench/start/PrivateHome.h"
-#include "bench/start/StartedProgram.h"
 #include "bench/support/ChildProcess.h"
 #include "bench/support/LoadAverage.h"
 #include "bench/support/Median.h"
 #include "bench/support/VirtualDisplay.h"
+#include "tests/support/BackgroundProcess.h"
 #include "tests/support/DemoService.h"
 
 namespace {
@@ -53,13 +53,13 @@ std::string Sibling(const char* name) {
 std::optional<double> StartToFrame(kalvora::bench::FirstFrameWatch& watch,
                                    const std::vector<std::string>& args) {
   watch.Forget();
-  kalvora::bench::StartedProgram child(args);
+  kalvora::test::BackgroundProcess child(args);
   const auto frame = watch.FirstFrame(child, kWidth, kHeight, kFrameLimit);
   if (!frame) {
     std::fprintf(
         stderr, "bench_start: %s showed no %dx%d frame: %s%s\n",
         std::filesystem::path(args[0]).filename().c_str(), kWidth, kHeight,
-        child.running() ? "none within the limit" : "it ended first",
+        child.alive() ? "none within the limit" : "it ended first",
         watch.otherSizes().empty() ? "" : (", drew only at " + watch.otherSizes()).c_str());
     return std::nullopt;
   }
