@@ -2,21 +2,16 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <initializer_list>
 #include <string_view>
 #include <vector>
+
+#include "app/core/SettingsFile.h"
+#include "net/ConnectionSettings.h"
 
 extern char** environ;
 
 namespace kalvora::bench {
 namespace {
-
-// An INI file with the program's own line ends.
-void WriteIni(const std::filesystem::path& path, std::initializer_list<std::string> lines) {
-  std::ofstream file(path, std::ios::binary);
-  for (const std::string& line : lines) file << line << "\r\n";
-}
 
 // Whether the variable `entry` ("NAME=value") names something of the
 // developer's session.
@@ -39,15 +34,22 @@ PrivateHome::PrivateHome(const std::string& hostPort) {
     fs::create_directories(folder);
   fs::permissions(runtime, fs::perms::owner_all);
 
-  WriteIni(data / "Kalvora" / "connection",
-           {"[Connection]", "LoginHost=" + hostPort, "MobileHost=" + hostPort,
-            "SearchHost=" + hostPort, "FileHostPattern=" + hostPort + "/cs{server}",
-            "AccountEmail=demo@kalvora.local", "MakerSite=http://" + hostPort,
-            "ReportSender=reports@kalvora.local", "UpdateKey=", "NoPassword=1"});
+  // Written by the program's own code for these files.
+  ConnectionSettings connection;
+  connection.LoginHost = connection.MobileHost = connection.SearchHost = hostPort;
+  connection.FileHostPattern = hostPort + "/cs{server}";
+  connection.AccountEmail = "demo@kalvora.local";
+  connection.MakerSite = "http://" + hostPort;
+  connection.ReportSender = "reports@kalvora.local";
+  connection.NoPassword = true;
+  connection.Save(ConnectionSettings::FilePath(data / "Kalvora"));
   // No update check, no question asked, no window opened beside the main one.
-  WriteIni(data / "Kalvora" / "settings",
-           {"[Settings]", "path=" + music.string(), "open=0", "length=1", "quest=0", "next=0",
-            "hide=1", "range=0", "errormessages=1", "invert=0", "volume=100", "update=0"});
+  SettingsValues settings;
+  settings.path = music.string();
+  settings.open = false;
+  settings.quest = false;
+  settings.update = false;
+  SaveSettingsFile(SettingsFilePath(data / "Kalvora"), settings);
 
   // The developer's X authority is found through HOME unless named.
   const char* oldHome = std::getenv("HOME");
