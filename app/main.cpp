@@ -13,6 +13,7 @@
 #include "app/ui/AppIcon.h"
 #include "app/ui/FontConfigWarmUp.h"
 #include "app/ui/Forms.h"
+#include "app/ui/ImagePluginsWarmUp.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/SettingsForm.h"
 #include "base/Version.h"
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
   app.setQuitOnLastWindowClosed(false);
   ProgramLog log;
   JoinWorkersAtQuit(app);
+  // The picture plugins load beside the main window's making.
+  ImagePluginsWarmUp pictures;
 
   Windows windows;
   MainForm = new TMainForm();

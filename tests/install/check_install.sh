@@ -29,9 +29,10 @@ extra="$(cd "$prefix" && find bin -type f ! -name kalvora)"
 [ -z "$extra" ] || fail "more than the program in bin/: $extra"
 
 # The libraries the program opens when first needed are not loaded with
-# it: each brings a dozen more, and mapping them all delays the first window.
+# it: libcrypto is large and the others each bring a dozen more; mapping
+# them all delays the first window.
 needed="$(readelf -d "$prefix/bin/kalvora" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')"
-for lib in libcurl libpulse libportaudio; do
+for lib in libcurl libpulse libportaudio libcrypto; do
   if grep -q "^$lib\." <<<"$needed"; then fail "bin/kalvora is linked to $lib"; fi
 done
 

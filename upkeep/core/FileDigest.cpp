@@ -36,8 +36,9 @@ char ToLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 
 }  // namespace
 
 Digest StreamDigest(std::istream& stream) {
-  MdContext context(EVP_MD_CTX_new());
-  if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) {
+  const CryptoLibrary& crypto = Crypto();
+  MdContext context(crypto.EVP_MD_CTX_new());
+  if (!context || crypto.EVP_DigestInit_ex(context.get(), crypto.EVP_md5(), nullptr) != 1) {
     throw EDigestError("MD5 is not available");
   }
   // A stream read to its end carries eofbit, which would fail every seek.
@@ -58,13 +59,14 @@ Digest StreamDigest(std::istream& stream) {
     const std::streamsize got = stream.gcount();
     if (stream.bad()) throw EDigestError("Read error");
     if (got <= 0) break;
-    EVP_DigestUpdate(context.get(), block, static_cast<size_t>(got));
+    crypto.EVP_DigestUpdate(context.get(), block, static_cast<size_t>(got));
     total += got;
   }
 
   Digest digest{};
   unsigned int length = 0;
-  if (EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1 || length != digest.size()) {
+  if (crypto.EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1 ||
+      length != digest.size()) {
     throw EDigestError("MD5 failed");
   }
   return digest;

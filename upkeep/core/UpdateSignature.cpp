@@ -1,8 +1,5 @@
 #include "upkeep/core/UpdateSignature.h"
 
-#include <openssl/evp.h>
-#include <openssl/x509.h>
-
 #include "base/Trim.h"
 #include "base/WholeFile.h"
 #include "upkeep/core/FileDigest.h"
@@ -15,13 +12,15 @@ constexpr size_t kRawKeySize = 32;
 constexpr size_t kSignatureSize = 64;
 
 PKey PublicKeyOf(const std::string& bytes) {
+  const CryptoLibrary& crypto = Crypto();
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   if (bytes.size() == kRawKeySize) {
-    return PKey(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, data, bytes.size()));
+    return PKey(crypto.EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, data, bytes.size()));
   }
   const unsigned char* cursor = data;
-  PKey key(d2i_PUBKEY(nullptr, &cursor, static_cast<long>(bytes.size())));
-  if (!key || cursor != data + bytes.size() || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519)
+  PKey key(crypto.d2i_PUBKEY(nullptr, &cursor, static_cast<long>(bytes.size())));
+  if (!key || cursor != data + bytes.size() ||
+      crypto.EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519)
     return nullptr;
   return key;
 }
@@ -35,19 +34,20 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
   }
   // The decoder wants whole groups of four.
   while (input.size() % 4 != 0) input += '=';
-  EncodeContext context(EVP_ENCODE_CTX_new());
+  const CryptoLibrary& crypto = Crypto();
+  EncodeContext context(crypto.EVP_ENCODE_CTX_new());
   if (!context) return std::nullopt;
-  EVP_DecodeInit(context.get());
+  crypto.EVP_DecodeInit(context.get());
   std::string out(input.size() / 4 * 3 + 3, '\0');
   auto* target = reinterpret_cast<unsigned char*>(out.data());
   int written = 0;
-  if (EVP_DecodeUpdate(context.get(), target, &written,
-                       reinterpret_cast<const unsigned char*>(input.data()),
-                       static_cast<int>(input.size())) < 0) {
+  if (crypto.EVP_DecodeUpdate(context.get(), target, &written,
+                              reinterpret_cast<const unsigned char*>(input.data()),
+                              static_cast<int>(input.size())) < 0) {
     return std::nullopt;
   }
   int tail = 0;
-  if (EVP_DecodeFinal(context.get(), target + written, &tail) < 0) return std::nullopt;
+  if (crypto.EVP_DecodeFinal(context.get(), target + written, &tail) < 0) return std::nullopt;
   out.resize(static_cast<size_t>(written + tail));
   return out;
 }
@@ -64,11 +64,13 @@ SignatureCheck CheckSignature(std::string_view data, std::string_view signature,
   const std::optional<std::string> signatureBytes = DecodeBase64(signature);
   if (!signatureBytes || signatureBytes->size() != kSignatureSize) return SignatureCheck::Invalid;
 
-  MdContext context(EVP_MD_CTX_new());
-  if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
+  const CryptoLibrary& crypto = Crypto();
+  MdContext context(crypto.EVP_MD_CTX_new());
+  if (!context ||
+      crypto.EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
     return SignatureCheck::Invalid;
   }
-  const int verdict = EVP_DigestVerify(
+  const int verdict = crypto.EVP_DigestVerify(
       context.get(), reinterpret_cast<const unsigned char*>(signatureBytes->data()),
       signatureBytes->size(), reinterpret_cast<const unsigned char*>(data.data()), data.size());
   return verdict == 1 ? SignatureCheck::Valid : SignatureCheck::Invalid;
