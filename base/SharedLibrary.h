@@ -1,9 +1,9 @@
 #pragma once
 // A system library opened when something first needs it rather than by the
 // loader at the program's start. libcurl and libpulse each bring a dozen
-// more libraries with them (TLS, Kerberos, LDAP, sound files), and mapping
-// them all made the start some 18 ms longer before the window could show,
-// though nothing uses them until after it.
+// more libraries with them (TLS, Kerberos, LDAP, sound files) and libcrypto
+// is large; mapping them all made the start some 20 ms longer before the
+// window could show, though nothing uses them until after it.
 #include <string>
 
 namespace kalvora {
