@@ -8,6 +8,7 @@ namespace kalvora {
 SpectrumDisplay::SpectrumDisplay(PaintBoxWidget* paintBox, const Player& player)
     : paintBox_(paintBox),
       player_(player),
+      screen_(paintBox),
       SpectrumBitmap(paintBox->size(), QImage::Format_RGB32),
       frame_(paintBox->height()) {
   // The picture covers the box: nothing beneath needs painting first.
@@ -44,8 +45,7 @@ bool SpectrumDisplay::SpectrumRender(bool pauseStop) {
   const QRgb bar = paintBox_->palette().color(QPalette::Active, QPalette::Highlight).rgb();
   const PixelRect changed = frame_.Render(pauseStop, View(), bar);
   if (changed.Empty()) return false;
-  // One request a frame: the window system merges them anyway.
-  paintBox_->update(QRect(changed.x, changed.y, changed.width, changed.height));
+  screen_.Show(SpectrumBitmap, QRect(changed.x, changed.y, changed.width, changed.height));
   return true;
 }
 

@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "base/ui/ScreenPicture.h"
 #include "listen/core/SpectrumFrame.h"
 
 namespace kalvora {
@@ -11,7 +12,8 @@ class Player;
 
 // The bar spectrum of the playing stream: drawn off screen every 25 ms while
 // there is something to show, the paint box only copies the picture, and
-// only the part of it that changed.
+// only the part of it that changed (straight to the X server where it can:
+// base/ui/ScreenPicture.h).
 class SpectrumDisplay {
  public:
   // Draws the stream `player` plays into `paintBox`.
@@ -32,6 +34,8 @@ class SpectrumDisplay {
 
   PaintBoxWidget* paintBox_;
   const Player& player_;
+  // Where each frame's changed rows go.
+  ScreenPicture screen_;
   // The paint box's size (174 x 54), made once.
   QImage SpectrumBitmap;
   // Bar heights and the FFT data, kept between frames.
