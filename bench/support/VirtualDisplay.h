@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/support/BackgroundProcess.h"
+#include "tests/support/XvfbServer.h"
 
 namespace kalvora::bench {
 
@@ -20,7 +20,7 @@ class VirtualDisplay {
   const std::string& name() const { return name_; }
 
  private:
-  std::unique_ptr<test::BackgroundProcess> server_;
+  std::unique_ptr<test::XvfbServer> server_;
   std::string name_ = "offscreen";
 };
 
