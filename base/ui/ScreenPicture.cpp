@@ -14,8 +14,11 @@
 namespace kalvora {
 namespace {
 
+// The bytes of a PutImage request before its pixels.
+constexpr uint64_t kPutImageHeader = 24;
+
 xcb_connection_t* X11Connection() {
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+  if (!qApp || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
   return x11 ? x11->connection() : nullptr;
 }
@@ -65,6 +68,10 @@ ScreenPicture::~ScreenPicture() {
 ScreenPicture::Path ScreenPicture::Decide() {
   xcb_connection_t* connection = X11Connection();
   if (!connection || widget_->devicePixelRatioF() != 1.0) return Path::Repaint;
+  // The rows go into the main window's own X window, which a native window
+  // of the widget or of a parent between would cover.
+  if (widget_->internalWinId() != 0 || widget_->nativeParentWidget() != widget_->window())
+    return Path::Repaint;
   const auto window = static_cast<xcb_window_t>(widget_->window()->winId());
   const ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
       xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window),
@@ -95,7 +102,12 @@ void ScreenPicture::Show(const QImage& picture, const QRect& changed) {
 bool ScreenPicture::Put(const QImage& picture, const QRect& rows) {
   QBackingStore* store = widget_->backingStore();
   xcb_connection_t* connection = X11Connection();
-  if (!store || !connection || !widget_->isVisible() || picture.format() != QImage::Format_RGB32)
+  if (!store || !connection || !widget_->isVisible() || picture.format() != QImage::Format_RGB32 ||
+      picture.bytesPerLine() != picture.width() * 4)
+    return false;
+  // A request longer than the server takes would end the whole connection.
+  const uint64_t bytes = static_cast<uint64_t>(rows.height()) * picture.bytesPerLine();
+  if (bytes + kPutImageHeader > uint64_t{xcb_get_maximum_request_length(connection)} * 4)
     return false;
   const QRect place(widget_->mapTo(widget_->window(), rows.topLeft()), rows.size());
   // The back buffer, as Qt paints into it: Qt waits there for the X server
@@ -117,8 +129,7 @@ bool ScreenPicture::Put(const QImage& picture, const QRect& rows) {
                 static_cast<xcb_window_t>(widget_->window()->winId()), gc_,
                 static_cast<uint16_t>(rows.width()), static_cast<uint16_t>(rows.height()),
                 static_cast<int16_t>(place.left()), static_cast<int16_t>(place.top()), 0, depth_,
-                static_cast<uint32_t>(rows.height() * picture.bytesPerLine()),
-                picture.constScanLine(rows.top()));
+                static_cast<uint32_t>(bytes), picture.constScanLine(rows.top()));
   xcb_flush(connection);
   return true;
 }
