@@ -37,6 +37,15 @@ def main_search_kino(desktop, input_, service):
     return program, window
 
 
+def main_playing(desktop, input_, service):
+    program, window = started(desktop, input_, service)
+    window.search("n:3/dur:200,215,230")
+    window.found()
+    window.click_row(window.results(), 0, button="right")
+    wait_for("bars on the spectrum", lambda: window.spectrum_bar_pixels() > 50)
+    return program, window
+
+
 def settings(desktop, input_, service):
     program, window = started(desktop, input_, service)
     window.click(window.control("Настройки"))
@@ -48,6 +57,7 @@ SHOTS = {
     "main-startup": main_startup,
     "main-expanded": main_expanded,
     "main-search-kino": main_search_kino,
+    "main-playing": main_playing,
     "settings": settings,
 }
 
