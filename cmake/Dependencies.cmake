@@ -17,9 +17,9 @@ if(NOT KALVORA_TSAN)
   # Qt's own font library; the program loads its configuration early
   # (app/ui/FontConfigWarmUp).
   pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
-  # The X connection Qt opens, for pictures put straight on the screen
-  # (base/ui/ScreenPicture).
-  pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+  # The X connection Qt opens and its shared memory, for pictures put
+  # straight on the screen (base/ui/ScreenPicture).
+  pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-shm)
 endif()
 # The demo service is built in every configuration: the core tests talk to
 # it under ThreadSanitizer too.

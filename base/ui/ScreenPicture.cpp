@@ -1,5 +1,6 @@
 #include "base/ui/ScreenPicture.h"
 
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <QBackingStore>
@@ -61,11 +62,13 @@ bool SamePixels(xcb_connection_t* connection, uint8_t depth, xcb_visualid_t visu
 ScreenPicture::ScreenPicture(QWidget* widget) : widget_(widget) {}
 
 ScreenPicture::~ScreenPicture() {
-  if (gc_ == 0) return;
-  if (xcb_connection_t* connection = X11Connection()) xcb_free_gc(connection, gc_);
+  xcb_connection_t* connection = X11Connection();
+  if (shared_ && !connection) shared_->ConnectionGone();
+  shared_.reset();
+  if (gc_ != 0 && connection) xcb_free_gc(connection, gc_);
 }
 
-ScreenPicture::Path ScreenPicture::Decide() {
+ScreenPicture::Path ScreenPicture::Decide(size_t pictureBytes) {
   xcb_connection_t* connection = X11Connection();
   if (!connection || widget_->devicePixelRatioF() != 1.0) return Path::Repaint;
   // The rows go into the main window's own X window, which a native window
@@ -85,6 +88,7 @@ ScreenPicture::Path ScreenPicture::Decide() {
   depth_ = geometry->depth;
   gc_ = xcb_generate_id(connection);
   xcb_create_gc(connection, gc_, window, 0, nullptr);
+  shared_ = std::make_unique<XSharedMemory>(connection, pictureBytes);
   return Path::Direct;
 }
 
@@ -94,7 +98,8 @@ void ScreenPicture::Show(const QImage& picture, const QRect& changed) {
   if (rows.isEmpty()) return;
   if (path_ == Path::Undecided) {
     const QWindow* shown = widget_->window()->windowHandle();
-    if (widget_->isVisible() && shown && shown->isExposed()) path_ = Decide();
+    if (widget_->isVisible() && shown && shown->isExposed())
+      path_ = Decide(static_cast<size_t>(picture.sizeInBytes()));
   }
   if (path_ != Path::Direct || !Put(picture, rows)) widget_->update(changed);
 }
@@ -105,9 +110,10 @@ bool ScreenPicture::Put(const QImage& picture, const QRect& rows) {
   if (!store || !connection || !widget_->isVisible() || picture.format() != QImage::Format_RGB32 ||
       picture.bytesPerLine() != picture.width() * 4)
     return false;
-  // A request longer than the server takes would end the whole connection.
   const uint64_t bytes = static_cast<uint64_t>(rows.height()) * picture.bytesPerLine();
-  if (bytes + kPutImageHeader > uint64_t{xcb_get_maximum_request_length(connection)} * 4)
+  const bool shared = Shared() && bytes <= shared_->SlotBytes();
+  // A request longer than the server takes would end the whole connection.
+  if (!shared && bytes + kPutImageHeader > uint64_t{xcb_get_maximum_request_length(connection)} * 4)
     return false;
   const QRect place(widget_->mapTo(widget_->window(), rows.topLeft()), rows.size());
   // The back buffer, as Qt paints into it: Qt waits there for the X server
@@ -125,11 +131,20 @@ bool ScreenPicture::Put(const QImage& picture, const QRect& rows) {
   }
   store->endPaint();
   if (!fits) return false;
-  xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                static_cast<xcb_window_t>(widget_->window()->winId()), gc_,
-                static_cast<uint16_t>(rows.width()), static_cast<uint16_t>(rows.height()),
-                static_cast<int16_t>(place.left()), static_cast<int16_t>(place.top()), 0, depth_,
-                static_cast<uint32_t>(bytes), picture.constScanLine(rows.top()));
+  const auto window = static_cast<xcb_window_t>(widget_->window()->winId());
+  const auto width = static_cast<uint16_t>(rows.width());
+  const auto height = static_cast<uint16_t>(rows.height());
+  const auto x = static_cast<int16_t>(place.left());
+  const auto y = static_cast<int16_t>(place.top());
+  if (shared) {
+    std::memcpy(shared_->NextSlot(), picture.constScanLine(rows.top()), bytes);
+    xcb_shm_put_image(connection, window, gc_, width, height, 0, 0, width, height, x, y, depth_,
+                      XCB_IMAGE_FORMAT_Z_PIXMAP, /*send_event=*/0, shared_->Segment(),
+                      shared_->SlotOffset());
+  } else {
+    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc_, width, height, x, y, 0,
+                  depth_, static_cast<uint32_t>(bytes), picture.constScanLine(rows.top()));
+  }
   xcb_flush(connection);
   return true;
 }

@@ -28,7 +28,7 @@ std::string ReadLine(int fd, std::chrono::milliseconds limit) {
 
 }  // namespace
 
-XvfbServer::XvfbServer(int width, int height, int depth) {
+XvfbServer::XvfbServer(int width, int height, int depth, const std::vector<std::string>& more) {
   int report[2];
   if (!OnPath("Xvfb") || pipe(report) != 0) return;
   // Only the writing end goes to the server: it picks a free display
@@ -36,8 +36,10 @@ XvfbServer::XvfbServer(int width, int height, int depth) {
   fcntl(report[0], F_SETFD, FD_CLOEXEC);
   const std::string screen =
       std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-  server_ = std::make_unique<BackgroundProcess>(std::vector<std::string>{
-      "Xvfb", "-displayfd", std::to_string(report[1]), "-nolisten", "tcp", "-screen", "0", screen});
+  std::vector<std::string> args{
+      "Xvfb", "-displayfd", std::to_string(report[1]), "-nolisten", "tcp", "-screen", "0", screen};
+  args.insert(args.end(), more.begin(), more.end());
+  server_ = std::make_unique<BackgroundProcess>(args);
   close(report[1]);
   const std::string number = ReadLine(report[0], std::chrono::seconds(10));
   close(report[0]);

@@ -3,6 +3,7 @@
 // number it picks itself, ended when this goes.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/BackgroundProcess.h"
 
@@ -10,8 +11,10 @@ namespace kalvora::test {
 
 class XvfbServer {
  public:
-  // One screen of `width` x `height` pixels, `depth` bits each.
-  explicit XvfbServer(int width = 1024, int height = 768, int depth = 24);
+  // One screen of `width` x `height` pixels, `depth` bits each; `more`
+  // goes to Xvfb after the screen ("-extension", "MIT-SHM" to go without).
+  explicit XvfbServer(int width = 1024, int height = 768, int depth = 24,
+                      const std::vector<std::string>& more = {});
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
 

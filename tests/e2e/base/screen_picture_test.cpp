@@ -1,9 +1,10 @@
 // Pictures put straight on an X display: the screen shows the picture as
 // shown, a changed part of it, and still after the window was covered and
-// uncovered (Qt then shows its back buffer); a display whose pixels differ
-// (16 bits) takes the ordinary repaint and shows the same. A process opens
-// one display, so each display's case runs in a child of its own with an
-// Xvfb of its own.
+// uncovered (Qt then shows its back buffer); from memory shared with the
+// server, through the connection where the server has no MIT-SHM, and by
+// the ordinary repaint on a display whose pixels differ (16 bits). A
+// process opens one display, so each display's case runs in a child of its
+// own with an Xvfb of its own.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/ui/ScreenPicture.h"
 #include "tests/support/EventWait.h"
@@ -57,9 +59,12 @@ void Expect(bool good, const char* what) {
   ++failures;
 }
 
-// The child: shows pictures on an Xvfb of `depth` bits and reports.
-int ShowOnDepth(int argc, char** argv, int depth) {
-  const test::XvfbServer server(640, 480, depth);
+// The child: shows pictures on an Xvfb of `depth` bits, with or without
+// MIT-SHM, and reports.
+int ShowOnDepth(int argc, char** argv, int depth, bool sharedMemory) {
+  const test::XvfbServer server(640, 480, depth,
+                                sharedMemory ? std::vector<std::string>{}
+                                             : std::vector<std::string>{"-extension", "MIT-SHM"});
   if (!server.started()) {
     std::printf("Xvfb did not start\n");
     return 2;
@@ -108,18 +113,24 @@ int ShowOnDepth(int argc, char** argv, int depth) {
   test::PumpFor(300ms);
   Expect(OnScreen(box) == picture, "the picture after the window was uncovered");
 
-  std::printf("direct=%d\n", screen.Direct() ? 1 : 0);
+  std::printf("direct=%d shared=%d\n", screen.Direct() ? 1 : 0, screen.Shared() ? 1 : 0);
   return failures == 0 ? 0 : 1;
 }
 
 TEST(ScreenPicture, ShowsThePictureOnTheDisplayAndAfterTheWindowIsUncovered) {
   const struct {
-    const char* depth;
+    std::vector<std::string> display;
     const char* path;
-  } cases[] = {{"24", "direct=1"}, {"16", "direct=0"}};
+  } cases[] = {
+      {{"24"}, "direct=1 shared=1"},
+      {{"24", "--no-shm"}, "direct=1 shared=0"},
+      {{"16"}, "direct=0 shared=0"},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string("depth ") + c.depth);
-    const test::ProgramResult run = test::runProgram({"/proc/self/exe", "--on-depth", c.depth});
+    std::vector<std::string> command{"/proc/self/exe", "--on-depth"};
+    command.insert(command.end(), c.display.begin(), c.display.end());
+    SCOPED_TRACE(c.path);
+    const test::ProgramResult run = test::runProgram(command);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find(c.path), std::string::npos) << run.output;
   }
@@ -129,8 +140,10 @@ TEST(ScreenPicture, ShowsThePictureOnTheDisplayAndAfterTheWindowIsUncovered) {
 }  // namespace kalvora
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--on-depth") == 0)
-    return kalvora::ShowOnDepth(argc, argv, std::atoi(argv[2]));
+  if (argc >= 3 && std::strcmp(argv[1], "--on-depth") == 0) {
+    const bool sharedMemory = !(argc == 4 && std::strcmp(argv[3], "--no-shm") == 0);
+    return kalvora::ShowOnDepth(argc, argv, std::atoi(argv[2]), sharedMemory);
+  }
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
