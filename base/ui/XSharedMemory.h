@@ -4,7 +4,7 @@
 // socket copied every byte through the kernel, most of the cost of a small
 // picture shown 40 times a second. Two slots are used in turn, so a slot is
 // written again only a whole picture after the request that reads it; the
-// server answers requests in order, long before that.
+// server handles requests in order, and long before that.
 #include <xcb/xcb.h>
 
 #include <cstddef>
