@@ -34,4 +34,26 @@ class SharedLibrary {
   std::string error_;
 };
 
+// A library and the table of its functions that `OpenOnce` fills.
+template <typename Table>
+struct LibraryTable {
+  explicit LibraryTable(const char* soname) : library(soname) {}
+  SharedLibrary library;
+  Table functions{};
+};
+
+// `soname` with its table, opened and filled by `bind(library, functions)`
+// on the first call from whichever thread; the others wait for it. Never
+// destroyed: a handle released after main (a cookie store, a sound output)
+// still finds its function. One table a call site.
+template <typename Table, typename Bind>
+const LibraryTable<Table>& OpenOnce(const char* soname, Bind bind) {
+  static const LibraryTable<Table>& opened = *[&] {
+    auto* made = new LibraryTable<Table>(soname);
+    bind(made->library, made->functions);
+    return made;
+  }();
+  return opened;
+}
+
 }  // namespace kalvora

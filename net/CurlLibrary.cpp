@@ -6,31 +6,19 @@
 #include "base/SharedLibrary.h"
 
 namespace kalvora {
-namespace {
-
-struct LoadedCurl {
-  SharedLibrary library{"libcurl.so.4"};
-  CurlLibrary functions{};
-  CURLcode started = CURLE_FAILED_INIT;
-
-  LoadedCurl() {
-#define KALVORA_CURL_BIND(name) library.Bind(functions.name, "curl_" #name);
-    KALVORA_CURL_FUNCTIONS(KALVORA_CURL_BIND)
-#undef KALVORA_CURL_BIND
-    if (library.Usable()) started = functions.global_init(CURL_GLOBAL_DEFAULT);
-  }
-};
-
-}  // namespace
 
 const CurlLibrary& Curl() {
-  // Made once, by whichever thread comes first; the others wait for it.
-  // Never destroyed: a cookie store or a transfer that outlives main still
-  // releases its handles through it.
-  static const LoadedCurl& curl = *new LoadedCurl;
+  const auto& curl =
+      OpenOnce<CurlLibrary>("libcurl.so.4", [](SharedLibrary& library, CurlLibrary& table) {
+#define KALVORA_CURL_BIND(name) library.Bind(table.name, "curl_" #name);
+        KALVORA_CURL_FUNCTIONS(KALVORA_CURL_BIND)
+#undef KALVORA_CURL_BIND
+      });
   if (!curl.library.Usable())
     throw std::runtime_error("Cannot load libcurl: " + curl.library.Error());
-  if (curl.started != CURLE_OK) throw std::runtime_error("Cannot start libcurl");
+  // libcurl's global state, made once, by the same first call.
+  static const CURLcode started = curl.functions.global_init(CURL_GLOBAL_DEFAULT);
+  if (started != CURLE_OK) throw std::runtime_error("Cannot start libcurl");
   return curl.functions;
 }
 

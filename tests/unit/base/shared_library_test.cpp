@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "base/SharedLibrary.h"
 
 namespace kalvora {
@@ -38,6 +42,29 @@ TEST(SharedLibrary, AMissingLibraryOrFunctionLeavesItUnusableAndSaysWhich) {
   EXPECT_EQ(invented, nullptr);
   EXPECT_NE(sine, nullptr);
   EXPECT_NE(math.Error().find("kalvora_no_such_function"), std::string::npos) << math.Error();
+}
+
+struct MathTable {
+  Cosine* cos = nullptr;
+};
+
+TEST(SharedLibrary, OpenOnceFillsOneTableForEveryThreadThatAsks) {
+  std::atomic<int> binds{0};
+  auto open = [&binds] {
+    return &OpenOnce<MathTable>("libm.so.6", [&binds](SharedLibrary& library, MathTable& table) {
+      ++binds;
+      library.Bind(table.cos, "cos");
+    });
+  };
+  std::vector<const LibraryTable<MathTable>*> seen(8);
+  {
+    std::vector<std::jthread> askers;
+    for (auto& slot : seen) askers.emplace_back([&slot, &open] { slot = open(); });
+  }
+  EXPECT_EQ(binds.load(), 1);
+  for (const auto* table : seen) EXPECT_EQ(table, seen[0]);
+  ASSERT_TRUE(seen[0]->library.Usable()) << seen[0]->library.Error();
+  EXPECT_DOUBLE_EQ(seen[0]->functions.cos(0.0), 1.0);
 }
 
 }  // namespace
