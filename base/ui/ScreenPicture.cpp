@@ -85,6 +85,7 @@ ScreenPicture::Path ScreenPicture::Decide(size_t pictureBytes) {
       &std::free);
   if (!attributes || !geometry || !SamePixels(connection, geometry->depth, attributes->visual))
     return Path::Repaint;
+  connection_ = connection;
   depth_ = geometry->depth;
   gc_ = xcb_generate_id(connection);
   xcb_create_gc(connection, gc_, window, 0, nullptr);
@@ -106,8 +107,8 @@ void ScreenPicture::Show(const QImage& picture, const QRect& changed) {
 
 bool ScreenPicture::Put(const QImage& picture, const QRect& rows) {
   QBackingStore* store = widget_->backingStore();
-  xcb_connection_t* connection = X11Connection();
-  if (!store || !connection || !widget_->isVisible() || picture.format() != QImage::Format_RGB32 ||
+  xcb_connection_t* connection = connection_;
+  if (!store || !widget_->isVisible() || picture.format() != QImage::Format_RGB32 ||
       picture.bytesPerLine() != picture.width() * 4)
     return false;
   const uint64_t bytes = static_cast<uint64_t>(rows.height()) * picture.bytesPerLine();

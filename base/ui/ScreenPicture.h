@@ -10,6 +10,8 @@
 // (the window uncovered or restored) is the picture as it stands. Where
 // that path is not open (another window system, a scaled screen, a display
 // whose pixels are not 8-bit RGB in 32 bits) the widget repaints as usual.
+#include <xcb/xcb.h>
+
 #include <QRect>
 #include <cstdint>
 #include <memory>
@@ -44,6 +46,8 @@ class ScreenPicture {
 
   QWidget* widget_;
   Path path_ = Path::Undecided;
+  // Qt's connection, once the direct path is taken.
+  xcb_connection_t* connection_ = nullptr;
   uint32_t gc_ = 0;
   uint8_t depth_ = 0;
   std::unique_ptr<XSharedMemory> shared_;
