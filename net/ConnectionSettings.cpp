@@ -1,5 +1,7 @@
 #include "net/ConnectionSettings.h"
 
+#include <cctype>
+
 #include "base/IniFile.h"
 #include "base/PercentEncoding.h"
 
@@ -61,6 +63,17 @@ std::string FileHostFor(const std::string& pattern, const std::string& server) {
 
 std::string EscapeQueryValue(const std::string& value) {
   return PercentEncode(value, IsUnreserved);
+}
+
+bool IsWebAddress(std::string_view address) {
+  for (const unsigned char c : address)
+    if (c <= ' ' || c == 0x7F) return false;
+  std::string scheme(address.substr(0, address.find("://")));
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if ((scheme != "http" && scheme != "https") || scheme.size() == address.size()) return false;
+  const std::string_view rest = address.substr(scheme.size() + 3);
+  const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
+  return !host.empty() && host.front() != ':';
 }
 
 std::string LoginUrl(const ConnectionSettings& settings, const std::string& password) {

@@ -3,6 +3,7 @@
 // file of the data folder. Nothing here has a built-in value.
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace kalvora {
 
@@ -38,6 +39,12 @@ std::string FileHostFor(const std::string& pattern, const std::string& server);
 // Percent-encodes every byte outside the unreserved set of RFC 3986, so a
 // value cannot add keys to or end the query it is put in.
 std::string EscapeQueryValue(const std::string& value);
+
+// Whether `address` names a web site: "http://" or "https://" in any case,
+// a host, and nothing blank or unprintable. The maker's site goes to the desktop to
+// open, and the desktop opens whatever else it is given too: a local file or
+// a program's own kind of link, from an edited or planted settings file.
+bool IsWebAddress(std::string_view address);
 
 // The log-in request's URL.
 std::string LoginUrl(const ConnectionSettings& settings, const std::string& password);

@@ -349,10 +349,7 @@ void TMainForm::WireEvents() {
             if (!Spectrum->EkvTimer()) Ekv->stop();
           }));
   PaintBox->onPaint = [this](QPainter& painter) { Spectrum->PaintBoxPaint(painter); };
-  connect(WebLabel, &QLabel::linkActivated, this, [this] {
-    if (!Connection.MakerSite.empty())
-      QDesktopServices::openUrl(QUrl(QString::fromStdString(Connection.MakerSite)));
-  });
+  connect(WebLabel, &QLabel::linkActivated, this, on([this] { WebLabelClick(); }));
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -538,6 +535,16 @@ void TMainForm::AboutBtnClick() {
 void TMainForm::SettingBtnClick() {
   CreateLaterForms();
   SettingsForm->exec();
+}
+
+void TMainForm::WebLabelClick() {
+  if (!IsWebAddress(Connection.MakerSite)) {
+    ShowMessageBox({QStringLiteral("В настройках подключения нет веб-адреса сайта программы "
+                                   "(http:// или https://)."),
+                    QStringLiteral("Внимание"), MsgIcon::Warning, MsgButtons::Ok});
+    return;
+  }
+  QDesktopServices::openUrl(QUrl(QString::fromStdString(Connection.MakerSite)));
 }
 
 void TMainForm::HTTPRedirect(const std::string&) { State.Redirected = true; }

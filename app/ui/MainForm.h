@@ -121,6 +121,7 @@ class TMainForm : public QWidget {
   void HTTPRedirect(const std::string& dest);
   void AboutBtnClick();
   void SettingBtnClick();
+  void WebLabelClick();
 
   // Search history over SearchBox's items (SearchHistory.cpp).
   void LiteHistLoad();

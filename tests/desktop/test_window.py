@@ -1,6 +1,9 @@
 """The main window on the screen, the settings window as a person uses it,
 and what the program keeps."""
+import os
+import stat
 import subprocess
+import tempfile
 
 import pyatspi
 
@@ -38,6 +41,38 @@ class WindowTest(DesktopCase):
              "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"],
             env=self.desktop.env, capture_output=True, text=True, timeout=10, check=True)
         return listed.stdout
+
+    def test_the_web_link_opens_only_a_web_site_in_the_browser(self):
+        # The desktop's opener here is a stand-in that notes what it was
+        # asked to open; it opens local files and programs' links as readily
+        # as web sites.
+        tools = tempfile.mkdtemp(prefix="tools-", dir=self.desktop.root)
+        opened = os.path.join(tools, "opened")
+        opener = os.path.join(tools, "xdg-open")
+        with open(opener, "w", encoding="utf-8") as file:
+            file.write(f'#!/bin/sh\nprintf "%s\\n" "$@" >> "{opened}"\n')
+        os.chmod(opener, stat.S_IRWXU)
+        path = {"PATH": tools + os.pathsep + self.desktop.env.get("PATH", "/usr/bin:/bin")}
+        for site in ("https://kalvora.example/help", "file://" + opener, ""):
+            with self.subTest(site=site):
+                _, program, window = self.start(connection={"MakerSite": site}, extra_env=path)
+                link = window.control("Идеи, вопросы, или пожелания? Наш официальный сайт.")
+                window.click(link)
+                if site.startswith("https://"):
+                    self.wait_for("the browser to be asked for the site",
+                                  lambda: os.path.exists(opened))
+                    with open(opened, encoding="utf-8") as file:
+                        self.assertEqual(file.read(), site + "\n")
+                    os.remove(opened)
+                else:
+                    box = reader.window(window.app, "Внимание")
+                    self.assertTrue(reader.find(box, pattern="В настройках подключения нет "
+                                                "веб-адреса сайта программы.*"))
+                    window.click(reader.find(box, role_=pyatspi.ROLE_PUSH_BUTTON, name_="OK"))
+                    self.wait_for("the message to close", lambda: not reader.is_showing(box))
+                    self.assertFalse(os.path.exists(opened))
+                window.close()
+                self.assertEqual(program.ended(timeout=30), 0)
 
     def test_hiding_the_download_list_changes_the_window_and_is_kept(self):
         for hide, before, after in (("1", 480, 665), ("0", 665, 480)):

@@ -85,7 +85,8 @@ class Kalvora:
     """The built program on the desktop, with a data folder whose
     connection file points at `service` and a music folder of its own."""
 
-    def __init__(self, desktop, service, settings=None, history=None, connection=None):
+    def __init__(self, desktop, service, settings=None, history=None, connection=None,
+                 extra_env=None):
         self.root = tempfile.mkdtemp(prefix="kalvora-", dir=desktop.root)
         self.data = os.path.join(self.root, "data", "Kalvora")
         self.music = os.path.join(self.root, "Music")
@@ -110,6 +111,7 @@ class Kalvora:
         env = dict(desktop.env)
         env.update(XDG_DATA_HOME=os.path.join(self.root, "data"), QT_QPA_PLATFORM="xcb",
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+        env.update(extra_env or {})
         self.child = Child("kalvora", [PROGRAM], env, desktop.logs)
 
     def file(self, name):

@@ -21,6 +21,26 @@ TEST(ConnectionSettings, QueryValuesKeepOnlyUnreservedCharacters) {
   for (const auto& [value, escaped] : cases) EXPECT_EQ(EscapeQueryValue(value), escaped) << value;
 }
 
+TEST(ConnectionSettings, OnlyWebAddressesCountAsTheMakersSite) {
+  const std::pair<std::string, bool> cases[] = {
+      {"http://127.0.0.1:8080", true},
+      {"https://kalvora.example/help?from=app#top", true},
+      {"HTTPS://kalvora.example", true},
+      {"", false},
+      {"kalvora.example", false},
+      {"http://", false},
+      {"http:///etc/passwd", false},
+      {"http://:8080", false},
+      {"file:///home/user/run.sh", false},
+      {"javascript://kalvora.example", false},
+      {"mailto:maker@kalvora.example", false},
+      {"http://kalvora.example/a b", false},
+      {"http://kalvora.example\n--foreign", false},
+      {std::string("http://kalvora.example\0", 23), false},
+  };
+  for (const auto& [address, web] : cases) EXPECT_EQ(IsWebAddress(address), web) << address;
+}
+
 TEST(ConnectionSettings, SaveAndLoadAgain) {
   test::TempDir folder;
   const auto file = ConnectionSettings::FilePath(folder.path());
