@@ -7,6 +7,10 @@
 // so. With no DISPLAY, an Xvfb server is started when there is one, else the
 // windows are offscreen. Targets: idle <= 0.1 % of one core, playing <= 1.5 %.
 //
+// Playing and its peers are measured over three stretches in a row and the
+// middle one counts: on a shared machine one stretch of 20 s swung between
+// 1.4 and 2.8 % for the same build, while the three of one run mostly agree.
+//
 // Playing has two peers in the same run, since neither half of it is free
 // on any machine: `mpg123` streaming the same track from the same service
 // into the same sink, and a bare Qt window redrawing a picture the size of
@@ -31,6 +35,7 @@
 #include "bench/support/Clocks.h"
 #include "bench/support/EventLoopProbe.h"
 #include "bench/support/LoadAverage.h"
+#include "bench/support/Median.h"
 #include "bench/support/VirtualDisplay.h"
 #include "listen/core/AudioOutput.h"
 #include "listen/ui/AudioOutputFactory.h"
@@ -45,6 +50,10 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace bench = kalvora::bench;
+
+// How many stretches of the given length playing and its peers are
+// measured over, one after the other.
+constexpr int kStretches = 3;
 
 struct Share {
   double process = 0;  // % of one core, every thread
@@ -114,7 +123,9 @@ int BareWindow(int argc, char** argv, int seconds, bool animated) {
   if (animated) picture = std::make_unique<Animated>(&window);
   window.show();
   kalvora::test::PumpFor(1s);
-  std::printf("%.3f\n", CoreShare(seconds * 1000).process);
+  for (int i = 0; i < (animated ? kStretches : 1); ++i)
+    std::printf("%.3f ", CoreShare(seconds * 1000).process);
+  std::printf("\n");
   return 0;
 }
 
@@ -134,9 +145,9 @@ int Program(int argc, char** argv, int seconds, bool nullOutput) {
 
   // One track a little longer than the measurement.
   kalvora::TMusic& slot = form.State.MusicTable[0];
-  slot.Url = service.url("/long/" + std::to_string(seconds + 15) + ".mp3");
+  slot.Url = service.url("/long/" + std::to_string(kStretches * seconds + 15) + ".mp3");
   slot.Name = "Bench - Long tone";
-  slot.Length = seconds + 15;
+  slot.Length = kStretches * seconds + 15;
   form.State.MusicCount = 1;
   auto* row = new QTreeWidgetItem({QString::fromStdString(slot.Name)});
   kalvora::TMainForm::SetRowImage(row, 2);
@@ -148,29 +159,62 @@ int Program(int argc, char** argv, int seconds, bool nullOutput) {
     return 1;
   }
   kalvora::test::PumpUntil([&] { return PictureHasBars(*form.Spectrum); }, 5s);
-  const Share playing = CoreShare(seconds * 1000);
+  std::vector<Share> playing;
+  for (int i = 0; i < kStretches; ++i) playing.push_back(CoreShare(seconds * 1000));
   const bool ok =
       PictureHasBars(*form.Spectrum) &&
       engine.ChannelIsActive(form.Player_->MusicStream()) == kalvora::ChannelActive::Playing;
   if (!ok) std::fprintf(stderr, "the track or the spectrum stopped\n");
-  std::printf("%.3f %.3f %.3f\n", idle, playing.process, playing.window);
+  std::printf("%.3f", idle);
+  for (const Share& share : playing) std::printf(" %.3f %.3f", share.process, share.window);
+  std::printf("\n");
   return ok ? 0 : 1;
 }
 
 // `mpg123` streaming `url` into the sound server: its share of one core
-// over `seconds`, once its start is behind it; -1 when it cannot run.
-double PeerPlayerShare(const std::string& url, int seconds) {
-  if (!kalvora::test::OnPath("mpg123")) return -1;
+// over each of `stretches` stretches of `seconds`, once its start is behind
+// it; nothing when it cannot run.
+std::vector<double> PeerPlayerShares(const std::string& url, int seconds, int stretches) {
+  if (!kalvora::test::OnPath("mpg123")) return {};
   kalvora::test::BackgroundProcess player({"mpg123", "-q", "-o", "pulse", url});
-  if (!player.started()) return -1;
+  if (!player.started()) return {};
   std::this_thread::sleep_for(2s);
-  const double before = bench::ProcessCpuSeconds(player.pid());
-  const auto start = std::chrono::steady_clock::now();
-  std::this_thread::sleep_for(std::chrono::seconds(seconds));
-  const double after = bench::ProcessCpuSeconds(player.pid());
-  const double wall =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return before < 0 || after < 0 ? -1 : (after - before) / wall * 100.0;
+  std::vector<double> shares;
+  for (int i = 0; i < stretches; ++i) {
+    const double before = bench::ProcessCpuSeconds(player.pid());
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double after = bench::ProcessCpuSeconds(player.pid());
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (before < 0 || after < 0) return {};
+    shares.push_back((after - before) / wall * 100.0);
+  }
+  return shares;
+}
+
+// The numbers a measuring process printed, in order.
+std::vector<double> Numbers(const std::string& output) {
+  std::vector<double> numbers;
+  const char* at = output.c_str();
+  char* end = nullptr;
+  for (double value = std::strtod(at, &end); end != at; value = std::strtod(at, &end)) {
+    numbers.push_back(value);
+    at = end;
+  }
+  return numbers;
+}
+
+// "1.62 (1.55 1.62 2.10)": the middle stretch, then all of them.
+std::string MiddleOf(const std::vector<double>& shares) {
+  auto text = [](double share) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", share);
+    return std::string(buffer);
+  };
+  std::string all;
+  for (const double share : shares) all += (all.empty() ? "" : " ") + text(share);
+  return text(bench::Median(shares)) + " (" + all + ")";
 }
 
 int Parent(int seconds) {
@@ -181,40 +225,49 @@ int Parent(int seconds) {
                                         : "libpulse into a PulseAudio null sink";
 
   const std::string count = std::to_string(seconds);
-  const std::string bare = bench::RunSelf({"--bare", count}).output;
-  const std::string animated = bench::RunSelf({"--bare-animated", count}).output;
-  const std::string program =
-      bench::RunSelf({nullOutput ? "--program-null" : "--program", count}).output;
-  double bareIdle = -1, bareAnimated = -1, idle = -1, playing = -1, window = -1;
-  std::sscanf(bare.c_str(), "%lf", &bareIdle);
-  std::sscanf(animated.c_str(), "%lf", &bareAnimated);
-  std::sscanf(program.c_str(), "%lf %lf %lf", &idle, &playing, &window);
-  if (bareIdle < 0 || bareAnimated < 0 || idle < 0 || playing < 0 || window < 0) {
+  // A measuring process that failed counts as having measured nothing.
+  auto measure = [&](const std::string& mode) {
+    const bench::CommandRun run = bench::RunSelf({mode, count});
+    return run.exitCode == 0 ? Numbers(run.output) : std::vector<double>();
+  };
+  const std::vector<double> bare = measure("--bare");
+  const std::vector<double> animated = measure("--bare-animated");
+  const std::vector<double> program = measure(nullOutput ? "--program-null" : "--program");
+  if (bare.size() != 1 || animated.size() != kStretches || program.size() != 1 + 2 * kStretches) {
     std::fprintf(stderr, "a measuring process failed\n");
     return 1;
   }
-  double player = -1;
+  std::vector<double> playing, window;
+  for (int i = 0; i < kStretches; ++i) {
+    playing.push_back(program[1 + 2 * i]);
+    window.push_back(program[2 + 2 * i]);
+  }
+  std::vector<double> player;
   if (!nullOutput) {
     kalvora::test::DemoService service;
     player =
-        PeerPlayerShare(service.url("/long/" + std::to_string(seconds + 10) + ".mp3"), seconds);
+        PeerPlayerShares(service.url("/long/" + std::to_string(kStretches * seconds + 10) + ".mp3"),
+                         seconds, kStretches);
   }
+  const double idle = program[0], played = bench::Median(playing);
   auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
-  std::printf("idle_cpu over %d s each, windows on %s, sound through %s:\n", seconds,
+  std::printf("idle_cpu over %d s each, windows on %s, sound through %s;\n", seconds,
               display.name().c_str(), output.c_str());
-  std::printf("  bare Qt widgets window idle     %6.2f %% of one core\n", bareIdle);
+  std::printf("playing and its peers: the middle of %d stretches in a row (each of them):\n",
+              kStretches);
+  std::printf("  bare Qt widgets window idle     %6.2f %% of one core\n", bare[0]);
   std::printf("  program idle                    %6.2f %%  (target <= 0.1: %s)\n", idle,
               verdict(idle <= 0.1));
-  std::printf("  program playing with spectrum   %6.2f %%  (target <= 1.5: %s)\n", playing,
-              verdict(playing <= 1.5));
-  std::printf("    of it the window thread       %6.2f %%\n", window);
-  std::printf("  peers: bare window redrawing a 174x54 picture 40 times a second %.2f %%\n",
-              bareAnimated);
-  if (player >= 0) {
-    std::printf("         mpg123 streaming the same track into the same sink     %.2f %%\n",
-                player);
-    std::printf("         together %.2f %%: program playing / peers %.2f\n", bareAnimated + player,
-                playing / (bareAnimated + player));
+  std::printf("  program playing with spectrum   %s %%  (target <= 1.5: %s)\n",
+              MiddleOf(playing).c_str(), verdict(played <= 1.5));
+  std::printf("    of it the window thread       %s %%\n", MiddleOf(window).c_str());
+  std::printf("  peers: bare window redrawing a 174x54 picture 40 times a second %s %%\n",
+              MiddleOf(animated).c_str());
+  if (!player.empty()) {
+    const double peers = bench::Median(animated) + bench::Median(player);
+    std::printf("         mpg123 streaming the same track into the same sink     %s %%\n",
+                MiddleOf(player).c_str());
+    std::printf("         together %.2f %%: program playing / peers %.2f\n", peers, played / peers);
   }
   std::printf("  machine load %s\n", bench::LoadAverage().c_str());
   return 0;
