@@ -227,6 +227,9 @@ void TMainForm::CreateControls() {
   StatusPanel0->setFixedWidth(160);
   StatusPanel1 = new QLabel(StatusBar);
   StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+  // The panels show names that came with a page: text, never markup.
+  StatusPanel0->setTextFormat(Qt::PlainText);
+  StatusPanel1->setTextFormat(Qt::PlainText);
   StatusPanel1->setAlignment(Qt::AlignCenter);
   StatusPanel1->setFixedWidth(225);
   StatusBar->addWidget(StatusPanel0);

@@ -5,15 +5,19 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include "app/ui/AboutForm.h"
 #include "app/ui/ConnectionForm.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
+#include "base/ui/MessageBoxes.h"
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
@@ -119,6 +123,30 @@ TEST(MainWindow, ClickingTheAboutPictureClosesTheWindow) {
   EXPECT_FALSE(about.Image->pixmap().isNull());
   QTest::mouseClick(about.Image, Qt::LeftButton, Qt::NoModifier, QPoint(300, 20));
   EXPECT_FALSE(about.isVisible());
+}
+
+TEST(MainWindow, MessagesShowTheirTextAsItIsWritten) {
+  // Messages carry track names and errors from outside (a page's field that
+  // is no number is quoted in one): markup in them is text to read, not a
+  // picture to load from disk or a heading to lay out.
+  AppHarness app;
+  SetMessageHook(nullptr);
+  const QString text = QStringLiteral("'<b>3</b><img src=cover.png>' is not a valid integer value");
+  QString read;
+  QTimer look;
+  look.setInterval(10);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    look.stop();
+    // What a screen reader reads out is what the box shows.
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+      read = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+  });
+  look.start();
+  ShowMessage(text);  // returns once the box is closed
+  EXPECT_EQ(read.toStdString(), text.toStdString());
 }
 
 TEST(MainWindow, ControlsStandWhereTheLayoutPutsThem) {
