@@ -41,9 +41,10 @@ std::string FileHostFor(const std::string& pattern, const std::string& server);
 std::string EscapeQueryValue(const std::string& value);
 
 // Whether `address` names a web site: "http://" or "https://" in any case,
-// a host, and nothing blank or unprintable. The maker's site goes to the desktop to
-// open, and the desktop opens whatever else it is given too: a local file or
-// a program's own kind of link, from an edited or planted settings file.
+// a host, and nothing blank or unprintable. The maker's site goes to the
+// desktop to open, and the desktop opens whatever else it is given too: a
+// local file or a program's own kind of link, from an edited or planted
+// settings file.
 bool IsWebAddress(std::string_view address);
 
 // The log-in request's URL.

@@ -29,8 +29,9 @@ std::optional<MsgAnswer> AskHook(const MessageRequest& request) {
 QMessageBox* MakeBox(const MessageRequest& request) {
   auto* box = new QMessageBox();
   box->setWindowTitle(request.caption.isEmpty() ? DefaultMessageTitle() : request.caption);
-  // Messages carry names and errors from outside; laid out as markup, an
-  // image reference in one would be read from disk (/dev/zero: for ever).
+  // Messages carry names and errors from outside. Laid out as markup, an
+  // image reference in one would be read from disk, and one to /dev/zero
+  // never ends.
   box->setTextFormat(Qt::PlainText);
   box->setText(request.text);
   switch (request.icon) {
