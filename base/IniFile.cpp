@@ -1,7 +1,6 @@
 #include "base/IniFile.h"
 
-#include <strings.h>
-
+#include "base/AsciiCase.h"
 #include "base/Decimal.h"
 #include "base/TextCodec.h"
 #include "base/TextLines.h"
@@ -10,10 +9,6 @@
 
 namespace kalvora {
 namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
 
 // The section name of a "[name]" line, or nothing.
 std::optional<std::string_view> SectionOf(std::string_view line) {
@@ -59,7 +54,7 @@ IniFile IniFile::Load(const std::filesystem::path& path) {
 std::optional<IniFile::Range> IniFile::FindSection(std::string_view section) const {
   for (size_t i = 0; i < lines_.size(); ++i) {
     const auto name = SectionOf(lines_[i]);
-    if (!name || !SameName(*name, section)) continue;
+    if (!name || !SameIgnoringAsciiCase(*name, section)) continue;
     size_t end = i + 1;
     while (end < lines_.size() && !SectionOf(lines_[end])) ++end;
     return Range{i + 1, end};
@@ -73,7 +68,7 @@ std::optional<std::string> IniFile::Get(std::string_view section, std::string_vi
   const auto range = FindSection(section);
   if (!range) return std::nullopt;
   for (size_t i = range->begin; i < range->end; ++i) {
-    if (auto kv = KeyValueOf(lines_[i]); kv && SameName(kv->key, key))
+    if (auto kv = KeyValueOf(lines_[i]); kv && SameIgnoringAsciiCase(kv->key, key))
       return std::string(kv->value);
   }
   return std::nullopt;
@@ -107,7 +102,7 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
   }
   size_t insertAt = range->begin;  // after the section's last non-blank line
   for (size_t i = range->begin; i < range->end; ++i) {
-    if (auto kv = KeyValueOf(lines_[i]); kv && SameName(kv->key, key)) {
+    if (auto kv = KeyValueOf(lines_[i]); kv && SameIgnoringAsciiCase(kv->key, key)) {
       lines_[i] = entry;
       return;
     }

@@ -3,10 +3,10 @@
 #include <iconv.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <stdexcept>
 
+#include "base/AsciiCase.h"
 #include "base/Utf8.h"
 
 namespace kalvora {
@@ -27,13 +27,6 @@ class Iconv {
  private:
   iconv_t cd_;
 };
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 const char* IconvName(TextEncoding encoding) {
   switch (encoding) {
@@ -131,7 +124,7 @@ bool IsValidUtf8(std::string_view bytes) {
 }
 
 std::string DecodeByCharset(std::string_view body, std::string_view contentType) {
-  const std::string type = Lower(contentType);
+  const std::string type = LowerAscii(contentType);
   const auto at = type.find("charset=");
   if (at != std::string::npos) {
     std::string charset = type.substr(at + 8);

@@ -1,7 +1,6 @@
 #include "net/ConnectionSettings.h"
 
-#include <cctype>
-
+#include "base/AsciiCase.h"
 #include "base/IniFile.h"
 #include "base/PercentEncoding.h"
 
@@ -68,10 +67,12 @@ std::string EscapeQueryValue(const std::string& value) {
 bool IsWebAddress(std::string_view address) {
   for (const unsigned char c : address)
     if (c <= ' ' || c == 0x7F) return false;
-  std::string scheme(address.substr(0, address.find("://")));
-  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if ((scheme != "http" && scheme != "https") || scheme.size() == address.size()) return false;
-  const std::string_view rest = address.substr(scheme.size() + 3);
+  const size_t schemeEnd = address.find("://");
+  if (schemeEnd == std::string_view::npos) return false;
+  const std::string_view scheme = address.substr(0, schemeEnd);
+  if (!SameIgnoringAsciiCase(scheme, "http") && !SameIgnoringAsciiCase(scheme, "https"))
+    return false;
+  const std::string_view rest = address.substr(schemeEnd + 3);
   const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
   return !host.empty() && host.front() != ':';
 }

@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <mutex>
 #include <new>
 #include <set>
 #include <stdexcept>
 
+#include "base/AsciiCase.h"
 #include "base/Log.h"
 #include "net/CookieStore.h"
 #include "net/CurlLibrary.h"
@@ -31,10 +31,8 @@ struct HeaderList {
 // (compared without case), blanks and the line end removed.
 std::optional<std::string> HeaderValue(std::string_view line, std::string_view lowerName) {
   const auto colon = line.find(':');
-  if (colon != lowerName.size()) return std::nullopt;
-  for (size_t i = 0; i < colon; ++i) {
-    if (std::tolower(static_cast<unsigned char>(line[i])) != lowerName[i]) return std::nullopt;
-  }
+  if (colon == std::string_view::npos || !SameIgnoringAsciiCase(line.substr(0, colon), lowerName))
+    return std::nullopt;
   std::string_view value = line.substr(colon + 1);
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   while (!value.empty() && blank(value.front())) value.remove_prefix(1);
@@ -47,8 +45,7 @@ std::optional<std::string> HeaderValue(std::string_view line, std::string_view l
 std::optional<std::pair<std::string, std::string>> SplitHeader(std::string_view line) {
   const auto colon = line.find(':');
   if (colon == std::string_view::npos || colon == 0) return std::nullopt;
-  std::string name(line.substr(0, colon));
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string name = LowerAscii(line.substr(0, colon));
   auto value = HeaderValue(line, name);
   if (!value) return std::nullopt;
   return std::make_pair(std::move(name), std::move(*value));

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "base/AsciiCase.h"
 #include "base/HexText.h"
 #include "upkeep/core/OpenSslHandles.h"
 
@@ -30,8 +31,6 @@ class PositionKeeper {
   std::istream& stream_;
   std::streampos position_;
 };
-
-char ToLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -111,12 +110,6 @@ std::string SelfDigest() {
 #endif
 }
 
-bool SameDigestText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (ToLowerAscii(a[i]) != ToLowerAscii(b[i])) return false;
-  }
-  return true;
-}
+bool SameDigestText(std::string_view a, std::string_view b) { return SameIgnoringAsciiCase(a, b); }
 
 }  // namespace kalvora
