@@ -12,6 +12,7 @@
 
 #include "base/AsciiCase.h"
 #include "base/Log.h"
+#include "base/Trim.h"
 #include "net/CookieStore.h"
 #include "net/CurlLibrary.h"
 
@@ -33,11 +34,7 @@ std::optional<std::string> HeaderValue(std::string_view line, std::string_view l
   const auto colon = line.find(':');
   if (colon == std::string_view::npos || !SameIgnoringAsciiCase(line.substr(0, colon), lowerName))
     return std::nullopt;
-  std::string_view value = line.substr(colon + 1);
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!value.empty() && blank(value.front())) value.remove_prefix(1);
-  while (!value.empty() && blank(value.back())) value.remove_suffix(1);
-  return std::string(value);
+  return std::string(TrimBlanks(line.substr(colon + 1)));
 }
 
 // The parts of a header line "Name: value": the name in lower case and the
