@@ -5,7 +5,7 @@
 namespace kalvora::demo {
 namespace {
 
-constexpr std::array<std::string_view, 26> kNames = {
+constexpr std::array<std::string_view, 27> kNames = {
     "login-no-redirect",
     "login-redirect-error",
     "search-500",
@@ -32,6 +32,7 @@ constexpr std::array<std::string_view, 26> kNames = {
     "trickle",
     "silent-login",
     "full-markup",
+    "markup-duration",
 };
 
 std::string_view trim(std::string_view text) {

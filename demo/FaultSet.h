@@ -39,6 +39,7 @@ enum class Fault : unsigned {
   Trickle,
   SilentLogin,
   FullMarkup,
+  MarkupDuration,
 };
 
 std::optional<Fault> faultFromName(std::string_view name);

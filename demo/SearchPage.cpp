@@ -25,6 +25,8 @@ constexpr const char* kHead =
 constexpr std::array<const char*, 3> kMarkerTitles = {"Аудиозаписи (live)", "Аудиозаписи (",
                                                       "Аудиозаписи (1 300) <i>(remix)</i>"};
 constexpr std::array<size_t, 2> kLongTitleLengths = {130, 250};
+// A duration that is markup, which a reader of the page may lay out.
+constexpr const char* kMarkupDuration = "<b>3</b><img src=cover.png>";
 
 // `length` Cyrillic letters and spaces, no character outside Windows-1251.
 std::string longCyrillicTitle(size_t length) {
@@ -201,9 +203,9 @@ std::string renderSearchPage(const SearchResult& result, size_t offset, const Fa
   lines.emplace_back("<div id=\"audio_list\">");
   for (size_t i = begin; i < end; ++i) {
     const Track& track = result.tracks[i];
-    const std::string duration = faults.has(Fault::BadDuration) && i == begin
-                                     ? minutesText(track.audio.seconds)
-                                     : std::to_string(track.audio.seconds);
+    std::string duration = std::to_string(track.audio.seconds);
+    if (i == begin && faults.has(Fault::BadDuration)) duration = minutesText(track.audio.seconds);
+    if (i == begin && faults.has(Fault::MarkupDuration)) duration = kMarkupDuration;
     const std::string total =
         inlineTotal && i == begin
             ? " <span class=\"summary\">" + totalText(result.total, faults) + "</span>"

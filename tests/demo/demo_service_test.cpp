@@ -617,6 +617,12 @@ TEST_F(DemoServiceTest, PageAndLogInFaultsBreakTheRuleTheyName) {
          EXPECT_FALSE(allDigits(markers.at(0).fields.at(4)));
          EXPECT_TRUE(allDigits(markers.at(1).fields.at(4)));
        }},
+      {"markup-duration",
+       [&] {
+         const auto markers = findMarkers(pageLines(query));
+         EXPECT_EQ(markers.at(0).fields.at(4), "<b>3</b><img src=cover.png>");
+         EXPECT_TRUE(allDigits(markers.at(1).fields.at(4)));
+       }},
       {"marker-at-end",
        [&] {
          const auto lines = pageLines(query);

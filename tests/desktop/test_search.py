@@ -1,7 +1,10 @@
 """Searching as a person does: typing into the search box on the display
-and pressing Enter, or taking a suggestion from the history."""
+and pressing Enter, or taking a suggestion from the history; and the error
+a broken page ends a search with, as the screen shows it."""
 import re
 import urllib.parse
+
+import pyatspi
 
 from harness import reader
 from harness.case import DesktopCase, setUpModule  # noqa: F401
@@ -116,3 +119,17 @@ class SearchTest(DesktopCase):
         self.window.found()
         self.assertEqual([r["path"] for r in self.service.requests("/gsearch.php")],
                          [first_page("Кино")])
+
+    def test_a_page_whose_error_holds_markup_is_reported_in_plain_text(self):
+        # The page's first duration is markup, quoted in the error the
+        # search ends with; laid out, it would show other words than the page's.
+        self.start(settings={"errormessages": "0"})
+        self.service.set_faults("markup-duration")
+        self.window.search("Кино")
+        box = reader.window(self.window.app, "Kalvora")
+        self.assertTrue(reader.find(
+            box, name_="'<b>3</b><img src=cover.png>' is not a valid integer value"))
+        self.window.click(reader.find(box, role_=pyatspi.ROLE_PUSH_BUTTON, name_="OK"))
+        self.wait_for("the message to close", lambda: not reader.is_showing(box))
+        self.wait_for("the search box to take input again",
+                      lambda: reader.is_enabled(self.window.search_box()))
