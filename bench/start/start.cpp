@@ -11,16 +11,21 @@
 // less the time the child was started. The program runs against a demo
 // service started once, in a home of its own (its own settings, no
 // keyring), so its start is the ordinary one with the connection
-// configured. A second line shows the library loading on its own:
+// configured. A second peer, bench_start_bare_controls, shows the main
+// window's controls in a Qt-only program: what Qt takes for such a window
+// apart from anything the program does. A last line shows the library
+// loading on its own:
 // `kalvora --version`, which answers right at main, against the bare
 // binary ended at main, median wall times of 21 each. With no DISPLAY, an
 // Xvfb server is started when there is one. Target: ratio <= 1.2.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/start/FirstFrameWatch.h"
@@ -73,35 +78,28 @@ std::optional<double> StartToEnd(const std::vector<std::string>& args) {
   return run.wallSeconds * 1e3;
 }
 
-// Runs `first` and `second` `rounds` times in turns, the first of each
-// round swapping, after one warm-up of each; the times of each, and how
-// many runs of each failed.
-struct Turns {
-  std::vector<double> first, second;
-  int firstFailed = 0, secondFailed = 0;
+// One side of a comparison: how to run it once, and what its runs gave.
+struct Side {
+  explicit Side(std::function<std::optional<double>()> once) : run(std::move(once)) {}
+  std::function<std::optional<double>()> run;
+  std::vector<double> times;
+  int failed = 0;
 };
-template <typename First, typename Second>
-Turns InTurns(int rounds, First first, Second second) {
-  first();
-  second();
-  Turns turns;
-  auto one = [](auto& run, std::vector<double>& times, int& failed) {
-    if (const std::optional<double> ms = run()) {
-      times.push_back(*ms);
-    } else {
-      ++failed;
-    }
-  };
+
+// Runs every side `rounds` times in turns after one warm-up of each, the
+// order of the sides turning by one each round, so none always comes first.
+void InTurns(int rounds, std::vector<Side*> sides) {
+  for (Side* side : sides) side->run();
   for (int round = 0; round < rounds; ++round) {
-    if (round % 2 == 0) {
-      one(first, turns.first, turns.firstFailed);
-      one(second, turns.second, turns.secondFailed);
-    } else {
-      one(second, turns.second, turns.secondFailed);
-      one(first, turns.first, turns.firstFailed);
+    for (size_t i = 0; i < sides.size(); ++i) {
+      Side& side = *sides[(i + static_cast<size_t>(round)) % sides.size()];
+      if (const std::optional<double> ms = side.run()) {
+        side.times.push_back(*ms);
+      } else {
+        ++side.failed;
+      }
     }
   }
-  return turns;
 }
 
 // The ratio of two medians, and whether it meets the target; a side with
@@ -131,29 +129,41 @@ int main() {
     std::fprintf(stderr, "bench_start: %s (windows on %s)\n", error.what(), display.name().c_str());
     return 1;
   }
-  const std::vector<std::string> bareArgs = {bare, std::to_string(kWidth), std::to_string(kHeight)};
-  auto bareFrame = [&] { return StartToFrame(*watch, bareArgs); };
-  auto programFrame = [&] { return StartToFrame(*watch, {program}); };
-  auto bareAtMain = [&] { return StartToEnd({bare, "--exit-at-main"}); };
-  auto programAtMain = [&] { return StartToEnd({program, "--version"}); };
-  const Turns frame = InTurns(kRounds, bareFrame, programFrame);
-  const Turns toMain = InTurns(kToMainRuns, bareAtMain, programAtMain);
+  const std::string size[] = {std::to_string(kWidth), std::to_string(kHeight)};
+  auto frameOf = [&](std::vector<std::string> args) {
+    return [&watch, args = std::move(args)] { return StartToFrame(*watch, args); };
+  };
+  Side bareFrame(frameOf({bare, size[0], size[1]}));
+  Side controlsFrame(frameOf({Sibling("bench_start_bare_controls"), size[0], size[1]}));
+  Side programFrame(frameOf({program}));
+  Side bareAtMain([&] { return StartToEnd({bare, "--exit-at-main"}); });
+  Side programAtMain([&] { return StartToEnd({program, "--version"}); });
+  InTurns(kRounds, {&bareFrame, &controlsFrame, &programFrame});
+  InTurns(kToMainRuns, {&bareAtMain, &programAtMain});
 
   std::printf("start to first frame (the X server's first drawing), median of %d, windows on %s:\n",
               kRounds, display.name().c_str());
-  std::printf("  bare Qt widgets window %7.1f ms\n", Median(frame.first));
-  std::printf("  program                %7.1f ms  %s\n", Median(frame.second),
-              Ratio(frame.second, frame.first, true).c_str());
+  std::printf("  bare Qt widgets window %7.1f ms\n", Median(bareFrame.times));
+  std::printf("  program                %7.1f ms  %s\n", Median(programFrame.times),
+              Ratio(programFrame.times, bareFrame.times, true).c_str());
+  std::printf(
+      "  the same controls in a bare Qt program %.1f ms: %s of the bare window; the program "
+      "%s of it\n",
+      Median(controlsFrame.times), Ratio(controlsFrame.times, bareFrame.times, false).c_str(),
+      Ratio(programFrame.times, controlsFrame.times, false).c_str());
   std::printf(
       "  libraries alone, start to main and out, median of %d: bare %.1f ms, program %.1f ms, %s\n",
-      kToMainRuns, Median(toMain.first), Median(toMain.second),
-      Ratio(toMain.second, toMain.first, false).c_str());
+      kToMainRuns, Median(bareAtMain.times), Median(programAtMain.times),
+      Ratio(programAtMain.times, bareAtMain.times, false).c_str());
   std::printf("  machine load %s\n", kalvora::bench::LoadAverage().c_str());
-  if (frame.firstFailed + frame.secondFailed + toMain.firstFailed + toMain.secondFailed == 0)
+  if (bareFrame.failed + controlsFrame.failed + programFrame.failed + bareAtMain.failed +
+          programAtMain.failed ==
+      0)
     return 0;
   std::printf(
-      "  FAILED runs, left out of the medians: first frame bare %d, program %d; to main bare %d, "
-      "program %d\n",
-      frame.firstFailed, frame.secondFailed, toMain.firstFailed, toMain.secondFailed);
+      "  FAILED runs, left out of the medians: first frame bare %d, controls %d, program %d; to "
+      "main bare %d, program %d\n",
+      bareFrame.failed, controlsFrame.failed, programFrame.failed, bareAtMain.failed,
+      programAtMain.failed);
   return 1;
 }
