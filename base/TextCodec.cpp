@@ -42,6 +42,54 @@ const char* IconvName(TextEncoding encoding) {
   return "UTF-8";
 }
 
+// Windows-1251's upper half, byte 0x80 first, as Unicode; 0 where the code
+// page has no character (0x98). Pages of the service come in this code
+// page: through iconv, which takes every byte to a wide character and back
+// out, a 150 KB page took longer to decode than to fetch over loopback;
+// through the table it is a load and at most three stores a byte.
+constexpr char16_t kWindows1251High[128] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039,
+    0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x0000, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408,
+    0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB,
+    0x0458, 0x0405, 0x0455, 0x0457, 0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F, 0x0420, 0x0421, 0x0422, 0x0423,
+    0x0424, 0x0425, 0x0426, 0x0427, 0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437, 0x0438, 0x0439, 0x043A, 0x043B,
+    0x043C, 0x043D, 0x043E, 0x043F, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+};
+
+// Windows-1251 bytes to UTF-8; a byte without a character becomes
+// `replacement`.
+std::string DecodeWindows1251(std::string_view bytes, std::string_view replacement) {
+  std::string out;
+  // All but a few marks (… € „ №) take at most two bytes in UTF-8.
+  out.reserve(bytes.size() * 2);
+  size_t at = 0;
+  while (at < bytes.size()) {
+    // Markup and Latin text, most of a page, go over in runs.
+    const size_t plain = at;
+    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
+    out.append(bytes.substr(plain, at - plain));
+    for (; at < bytes.size() && static_cast<unsigned char>(bytes[at]) >= 0x80; ++at) {
+      const char16_t c = kWindows1251High[static_cast<unsigned char>(bytes[at]) - 0x80];
+      if (c == 0) {
+        out.append(replacement);
+      } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      } else {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string_view ByteOrderMark(TextEncoding encoding) {
@@ -100,12 +148,11 @@ std::string Utf8ToAnsi(std::string_view utf8) {
   return ConvertText(utf8, "UTF-8", AnsiCodePageName());
 }
 
-std::string AnsiToUtf8(std::string_view ansi) {
-  return ConvertText(ansi, AnsiCodePageName(), "UTF-8");
-}
+std::string AnsiToUtf8(std::string_view ansi) { return DecodeWindows1251(ansi, "?"); }
 
 std::string DecodeText(std::string_view bytes, TextEncoding encoding) {
   if (encoding == TextEncoding::Utf8) return std::string(bytes);
+  if (encoding == TextEncoding::Ansi) return DecodeWindows1251(bytes, "\xEF\xBF\xBD");
   return ConvertText(bytes, IconvName(encoding), "UTF-8", "\xEF\xBF\xBD");
 }
 

@@ -16,6 +16,24 @@ TEST(TextCodec, Windows1251RoundTripAndReplacement) {
             "a??b");
 }
 
+TEST(TextCodec, Windows1251DecodesAsIconvDoes) {
+  // Every byte alone, then all of them in a row between text, so runs of
+  // plain bytes and of the upper half meet at every kind of border.
+  std::string all;
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::string one(1, static_cast<char>(byte));
+    EXPECT_EQ(AnsiToUtf8(one), ConvertText(one, "WINDOWS-1251", "UTF-8")) << byte;
+    all += one;
+  }
+  const std::string page = "<td>" + all + all + "</td>";
+  EXPECT_EQ(AnsiToUtf8(page), ConvertText(page, "WINDOWS-1251", "UTF-8"));
+  // The one byte without a character: "?" in a page, U+FFFD in a file.
+  EXPECT_EQ(AnsiToUtf8("a\x98z"), "a?z");
+  EXPECT_EQ(DecodeText("a\x98z", TextEncoding::Ansi), "a\xEF\xBF\xBDz");
+  EXPECT_EQ(DecodeText(page, TextEncoding::Ansi),
+            ConvertText(page, "WINDOWS-1251", "UTF-8", "\xEF\xBF\xBD"));
+}
+
 TEST(TextCodec, BodyDecodedByItsCharset) {
   EXPECT_EQ(DecodeByCharset("\xCA\xE8\xED\xEE", "text/html; charset=windows-1251"),
             "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE");
