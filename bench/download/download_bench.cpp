@@ -184,17 +184,19 @@ int Run() {
   const double ratio1 = Median(worker) / Median(curl);
   const double growthMiB = static_cast<double>(peakKiB - idleKiB) / 1024.0;
 
-  std::vector<double> workers20, curl20, blocks;
+  std::vector<double> workers20, curl20, curl20Synced, blocks;
   WindowRun worst;
   double longestCpu = 0;
   std::vector<std::string> args = {"--parallel", "--parallel-max", "20"};
+  std::vector<std::string> syncArgs = {"sync"};
   for (int i = 0; i < 20; ++i) {
-    args.insert(args.end(),
-                {"-o", (bench.Music() / ("curl" + std::to_string(i))).string(), eachUrl});
+    syncArgs.push_back((bench.Music() / ("curl" + std::to_string(i))).string());
+    args.insert(args.end(), {"-o", syncArgs.back(), eachUrl});
   }
   for (int round = 0; round < kRounds; ++round) {
     auto viaCurl = [&] {
       curl20.push_back(RunCurl(args));
+      curl20Synced.push_back(curl20.back() + bench::RunCommand(syncArgs).wallSeconds);
       bench.Clear();
     };
     auto viaWorkers = [&] {
@@ -229,6 +231,8 @@ int Run() {
       "twenty 20 MiB files   workers %.3f s  curl --parallel %.3f s  ratio %.3f (target <= 1.25: "
       "%s)\n",
       Median(workers20), Median(curl20), ratio2, verdict(ratio2 <= 1.25));
+  std::printf("                      curl --parallel, then sync of the files %.3f s  ratio %.3f\n",
+              Median(curl20Synced), Median(workers20) / Median(curl20Synced));
   std::printf(
       "user-interface thread longest block %.1f ms (target <= 50: %s); longest event %.1f ms "
       "(%s),\n"
