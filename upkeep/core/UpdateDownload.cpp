@@ -10,10 +10,21 @@ void DownloadToStream(HttpTransfer& transfer, const std::string& url, std::ostre
   HttpClient client(transfer);
   client.maxRedirects = maxRedirects;
   bool writeFailed = false;
+  std::string refusal;
   int64_t received = 0;
   StreamHandlers handlers;
   handlers.onHead = [&](const HttpResponseHead& head) {
     if (head.status >= 400) return false;
+    // A body of no announced length is never taken as complete, so it could
+    // only fill the disk for as long as the server kept sending.
+    if (!head.contentLength) {
+      refusal = "The update file's length is not announced";
+      return false;
+    }
+    if (*head.contentLength > kMaxUpdateBytes) {
+      refusal = "The update file is larger than " + std::to_string(kMaxUpdateBytes >> 20) + " MiB";
+      return false;
+    }
     if (events.onBegin) events.onBegin(head.contentLength.value_or(0));
     return true;
   };
@@ -34,6 +45,7 @@ void DownloadToStream(HttpTransfer& transfer, const std::string& url, std::ostre
   const TransferResult& last = result.transfer;
   if (result.tooManyRedirects) throw EIdHTTPProtocolException(last.head.status, kTooManyRedirects);
   if (writeFailed) throw EIdSocketError("The downloaded file cannot be written");
+  if (!refusal.empty()) throw EIdSocketError(refusal);
   if (last.headReceived && last.head.status >= 400) {
     throw EIdHTTPProtocolException(last.head.status,
                                    "HTTP/1.1 " + std::to_string(last.head.status));

@@ -17,8 +17,14 @@ struct DownloadEvents {
   std::function<void(int64_t received)> onWork;
 };
 
+// The most bytes an update file may have; a program file is a few
+// megabytes, and its signature check reads the whole of it into memory.
+inline constexpr int64_t kMaxUpdateBytes = int64_t{256} << 20;
+
 // Failures are thrown as the page fetch throws them: EIdSocketError for a
-// broken or aborted connection or an unwritable stream,
+// broken or aborted connection, an unwritable stream, or a file whose
+// length is not announced or is over kMaxUpdateBytes (nothing of it is
+// written then),
 // EIdHTTPProtocolException for an error status or more than `maxRedirects`
 // redirects.
 void DownloadToStream(HttpTransfer& transfer, const std::string& url, std::ostream& out,

@@ -1,8 +1,13 @@
 #include "upkeep/core/UpdateScript.h"
 
-#include <fstream>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <stdexcept>
 
+#include "base/FileHandle.h"
 #include "base/TextCodec.h"
 
 namespace kalvora {
@@ -88,6 +93,19 @@ const char* UpdateScriptName() {
 #endif
 }
 
+std::ofstream CreateFreshFile(const std::filesystem::path& file) {
+#ifndef _WIN32
+  // A folder is not unlinked; the exclusive creation then fails on it.
+  ::unlink(file.c_str());
+  FileHandle made(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!made.valid() || made.Close() != 0) return {};
+    // Opened again by its name: only someone who may rename files in this
+    // folder could put another file there meanwhile, and such a one could as
+    // well replace the finished file after its checks.
+#endif
+  return std::ofstream(file, std::ios::binary | std::ios::trunc);
+}
+
 std::filesystem::path WriteUpdateScript(const std::filesystem::path& folder,
                                         const std::filesystem::path& program, int64_t pid) {
 #ifdef _WIN32
@@ -99,7 +117,7 @@ std::filesystem::path WriteUpdateScript(const std::filesystem::path& folder,
   const std::string text = UpdateShellText(folder / kUpdateFileName, program, pid);
 #endif
   std::filesystem::path script = folder / UpdateScriptName();
-  std::ofstream out(script, std::ios::binary | std::ios::trunc);
+  std::ofstream out = CreateFreshFile(script);
   out << text;
   out.close();
   if (!out) throw std::runtime_error("Cannot write \"" + script.string() + "\"");

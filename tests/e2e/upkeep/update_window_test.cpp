@@ -171,6 +171,33 @@ TEST(UpdateCheck, DifferingDigestDownloadsTestsAndInstalls) {
   EXPECT_EQ(test::readFile(folder.installed), "#!/bin/sh\n# old build\n");
 }
 
+TEST(UpdateCheck, DownloadGoesToANewDataFileNotThroughALinkPlantedThere) {
+  UpdateFolder folder;
+  test::CurrentFolder current(folder.work);
+  const fs::path elsewhere = folder.root / "elsewhere";
+  test::writeFile(elsewhere, "someone's file\n");
+  fs::create_symlink(elsewhere, folder.work / "Data.tmp");
+  DemoService service(
+      {"--program", folder.offered.string(), "--sign-key", folder.signKey.string()});
+  HarnessOptions options;
+  options.hostPort = service.hostPort();
+  options.updateKey = folder.maker.publicBase64;
+  options.settings = {{"update", "1"}};
+  AppHarness app(options);
+  test::UpdateEffects seen;
+  app.onWindowsCreated = [&] {
+    test::Watch(*AutoUpdateForm, seen, folder.installed, [&] { return app.mainClosed(); });
+    CloseIfStillOpenLater();
+  };
+  app.Start();
+
+  // Compared whole, not printed: a failure would show the program's bytes.
+  EXPECT_TRUE(test::readFile(elsewhere) == "someone's file\n");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder.work / "Data.tmp")));
+  EXPECT_TRUE(test::readFile(folder.work / "Data.tmp") == folder.offeredBytes);
+  EXPECT_EQ(seen.scriptsStarted.size(), 1u);
+}
+
 TEST(UpdateCheck, RefusedDownloadInstallsNothingAndSaysWhy) {
   enum class Fault { ForeignSigner, WrongDigest, Unsigned, NoKey };
   struct Case {

@@ -58,6 +58,42 @@ TEST(ConnectionSettings, SaveAndLoadAgain) {
   EXPECT_EQ(loaded.MobileHost, "");
 }
 
+TEST(ConnectionSettings, ALineBreakInAValueAddsNoKeyToTheFile) {
+  // Pasted into a box of the connection window, a text keeps its line
+  // breaks, and each one would start a line of its own in the file.
+  const std::string planted = "\r\nUpdateKey=planted\nNoPassword=1\rLoginHost=elsewhere";
+  std::string ConnectionSettings::*const fields[] = {
+      &ConnectionSettings::LoginHost,    &ConnectionSettings::MobileHost,
+      &ConnectionSettings::SearchHost,   &ConnectionSettings::FileHostPattern,
+      &ConnectionSettings::AccountEmail, &ConnectionSettings::MakerSite,
+      &ConnectionSettings::ReportSender,
+  };
+  for (std::string ConnectionSettings::*const field : fields) {
+    test::TempDir folder;
+    const auto file = ConnectionSettings::FilePath(folder.path());
+    ConnectionSettings saved;
+    saved.LoginHost = "login.local";
+    saved.UpdateKey = "MCowBQYDK2VwAyEA";
+    saved.*field = "value" + planted;
+    SCOPED_TRACE(saved.*field);
+    saved.Save(file);
+    const ConnectionSettings loaded = ConnectionSettings::Load(file);
+    EXPECT_EQ(loaded.UpdateKey, "MCowBQYDK2VwAyEA");
+    EXPECT_FALSE(loaded.NoPassword);
+    if (field != &ConnectionSettings::LoginHost) {
+      EXPECT_EQ(loaded.LoginHost, "login.local");
+    }
+    EXPECT_EQ(loaded.*field, "valueUpdateKey=plantedNoPassword=1LoginHost=elsewhere");
+  }
+  // A key pasted as several lines of base64 stays one key.
+  test::TempDir folder;
+  const auto file = ConnectionSettings::FilePath(folder.path());
+  ConnectionSettings saved;
+  saved.UpdateKey = "MCowBQYDK2Vw\r\nAyEA";
+  saved.Save(file);
+  EXPECT_EQ(ConnectionSettings::Load(file).UpdateKey, "MCowBQYDK2VwAyEA");
+}
+
 TEST(ConnectionSettings, NoPasswordFlagRoundTripsAndIsOffInOlderFiles) {
   test::TempDir folder;
   const auto file = ConnectionSettings::FilePath(folder.path());

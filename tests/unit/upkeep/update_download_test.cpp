@@ -21,9 +21,14 @@ using test::CannedHttpServer;
 
 const std::string kProgram = "NEWPROGRAM";
 
-// The program file, and a redirect to it by a relative target.
+// The program file, and a redirect to it by a relative target; and the same
+// file with no length announced, or with one over the bound (each connection
+// is closed after its answer).
 CannedHttpServer MakerSite() {
   return CannedHttpServer(std::map<std::string, std::string>{
+      {"/files/unannounced", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + kProgram},
+      // One byte over 256 MiB.
+      {"/files/huge", "HTTP/1.1 200 OK\r\nContent-Length: 268435457\r\n\r\n" + kProgram},
       {"/files/latest",
        "HTTP/1.1 302 Found\r\nLocation: kalvora-new\r\n"
        "Content-Length: 18\r\n\r\n<html>moved</html>"},
@@ -62,6 +67,10 @@ TEST(UpdateDownload, FailuresAreTheExceptionsOfThePageFetch) {
       {"error status", site.Url("/files/missing"), 15, true, 404, "HTTP/1.1 404"},
       {"unwritable file", site.Url("/files/latest"), 15, false, std::nullopt,
        "The downloaded file cannot be written"},
+      {"no announced length", site.Url("/files/unannounced"), 15, true, std::nullopt,
+       "The update file's length is not announced"},
+      {"announced length over the bound", site.Url("/files/huge"), 15, true, std::nullopt,
+       "The update file is larger than 256 MiB"},
       // Nothing listens on port 9 of the loopback.
       {"no connection", "http://127.0.0.1:9/files/kalvora-new", 15, true, std::nullopt,
        std::nullopt},

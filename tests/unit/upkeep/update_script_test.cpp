@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -156,6 +157,56 @@ TEST(UpdateScript, WithoutADownloadItOnlyRemovesItself) {
   EXPECT_FALSE(fs::exists(script));
   EXPECT_EQ(ReadFile(scene.program), "#!/bin/sh\necho old >\"$0.started\"\n");
   EXPECT_FALSE(fs::exists(scene.started));
+}
+
+TEST(UpdateScript, IsWrittenAsANewFileWhateverStoodAtItsName) {
+  enum class Planted { LinkElsewhere, Pipe, Folder };
+  struct Case {
+    const char* what;
+    Planted planted;
+    bool written;
+  };
+  const Case cases[] = {
+      {"a link to a file elsewhere", Planted::LinkElsewhere, true},
+      // The pipe has a reader, so a script written into it would not hang.
+      {"a pipe", Planted::Pipe, true},
+      {"a folder", Planted::Folder, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UpdateScene scene;
+    const fs::path at = scene.workFolder / "update.sh";
+    const fs::path elsewhere = scene.root.path() / "victim";
+    WriteFile(elsewhere, "kept\n", static_cast<fs::perms>(0644));
+    int reader = -1;
+    switch (c.planted) {
+      case Planted::LinkElsewhere:
+        fs::create_symlink(elsewhere, at);
+        break;
+      case Planted::Pipe:
+        ASSERT_EQ(mkfifo(at.c_str(), 0644), 0);
+        reader = open(at.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        break;
+      case Planted::Folder:
+        fs::create_directory(at);
+        break;
+    }
+    if (c.written) {
+      EXPECT_EQ(WriteUpdateScript(scene.workFolder, scene.program, 4242), at);
+      // Read only when plain: opening a pipe without a writer would wait.
+      const bool plain = fs::is_regular_file(fs::symlink_status(at));
+      EXPECT_TRUE(plain);
+      if (plain) {
+        EXPECT_EQ(ReadFile(at).rfind("#!/bin/sh\n", 0), 0u) << ReadFile(at);
+      }
+    } else {
+      EXPECT_THROW(WriteUpdateScript(scene.workFolder, scene.program, 4242), std::runtime_error);
+      EXPECT_TRUE(fs::is_directory(at));
+    }
+    EXPECT_EQ(ReadFile(elsewhere), "kept\n");
+    if (reader >= 0) close(reader);
+  }
 }
 
 }  // namespace
