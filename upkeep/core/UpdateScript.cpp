@@ -99,10 +99,10 @@ std::ofstream CreateFreshFile(const std::filesystem::path& file) {
   ::unlink(file.c_str());
   FileHandle made(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!made.valid() || made.Close() != 0) return {};
-    // Opened again by its name: only someone who may rename files in this
-    // folder could put another file there meanwhile, and such a one could as
-    // well replace the finished file after its checks.
 #endif
+  // Opened again by its name: only someone who may rename files in this
+  // folder could put another file there meanwhile, and such a one could as
+  // well replace the finished file after its checks.
   return std::ofstream(file, std::ios::binary | std::ios::trunc);
 }
 
