@@ -46,7 +46,10 @@ void RemoveStaleLeftDownloads(const std::string& folder, std::chrono::seconds ma
       continue;
     const std::string target = path.substr(0, path.size() - kSuffixBytes);
     if (part) {
-      RemoveLeftDownload(target);
+      // Other programs name their unfinished downloads "<name>.part" too (a
+      // browser keeps a paused one so): only a part file with our note
+      // beside it is one of ours.
+      if (HasResumeNote(target)) RemoveLeftDownload(target);
     } else if (::access((target + ".part").c_str(), F_OK) != 0) {
       RemoveResumeNote(target);
     }

@@ -14,7 +14,8 @@ void RemoveLeftDownload(const std::string& target);
 
 // Removes from `folder` (not below it) every part file and side file not
 // written to for longer than `maxAge`, except part files a download holds.
-// Only plain files of this user with those names are touched.
+// Only plain files of this user with those names are touched, and a part
+// file only with a side file of ours beside it.
 void RemoveStaleLeftDownloads(const std::string& folder,
                               std::chrono::seconds maxAge = kLeftDownloadMaxAge);
 

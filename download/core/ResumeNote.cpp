@@ -160,14 +160,17 @@ bool SaveResumeNote(const std::string& target, const ResumeNote& note) {
   return ::fsync(file.get()) == 0 && file.Close() == 0;
 }
 
-void RemoveResumeNote(const std::string& target) {
-  const std::string path = ResumeNotePath(target);
-  FileHandle file(OpenOwnPlainFile(path, O_RDONLY));
-  if (!file.valid()) return;
+bool HasResumeNote(const std::string& target) {
+  FileHandle file(OpenOwnPlainFile(ResumeNotePath(target), O_RDONLY));
+  if (!file.valid()) return false;
   char head[kFirstLine.size()];
   const ssize_t got = ::read(file.get(), head, sizeof head);
-  if (got == static_cast<ssize_t>(sizeof head) && std::string_view(head, sizeof head) == kFirstLine)
-    ::unlink(path.c_str());
+  return got == static_cast<ssize_t>(sizeof head) &&
+         std::string_view(head, sizeof head) == kFirstLine;
+}
+
+void RemoveResumeNote(const std::string& target) {
+  if (HasResumeNote(target)) ::unlink(ResumeNotePath(target).c_str());
 }
 
 }  // namespace kalvora

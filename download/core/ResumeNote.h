@@ -36,6 +36,9 @@ std::optional<ResumeNote> LoadResumeNote(const std::string& target);
 // Writes the side file of `target`, flushed; false on any failure (a
 // half-written one is refused by LoadResumeNote).
 bool SaveResumeNote(const std::string& target, const ResumeNote& note);
+// Whether a side file of ours stands beside `target`: a plain file of this
+// user that begins as a note does (a broken one included).
+bool HasResumeNote(const std::string& target);
 // Removes the side file of `target` when it is one.
 void RemoveResumeNote(const std::string& target);
 

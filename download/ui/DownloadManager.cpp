@@ -68,8 +68,12 @@ void DownloadManager::DownloadAdd(int id) {
   // Copied now: a search may refill the table while the question is open.
   const TMusic& track = services_.state->MusicTable[static_cast<size_t>(id)];
   const std::string url = track.Url;
-  const std::string trackName = track.Name;
-  const QString name = QString::fromStdString(trackName);
+  const QString name = QString::fromStdString(track.Name);
+  // The worker finds its row by this name, and the row holds it as text: a
+  // byte that is not UTF-8 (a page may say it is UTF-8 and not be) comes
+  // back from the row as a replacement character, so the worker keeps the
+  // name as the row has it.
+  const std::string trackName = name.toStdString();
   if (isDownloading(name)) return;
   if (services_.settings->Values().quest) {
     const MsgAnswer answer =

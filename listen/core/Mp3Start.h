@@ -10,7 +10,8 @@ namespace kalvora {
 inline constexpr int64_t kFrameSearchLimit = 64 * 1024;
 
 // The size of an ID3v2 tag at the start of `data` (`size` bytes of the
-// file's beginning), header and footer included; 0 when there is none.
+// file's beginning), header and footer included; 0 when there is none, or
+// when the decoder would not skip it as a tag.
 int64_t Id3v2Size(const char* data, int64_t size);
 
 }  // namespace kalvora

@@ -428,6 +428,10 @@ TEST_F(DownloadWindow, HostileNamesStayInsideTheirOwnFile) {
       {std::string("cover.jpg\0 - y", 14), {"drop-mid-body"}, nullptr},
       {"cover.jpg\r\n\x1b - z", {"error-status"}, nullptr},
       {longName, {}, ""},
+      // A page that says it is UTF-8 brings its bytes as they are: the row
+      // shows a replacement character, and the worker must still find it.
+      {"cover.jpg \xFF - w", {}, "cover.jpg \xEF\xBF\xBD - w"},
+      {"cover.jpg \xFF - v", {"error-status"}, nullptr},
   };
   int i = 0;
   for (const auto& c : cases) {
@@ -453,6 +457,7 @@ TEST_F(DownloadWindow, HostileNamesStayInsideTheirOwnFile) {
     names.insert(entry.path().filename().string());
   EXPECT_EQ(names, (std::set<std::string>{"cover.jpg", "cover.jpg - x.mp3",
                                           longName.substr(0, 246) + ".mp3",
+                                          "cover.jpg \xEF\xBF\xBD - w.mp3",
                                           "cover.jpg - y.mp3.part", "cover.jpg - y.mp3.info"}));
 }
 

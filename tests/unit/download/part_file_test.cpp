@@ -158,6 +158,12 @@ TEST_F(PartFileTest, OnlyStaleLeftoversGoAtStart) {
   fs::create_symlink(outside, folder_ / "link.mp3.part");
   test::WriteFile(folder_ / "mine.mp3.info", "my notes");
   age(folder_ / "mine.mp3.info", std::chrono::hours(30 * 24));
+  // Another program's downloads (a browser's paused one, say), with no note
+  // of ours beside them.
+  for (const char* foreign : {"mine.mp3.part", "browser.mp3.part"}) {
+    test::WriteFile(folder_ / foreign, "half a song");
+    age(folder_ / foreign, std::chrono::hours(30 * 24));
+  }
   test::WriteFile(folder_ / "old song.mp3", "music");
   age(folder_ / "old song.mp3", std::chrono::hours(30 * 24));
   fs::create_directory(folder_ / "sub");
@@ -170,7 +176,8 @@ TEST_F(PartFileTest, OnlyStaleLeftoversGoAtStart) {
   EXPECT_FALSE(fs::exists(folder_ / "old.mp3.info"));
   EXPECT_FALSE(fs::exists(folder_ / "orphan.mp3.info"));
   for (const char* kept : {"fresh.mp3.part", "fresh.mp3.info", "held.mp3.part", "held.mp3.info",
-                           "outside", "mine.mp3.info", "old song.mp3", "sub/deep.mp3.part"}) {
+                           "outside", "mine.mp3.info", "mine.mp3.part", "browser.mp3.part",
+                           "old song.mp3", "sub/deep.mp3.part"}) {
     EXPECT_TRUE(fs::exists(folder_ / kept)) << kept;
   }
   EXPECT_TRUE(fs::is_symlink(folder_ / "link.mp3.part"));

@@ -559,6 +559,10 @@ TEST_F(AudioEngineTest, ALengthTheFileCannotHoldIsNotTrusted) {
   ASSERT_LT(tag, 64u);
   ASSERT_EQ(crafted[tag + 7] & 1, 1);  // the frame count is there
   crafted.replace(tag + 8, 4, std::string("\x2D\x00\x00\x06", 4));
+  // "ID3" with a version or revision no tag has: the decoder does not skip
+  // what its size claims, and looks for frames right behind it.
+  const std::string badVersion = std::string("ID3\xFF\x00\x00\x00\x00\x04\x00", 10) + crafted;
+  const std::string badRevision = std::string("ID3\x03\xFF\x00\x00\x00\x04\x00", 10) + crafted;
   ToneFile untagged = tone;
   untagged.lameTag = false;
   const std::string estimated = MakeMp3(untagged);
@@ -585,6 +589,14 @@ TEST_F(AudioEngineTest, ALengthTheFileCannotHoldIsNotTrusted) {
       {"an honest file keeps its exact length", {.body = honest}, kBytesPerSecond, kBytesPerSecond},
       {"an Info header claiming 0x2D000006 frames in 8 KiB",
        {.body = crafted},
+       kBytesPerSecond,
+       kBytesPerSecond + 8 * kFrame},
+      {"that header behind a tag header of version 255",
+       {.body = badVersion},
+       kBytesPerSecond,
+       kBytesPerSecond + 8 * kFrame},
+      {"that header behind a tag header of revision 255",
+       {.body = badRevision},
        kBytesPerSecond,
        kBytesPerSecond + 8 * kFrame},
       {"a Content-Length of 100 GB before a file without a header", hugeLength,
