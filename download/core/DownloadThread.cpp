@@ -209,6 +209,10 @@ TDownloadThread::Outcome TDownloadThread::Transfer() {
 
 void TDownloadThread::KeepForRetry() {
   if (!MusicFile || MusicFile->Size() == 0) return;
+  // The note vouches for the part file's bytes, so they reach the disk
+  // before it does: after a power cut a note for bytes that never got there
+  // would have the next attempt go on behind them.
+  if (!MusicFile->Flush()) return;  // the part file goes with the worker
   Known.url = Item.Url;
   Known.bytes = MusicFile->Size();
   if (!SaveResumeNote(Item.Path, Known)) {

@@ -164,6 +164,8 @@ bool PartFile::Commit() {
   return true;
 }
 
+bool PartFile::Flush() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+
 bool PartFile::Keep() {
   if (fd_ < 0) return false;
   if (::close(fd_) != 0) {

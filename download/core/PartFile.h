@@ -44,6 +44,9 @@ class PartFile {
   // was there. A failed flush or close is a failed commit, and the part file
   // is removed then.
   bool Commit();
+  // Flushes the bytes written so far to disk, the file staying open; false
+  // on an error.
+  bool Flush();
   // Closes the file and leaves it in place for a later attempt; false (and
   // the file removed) when the close fails.
   bool Keep();
