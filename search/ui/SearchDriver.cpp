@@ -105,16 +105,24 @@ void SearchDriver::Scan() {
   qDeleteAll(controls_.MusicView->invisibleRootItem()->takeChildren());
   state.MusicCount = 0;
 
-  SetStatus(QStringLiteral("Загрузка списка..."));
-  std::vector<std::string> lines = FetchLines(0);
-  SetStatus(QStringLiteral("Обработка списка..."));
-  Parse(lines);
-
-  const int pages = FurtherPageCount(Settings().range, state.TotalMusicCount);
-  for (int k = 1; k <= pages; ++k) {
-    SetStatus(QStringLiteral("Обработка списка %1%...").arg(SearchPercent(k, pages)));
-    lines = FetchLines(k * kTracksPerPage);
+  try {
+    SetStatus(QStringLiteral("Загрузка списка..."));
+    std::vector<std::string> lines = FetchLines(0);
+    SetStatus(QStringLiteral("Обработка списка..."));
     Parse(lines);
+
+    const int pages = FurtherPageCount(Settings().range, state.TotalMusicCount);
+    for (int k = 1; k <= pages; ++k) {
+      SetStatus(QStringLiteral("Обработка списка %1%...").arg(SearchPercent(k, pages)));
+      lines = FetchLines(k * kTracksPerPage);
+      Parse(lines);
+    }
+  } catch (...) {
+    // A failed search shows no rows, so the table holds none either: the
+    // tracks parsed before the failure would otherwise be played by the
+    // next button, auto-advance and the media controls without a row.
+    state.MusicCount = 0;
+    throw;
   }
 
   SetStatus(QStringLiteral("Вывод информации..."));

@@ -17,6 +17,7 @@
 #include "app/ui/MainForm.h"
 #include "base/TextCodec.h"
 #include "base/TimeText.h"
+#include "listen/ui/Player.h"
 #include "search/core/QueryEncoding.h"
 #include "search/ui/SearchDriver.h"
 #include "tests/e2e/support/AppHarness.h"
@@ -363,6 +364,23 @@ TEST(SearchWindow, BrokenPageStopsTheSearchWithTheParserError) {
     EXPECT_EQ(w.rows(), 0);
     EXPECT_TRUE(w.form().SearchBox->isEnabled());
   }
+}
+
+TEST(SearchWindow, BrokenPageLeavesNoTrackForTheNextButton) {
+  // The marker after the first page's hundred tracks fails the search with
+  // those tracks parsed but never shown: nothing listed is there to play.
+  SearchWindow w(9, false, {"marker-at-end"});
+  ASSERT_TRUE(w.Search(QStringLiteral("n:150")));
+  ASSERT_EQ(w.app.messages.size(), 1u);
+  ASSERT_EQ(w.rows(), 0);
+  EXPECT_EQ(w.form().State.MusicCount, 0);
+
+  QTest::mouseClick(w.form().NextBtn, Qt::LeftButton);
+  test::PumpFor(600ms);
+  EXPECT_EQ(w.form().State.OldMusic, -1);
+  EXPECT_TRUE(w.form().StatusPanel1->text().isEmpty())
+      << w.form().StatusPanel1->text().toStdString();
+  EXPECT_TRUE(w.form().Player_->CurrentUrl().empty()) << w.form().Player_->CurrentUrl();
 }
 
 TEST(SearchWindow, TotalMarkerWithoutAWholeNumberIsAnOrdinaryLine) {
