@@ -31,6 +31,10 @@ std::string EncodeHistory(const std::vector<std::string>& entries, TextEncoding 
 }
 
 HistoryChange AddToHistory(std::vector<std::string>& entries, const std::string& name) {
+  // The file keeps an entry a line: a pasted text with a break in it would
+  // come back as several entries, and one with a NUL would end the file's
+  // text there, taking every later entry with it.
+  if (name.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) return {};
   if (std::find(entries.begin(), entries.end(), name) != entries.end()) return {};
   HistoryChange change{.added = true};
   if (entries.size() >= kHistoryCap) {

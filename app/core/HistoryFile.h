@@ -36,8 +36,9 @@ struct HistoryChange {
   bool droppedOldest = false;  // the first entry was removed to make room
 };
 
-// Appends `name` unless an entry equals it exactly (case and blanks count);
-// an existing entry does not move.
+// Appends `name` unless an entry equals it exactly (case and blanks count)
+// or it holds a CR, LF or NUL, which the file cannot keep in one entry; an
+// existing entry does not move.
 HistoryChange AddToHistory(std::vector<std::string>& entries, const std::string& name);
 
 std::filesystem::path HistoryFilePath(const std::filesystem::path& dataFolder);

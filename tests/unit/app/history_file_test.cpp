@@ -135,6 +135,20 @@ TEST(HistoryFile, AddingIgnoresExactDuplicatesOnly) {
   EXPECT_EQ(entries, (Lines{"Kino", "kino", " Kino", "KINO", "Kino "}));
 }
 
+TEST(HistoryFile, ATextTheFileCannotHoldAsOneEntryIsNotAdded) {
+  // A pasted search may hold a line break (the file would split it) or a
+  // NUL (reading stops there, and every later entry would be lost).
+  for (const std::string& name : {"a\r\nb"s, "a\nb"s, "a\rb"s, "line\n"s, "a\0b"s}) {
+    SCOPED_TRACE(testing::PrintToString(name));
+    for (const TextEncoding encoding : {TextEncoding::Ansi, TextEncoding::Utf16LE}) {
+      Lines entries{"first"};
+      EXPECT_FALSE(AddToHistory(entries, name).added);
+      entries.push_back("last");
+      EXPECT_EQ(DecodeHistory(EncodeHistory(entries, encoding)).entries, entries);
+    }
+  }
+}
+
 TEST(HistoryFile, FullHistoryDropsTheOldestAndALongerOneStaysAsLong) {
   for (const size_t size : {size_t{999}, size_t{1000}, size_t{1200}}) {
     Lines entries;
