@@ -116,6 +116,36 @@ TEST(SettingsFile, NewFileListsTheKeysInWritingOrder) {
             "errormessages=1\r\ninvert=0\r\nvolume=7\r\nupdate=0\r\n");
 }
 
+TEST(SettingsFile, AMusicFolderWithLineBreaksKeepsEveryOtherSetting) {
+  // A folder pasted into its box keeps the breaks it was copied with; the
+  // file has no escapes, so written as it is, the rest of the folder became
+  // lines of its own: a section header there took every later key with it.
+  struct Case {
+    std::string path;
+    std::string readBack;
+  };
+  const Case cases[] = {
+      {"/home/u/Music\n", "/home/u/Music"},
+      {"/home/u/Music\r\n[Other]", "/home/u/Music[Other]"},
+      {"/a\rnext=0\nb", "/anext=0b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.path));
+    TempFolder folder;
+    const auto file = SettingsFilePath(folder.path());
+    SettingsValues values;
+    values.path = c.path;
+    values.next = true;
+    values.range = 4;
+    values.volume = 30;
+    values.update = false;
+    SaveSettingsFile(file, values);
+    SettingsValues expected = values;
+    expected.path = c.readBack;
+    EXPECT_EQ(LoadSettingsFile(file, "/default"), expected);
+  }
+}
+
 TEST(SettingsFile, MissingOrUnreadableFileGivesTheDefaults) {
   TempFolder folder;
   SettingsValues defaults;
