@@ -9,7 +9,10 @@ std::string MegabytesText(int64_t bytes) {
   const bool negative = bytes < 0;
   const uint64_t magnitude =
       negative ? 0 - static_cast<uint64_t>(bytes) : static_cast<uint64_t>(bytes);
-  const uint64_t hundredths = (magnitude * 100 + 512 * 1024) / (1024 * 1024);
+  // Whole MiB apart from the rest, so that no count within 64 bits
+  // overflows when taken a hundredfold.
+  constexpr uint64_t kMiB = 1024 * 1024;
+  const uint64_t hundredths = magnitude / kMiB * 100 + (magnitude % kMiB * 100 + kMiB / 2) / kMiB;
   const uint64_t fraction = hundredths % 100;
   std::string text = negative && hundredths != 0 ? "-" : "";
   text += std::to_string(hundredths / 100);

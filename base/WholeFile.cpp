@@ -6,8 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <utility>
@@ -101,16 +99,35 @@ std::filesystem::path LinkTarget(const std::filesystem::path& path) {
 }  // namespace
 
 FileContent ReadFileContent(const std::filesystem::path& path) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (!std::filesystem::exists(status)) return {};
+  // Opened without waiting: a pipe planted under the name would hold the
+  // open until some writer came.
+  FileHandle file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!file.valid()) {
+    if (errno == ENOENT || errno == ENOTDIR) return {};
+    return {FileContent::Status::CannotOpen, {}, errno};
+  }
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) return {FileContent::Status::CannotRead, {}, errno};
   // Opening a folder for reading succeeds here and then reads nothing.
-  if (std::filesystem::is_directory(status)) return {FileContent::Status::CannotOpen, {}, EISDIR};
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {FileContent::Status::CannotOpen, {}, errno};
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return {FileContent::Status::CannotRead, {}, errno};
+  if (S_ISDIR(info.st_mode)) return {FileContent::Status::CannotOpen, {}, EISDIR};
+  // A pipe waits for its writer and a device (/dev/zero) never ends.
+  if (!S_ISREG(info.st_mode)) return {FileContent::Status::CannotOpen, {}, EINVAL};
+  if (info.st_size > kMaxWholeFileBytes) return {FileContent::Status::CannotRead, {}, EFBIG};
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(info.st_size));
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return {FileContent::Status::CannotRead, {}, errno};
+    }
+    if (got == 0) break;
+    // A file that grows while it is read is held to the same bound.
+    if (bytes.size() + static_cast<size_t>(got) > static_cast<size_t>(kMaxWholeFileBytes))
+      return {FileContent::Status::CannotRead, {}, EFBIG};
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
   return {FileContent::Status::Read, std::move(bytes), 0};
 }
 

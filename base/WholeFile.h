@@ -2,6 +2,7 @@
 // Reading a small file in one piece and saving one so that a crash or a
 // full disk never leaves it half written, with errors that say which file
 // and why.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,12 +18,18 @@ struct FileContent {
   int error = 0;      // the system's error number of a failure
 };
 
-// Never throws for the file's sake: a folder is CannotOpen (EISDIR).
+// The largest file read whole: an update's program file, the largest such
+// file, is refused at its download above this size.
+inline constexpr int64_t kMaxWholeFileBytes = int64_t{256} << 20;
+
+// Never throws for the file's sake. Only a plain file is read: a folder is
+// CannotOpen (EISDIR), and so is a pipe or a device (EINVAL), which is
+// never waited for; a file over kMaxWholeFileBytes is CannotRead (EFBIG).
 FileContent ReadFileContent(const std::filesystem::path& path);
 
 // The file's bytes, or nothing when no file of that name exists. A name
-// that exists but cannot be read (no access, a folder) throws
-// std::runtime_error.
+// that exists but cannot be read (no access, a folder, a pipe, a file too
+// large) throws std::runtime_error.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 // Creates or replaces the file with `bytes`, all or nothing: the bytes go

@@ -1,13 +1,20 @@
 #include "base/ui/Log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QFile>
 #include <QString>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <system_error>
+
+#include "base/FileHandle.h"
 
 namespace kalvora {
 namespace {
@@ -124,12 +131,28 @@ bool ProgramLog::OpenFile(const std::filesystem::path& dataFolder) {
     // A run whose file is missing is simply skipped.
     std::filesystem::rename(FilePath(dataFolder, run), FilePath(dataFolder, run + 1), ec);
   }
-  auto file = std::make_unique<QFile>(PathText(FilePath(dataFolder)));
-  if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+  const std::filesystem::path path = FilePath(dataFolder);
+  // A new file of our own. What still stands at the name, when the earlier
+  // runs' files could not move aside, is removed rather than opened: a link
+  // would have the log truncate and fill the file it names, and a pipe would
+  // hold the start until some reader came.
+  ::unlink(path.c_str());
+  FileHandle created(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  auto file = std::make_unique<QFile>(PathText(path));
+  if (!created.valid()) {
+    const int error = errno;
+    qCWarning(LogCategory(LogArea::App)).noquote()
+        << QStringLiteral("no log file: %1: %2")
+               .arg(file->fileName(), QString::fromLocal8Bit(std::strerror(error)));
+    return false;
+  }
+  if (!file->open(created.get(), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
     qCWarning(LogCategory(LogArea::App)).noquote()
         << QStringLiteral("no log file: %1: %2").arg(file->fileName(), file->errorString());
     return false;
   }
+  created.Release();
   LogFile& log = TheFile();
   std::lock_guard lock(log.mutex);
   log.file = std::move(file);

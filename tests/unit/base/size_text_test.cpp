@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "base/SizeText.h"
 
 namespace kalvora {
@@ -20,7 +22,10 @@ TEST(SizeText, MegabytesWithTwoDecimalsHalvesUp) {
       {10480518, "10.00"},  // 9.995: the carry reaches the whole number
       {1293942784, "1234.00"},
       {int64_t{40} << 30, "40960.00"},  // beyond 32 bits
-      {-5242, "0.00"},                  // rounds to zero: no sign
+      // The ends of 64 bits: a hundredfold count would not fit.
+      {INT64_MAX, "8796093022208.00"},
+      {INT64_MIN, "-8796093022208.00"},
+      {-5242, "0.00"},  // rounds to zero: no sign
       {-5243, "-0.01"},
       {-3502243, "-3.34"},
   };

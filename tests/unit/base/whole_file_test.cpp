@@ -1,9 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "base/WholeFile.h"
@@ -60,6 +65,52 @@ TEST(WholeFile, ReadTellsMissingFromUnreadable) {
   EXPECT_EQ(ReadWholeFile(dir / "full"), std::string("a\0\r\n\xFF", 5));
   EXPECT_EQ(ReadWholeFile(dir / "missing"), std::nullopt);
   EXPECT_THROW(ReadWholeFile(dir / "folder"), std::runtime_error);
+}
+
+// Whatever else stands at a file's name is refused, not read: a pipe would
+// hold the read until some writer came and went, a device (a link to
+// /dev/zero) would never end it, and a huge file would fill the memory.
+TEST(WholeFile, ReadRefusesPipesDevicesAndHugeFiles) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", dir / "device");
+  {
+    std::ofstream(dir / "huge", std::ios::binary);
+    // Sparse: no disk is spent on it.
+    fs::resize_file(dir / "huge", kMaxWholeFileBytes + 1);
+  }
+  // Should the pipe be opened waiting for a writer, one comes, writes and
+  // goes, so the read returns what it wrote instead of hanging the test.
+  std::thread writer([&] {
+    // The read's own short look at the pipe lets this open through as well;
+    // a write after it is gone fails with EPIPE instead of ending the test.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    const int fd = ::open((dir / "pipe").c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)!::write(fd, "junk", 4);
+    ::close(fd);
+  });
+  const FileContent pipe = ReadFileContent(dir / "pipe");
+  // Lets the writer go when the read did not open the pipe.
+  const int reader = ::open((dir / "pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  writer.join();
+  ::close(reader);
+  EXPECT_EQ(pipe.status, FileContent::Status::CannotOpen);
+  EXPECT_EQ(pipe.bytes, "");
+
+  const FileContent device = ReadFileContent(dir / "device");
+  EXPECT_EQ(device.status, FileContent::Status::CannotOpen);
+
+  const FileContent huge = ReadFileContent(dir / "huge");
+  EXPECT_EQ(huge.status, FileContent::Status::CannotRead);
+  EXPECT_EQ(huge.error, EFBIG);
+  EXPECT_EQ(huge.bytes.size(), 0u);
+
+  for (const char* name : {"device", "huge"})
+    EXPECT_THROW(ReadWholeFile(dir / name), std::runtime_error) << name;
 }
 
 TEST(WholeFile, SaveCreatesOrReplacesAndLeavesNothingBeside) {
