@@ -1,9 +1,13 @@
 // The log file in the data folder: what it keeps of failures the user sees
 // only in short or not at all (one line each, with the reason), that it
 // never holds a secret, and that the last three runs' files are kept.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QTimer>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -18,6 +22,7 @@
 #include "tests/e2e/upkeep/UpkeepWatch.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestKeys.h"
 #include "upkeep/ui/AutoUpdateForm.h"
@@ -190,6 +195,36 @@ TEST(ProgramLog, TheLastThreeRunsAreKept) {
     EXPECT_EQ(file.find("run 1"), std::string::npos) << age;
   }
   EXPECT_FALSE(fs::exists(ProgramLog::FilePath(data.path(), 3)));
+}
+
+// The earlier runs' files cannot move aside (folders hold their names), so
+// what stands at the log's own name is still there when the run starts.
+TEST(ProgramLog, StartsAFileOfItsOwnWhateverStandsAtItsName) {
+  for (const char* planted : {"link", "pipe"}) {
+    SCOPED_TRACE(planted);
+    const test::TempDir data("kalvora-log");
+    const fs::path file = ProgramLog::FilePath(data.path());
+    for (int run = 1; run < ProgramLog::kKeptRuns; ++run)
+      fs::create_directories(ProgramLog::FilePath(data.path(), run) / "inside");
+    test::WriteFile(data / "other", "someone else's\n");
+    // A reader on the pipe, so that opening it to write cannot hang the test.
+    int reader = -1;
+    if (std::strcmp(planted, "link") == 0) {
+      fs::create_symlink(data / "other", file);
+    } else {
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+      reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    }
+    {
+      ProgramLog log;
+      EXPECT_TRUE(log.OpenFile(data.path()));
+      LogWarning(LogArea::App, "this run");
+    }
+    if (reader >= 0) ::close(reader);
+    EXPECT_EQ(test::ReadFile(data / "other"), "someone else's\n");
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+    EXPECT_NE(test::ReadFile(file).find("warning kalvora.app: this run\n"), std::string::npos);
+  }
 }
 
 }  // namespace

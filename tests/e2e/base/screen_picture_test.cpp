@@ -5,13 +5,7 @@
 // the ordinary repaint on a display whose pixels differ (16 bits). A
 // process opens one display, so each display's case runs in a child of its
 // own with an Xvfb of its own.
-//
-// Besides, the other window-side helper that needs no window: the log file
-// started in a data folder where something else stands at its name.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QPainter>
@@ -22,16 +16,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "base/ui/Log.h"
 #include "base/ui/ScreenPicture.h"
 #include "tests/support/EventWait.h"
-#include "tests/support/FileBytes.h"
 #include "tests/support/RunProgram.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/XvfbServer.h"
 
 namespace kalvora {
@@ -143,37 +133,6 @@ TEST(ScreenPicture, ShowsThePictureOnTheDisplayAndAfterTheWindowIsUncovered) {
     const test::ProgramResult run = test::runProgram(command);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find(c.path), std::string::npos) << run.output;
-  }
-}
-
-// The earlier runs' files cannot move aside (folders hold their names), so
-// what stands at the log's own name is still there when the run starts.
-TEST(ProgramLog, StartsAFileOfItsOwnWhateverStandsAtItsName) {
-  namespace fs = std::filesystem;
-  for (const char* planted : {"link", "pipe"}) {
-    SCOPED_TRACE(planted);
-    const test::TempDir data("kalvora-log");
-    const fs::path file = ProgramLog::FilePath(data.path());
-    for (int run = 1; run < ProgramLog::kKeptRuns; ++run)
-      fs::create_directories(ProgramLog::FilePath(data.path(), run) / "inside");
-    test::WriteFile(data / "other", "someone else's\n");
-    // A reader on the pipe, so that opening it to write cannot hang the test.
-    int reader = -1;
-    if (std::strcmp(planted, "link") == 0) {
-      fs::create_symlink(data / "other", file);
-    } else {
-      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-      reader = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    }
-    {
-      ProgramLog log;
-      EXPECT_TRUE(log.OpenFile(data.path()));
-      LogWarning(LogArea::App, "this run");
-    }
-    if (reader >= 0) ::close(reader);
-    EXPECT_EQ(test::ReadFile(data / "other"), "someone else's\n");
-    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
-    EXPECT_NE(test::ReadFile(file).find("warning kalvora.app: this run\n"), std::string::npos);
   }
 }
 
