@@ -93,7 +93,9 @@ bool IniFile::GetBool(std::string_view section, std::string_view key, bool fallb
 }
 
 void IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
-  const std::string entry = std::string(key) + "=" + std::string(value);
+  std::string entry = std::string(key) + "=";
+  for (const char c : value)
+    if (c != '\r' && c != '\n') entry += c;
   const auto range = FindSection(section);
   if (!range) {
     lines_.push_back("[" + std::string(section) + "]");

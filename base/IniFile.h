@@ -28,6 +28,10 @@ class IniFile {
   // Parsed as an integer; any non-zero number is true.
   bool GetBool(std::string_view section, std::string_view key, bool fallback) const;
 
+  // A line break in `value` is dropped: the file keeps a key a line and has
+  // no escapes, so a break would end the value there and make what follows
+  // lines of their own (a pasted text keeps its breaks; a section header
+  // among them would take every later key away).
   void Set(std::string_view section, std::string_view key, std::string_view value);
   void SetInt(std::string_view section, std::string_view key, long long value);
   void SetBool(std::string_view section, std::string_view key, bool value);

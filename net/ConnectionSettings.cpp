@@ -15,17 +15,6 @@ bool IsUnreserved(unsigned char c) {
          c == '.' || c == '_' || c == '~';
 }
 
-// The file's format has no escapes: a line break in a value would end it
-// there and make what follows a key of its own (a pasted text keeps its
-// breaks). Without them a value loses nothing it could mean: hosts and
-// addresses hold none, and a base64 key reads the same without them.
-std::string OneLine(std::string_view value) {
-  std::string line;
-  for (const char c : value)
-    if (c != '\r' && c != '\n') line += c;
-  return line;
-}
-
 }  // namespace
 
 std::filesystem::path ConnectionSettings::FilePath(const std::filesystem::path& dataFolder) {
@@ -49,14 +38,14 @@ ConnectionSettings ConnectionSettings::Load(const std::filesystem::path& file) {
 
 void ConnectionSettings::Save(const std::filesystem::path& file) const {
   IniFile ini = IniFile::Load(file);
-  ini.Set(kSection, "LoginHost", OneLine(LoginHost));
-  ini.Set(kSection, "MobileHost", OneLine(MobileHost));
-  ini.Set(kSection, "SearchHost", OneLine(SearchHost));
-  ini.Set(kSection, "FileHostPattern", OneLine(FileHostPattern));
-  ini.Set(kSection, "AccountEmail", OneLine(AccountEmail));
-  ini.Set(kSection, "MakerSite", OneLine(MakerSite));
-  ini.Set(kSection, "ReportSender", OneLine(ReportSender));
-  ini.Set(kSection, "UpdateKey", OneLine(UpdateKey));
+  ini.Set(kSection, "LoginHost", LoginHost);
+  ini.Set(kSection, "MobileHost", MobileHost);
+  ini.Set(kSection, "SearchHost", SearchHost);
+  ini.Set(kSection, "FileHostPattern", FileHostPattern);
+  ini.Set(kSection, "AccountEmail", AccountEmail);
+  ini.Set(kSection, "MakerSite", MakerSite);
+  ini.Set(kSection, "ReportSender", ReportSender);
+  ini.Set(kSection, "UpdateKey", UpdateKey);
   ini.Set(kSection, "NoPassword", NoPassword ? "1" : "0");
   ini.Save(file);
 }

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <string_view>
 
 #include "base/Log.h"
 
@@ -21,17 +20,6 @@ int ReadInt(const IniFile& ini, const char* key, int fallback) {
 
 bool ReadBool(const IniFile& ini, const char* key, bool fallback) {
   return ReadInt(ini, key, fallback ? 1 : 0) != 0;
-}
-
-// The file has no escapes: a line break in the music folder (a pasted
-// folder keeps the one it was copied with) would end the value there and
-// make the rest lines of their own, a section header among them taking
-// every later key away from the settings.
-std::string OneLine(std::string_view value) {
-  std::string line;
-  for (const char c : value)
-    if (c != '\r' && c != '\n') line += c;
-  return line;
 }
 
 }  // namespace
@@ -53,7 +41,7 @@ SettingsValues ReadSettings(const IniFile& ini, const std::string& defaultPath) 
 }
 
 void WriteSettings(IniFile& ini, const SettingsValues& v) {
-  ini.Set(kSettingsSection, "path", OneLine(v.path));
+  ini.Set(kSettingsSection, "path", v.path);
   ini.SetBool(kSettingsSection, "open", v.open);
   ini.SetBool(kSettingsSection, "length", v.length);
   ini.SetBool(kSettingsSection, "quest", v.quest);
