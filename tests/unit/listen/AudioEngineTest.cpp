@@ -320,6 +320,29 @@ TEST_F(AudioEngineTest, PlaybackGoesOnFromASeekAndEndsAtTheLength) {
   }));
 }
 
+TEST_F(AudioEngineTest, ASeekAfterTheEndIsWherePlayGoesOnFrom) {
+  AudioEngine& engine = ManualEngine();
+  const HSTREAM stream =
+      engine.StreamCreateURL(ServeMp3("/t.mp3", MakeMp3({.seconds = 2.0})), nullptr);
+  ASSERT_NE(stream, 0u);
+  const int64_t length = engine.ChannelGetLength(stream);
+  ASSERT_TRUE(engine.ChannelPlay(stream, false));
+  ASSERT_TRUE(PullUntilStopped(stream));
+  ASSERT_EQ(engine.ChannelGetPosition(stream), length);
+  // Nothing pulls between the seek and the play, as when the output has
+  // come to rest after the end.
+  const int64_t half = length / 10000 / 2 * 10000;
+  ASSERT_TRUE(engine.ChannelSetPosition(stream, half));
+  EXPECT_EQ(engine.ChannelGetPosition(stream), half);
+  ASSERT_TRUE(engine.ChannelPlay(stream, false));
+  ASSERT_TRUE(WaitFor([&] {
+    manual_->Pull(256);
+    return engine.ChannelGetPosition(stream) != half;
+  }));
+  EXPECT_GT(engine.ChannelGetPosition(stream), half);
+  EXPECT_LE(engine.ChannelGetPosition(stream), half + 256 * 4);
+}
+
 TEST_F(AudioEngineTest, SpectrumOfAToneHasItsPeakAtTheTonesBin) {
   struct Case {
     size_t bin;
