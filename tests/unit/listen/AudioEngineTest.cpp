@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <future>
 #include <limits>
 #include <random>
 #include <thread>
@@ -68,6 +69,26 @@ class MissingOutput final : public AudioOutput {
   bool Start() override { return false; }
   void Stop() override {}
   void Close() override {}
+};
+
+// An output whose opening lasts until the test lets it end, as with a sound
+// server slow to answer.
+class HeldOutput final : public AudioOutput {
+ public:
+  explicit HeldOutput(std::shared_future<void> release) : release_(std::move(release)) {}
+  bool Open(int, int, RenderFn) override {
+    opening_ = true;
+    release_.wait();
+    return true;
+  }
+  bool Start() override { return true; }
+  void Stop() override {}
+  void Close() override {}
+  bool Opening() const { return opening_; }
+
+ private:
+  std::shared_future<void> release_;
+  std::atomic<bool> opening_{false};
 };
 
 std::string RandomBytes(size_t size) {
@@ -655,6 +676,28 @@ TEST_F(AudioEngineTest, WithoutAnOutputEveryStreamFails) {
   EXPECT_EQ(unopened.StreamCreateURL(url, nullptr), 0u);
   EXPECT_EQ(unopened.ChannelIsActive(0), ChannelActive::Stopped);
   EXPECT_EQ(unopened.ChannelBytes2Seconds(0, 176400), -1);
+}
+
+TEST_F(AudioEngineTest, WhatTheWindowAsksIsAnsweredWhileTheOutputOpens) {
+  std::promise<void> release;
+  auto output = std::make_unique<HeldOutput>(release.get_future().share());
+  HeldOutput* held = output.get();
+  AudioEngine engine(nullptr, std::move(output));
+  std::thread opener([&] { EXPECT_TRUE(engine.Init(44100)); });
+  ASSERT_TRUE(WaitFor([&] { return held->Opening(); }));
+  // The play button's picture, the download gauge and the volume bar ask
+  // the engine at any time, the opening's too.
+  std::atomic<bool> answered{false};
+  std::thread window([&] {
+    EXPECT_EQ(engine.ChannelIsActive(0), ChannelActive::Stopped);
+    EXPECT_EQ(engine.StreamGetFilePosition(0, FilePosition::Buffer), -1);
+    EXPECT_FALSE(engine.ChannelSetVolume(0, 0.5f));
+    answered = true;
+  });
+  EXPECT_TRUE(WaitFor([&] { return answered.load(); }));
+  release.set_value();
+  window.join();
+  opener.join();
 }
 
 }  // namespace
