@@ -20,8 +20,10 @@ struct AudioEngine::Impl {
   Mixer mixer;
 
   // Guards the handle table and the settings; never held while a stream is
-  // created or freed, nor by the output thread.
+  // created or freed, nor while the output opens, nor by the output thread.
   std::mutex mutex;
+  // One Init at a time, held for all of it.
+  std::mutex initMutex;
   std::map<HSTREAM, std::shared_ptr<AudioStream>> streams;
   HSTREAM nextHandle = 1;
   bool initialised = false;
@@ -77,8 +79,13 @@ AudioEngine::~AudioEngine() {
 }
 
 bool AudioEngine::Init(int frequency) {
-  std::lock_guard lock(impl_->mutex);
-  if (impl_->initialised || !impl_->output || frequency <= 0) return false;
+  // Opening a device may wait seconds for a sound server; the window's
+  // calls take `mutex` meanwhile, so it is held only to look and to publish.
+  std::lock_guard initLock(impl_->initMutex);
+  {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->initialised || !impl_->output || frequency <= 0) return false;
+  }
   Mixer* mixer = &impl_->mixer;
   if (!impl_->output->Open(frequency, kEngineChannels,
                            [mixer, frequency](int16_t* samples, size_t frames,
@@ -94,8 +101,10 @@ bool AudioEngine::Init(int frequency) {
   }
   impl_->output->Stop();
   Impl* impl = impl_.get();
-  impl_->outputSwitch = std::make_unique<OutputSwitch>(
+  auto outputSwitch = std::make_unique<OutputSwitch>(
       *impl_->output, [impl] { return impl->AnyPlaying(); }, std::chrono::milliseconds(500));
+  std::lock_guard lock(impl_->mutex);
+  impl_->outputSwitch = std::move(outputSwitch);
   impl_->sampleRate = frequency;
   impl_->initialised = true;
   return true;

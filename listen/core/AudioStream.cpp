@@ -308,7 +308,12 @@ void AudioStream::RequestSeek(int64_t bytes) {
 bool AudioStream::Play(bool restart) {
   if (decodeOnly_) return false;
   std::lock_guard lock(mutex_);
-  if (restart || reachedEnd_.load(std::memory_order_relaxed)) RequestSeek(0);
+  // A seek made since the end says where to go on from, though the output
+  // (at rest once nothing plays) has not taken it yet and the end still
+  // stands. The epoch is read first: once it is taken, so is its end's reset.
+  const bool seekTaken =
+      playingEpoch_.load(std::memory_order_acquire) == seekEpoch_.load(std::memory_order_relaxed);
+  if (restart || (seekTaken && reachedEnd_.load(std::memory_order_relaxed))) RequestSeek(0);
   state_.store(State::Playing, std::memory_order_release);
   return true;
 }

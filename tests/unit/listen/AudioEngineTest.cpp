@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <future>
 #include <limits>
 #include <random>
 #include <thread>
@@ -68,6 +69,26 @@ class MissingOutput final : public AudioOutput {
   bool Start() override { return false; }
   void Stop() override {}
   void Close() override {}
+};
+
+// An output whose opening lasts until the test lets it end, as with a sound
+// server slow to answer.
+class HeldOutput final : public AudioOutput {
+ public:
+  explicit HeldOutput(std::shared_future<void> release) : release_(std::move(release)) {}
+  bool Open(int, int, RenderFn) override {
+    opening_ = true;
+    release_.wait();
+    return true;
+  }
+  bool Start() override { return true; }
+  void Stop() override {}
+  void Close() override {}
+  bool Opening() const { return opening_; }
+
+ private:
+  std::shared_future<void> release_;
+  std::atomic<bool> opening_{false};
 };
 
 std::string RandomBytes(size_t size) {
@@ -318,6 +339,29 @@ TEST_F(AudioEngineTest, PlaybackGoesOnFromASeekAndEndsAtTheLength) {
     manual_->Pull(256);
     return engine.ChannelGetPosition(stream) > 0 && engine.ChannelGetPosition(stream) < length;
   }));
+}
+
+TEST_F(AudioEngineTest, ASeekAfterTheEndIsWherePlayGoesOnFrom) {
+  AudioEngine& engine = ManualEngine();
+  const HSTREAM stream =
+      engine.StreamCreateURL(ServeMp3("/t.mp3", MakeMp3({.seconds = 2.0})), nullptr);
+  ASSERT_NE(stream, 0u);
+  const int64_t length = engine.ChannelGetLength(stream);
+  ASSERT_TRUE(engine.ChannelPlay(stream, false));
+  ASSERT_TRUE(PullUntilStopped(stream));
+  ASSERT_EQ(engine.ChannelGetPosition(stream), length);
+  // Nothing pulls between the seek and the play, as when the output has
+  // come to rest after the end.
+  const int64_t half = length / 10000 / 2 * 10000;
+  ASSERT_TRUE(engine.ChannelSetPosition(stream, half));
+  EXPECT_EQ(engine.ChannelGetPosition(stream), half);
+  ASSERT_TRUE(engine.ChannelPlay(stream, false));
+  ASSERT_TRUE(WaitFor([&] {
+    manual_->Pull(256);
+    return engine.ChannelGetPosition(stream) != half;
+  }));
+  EXPECT_GT(engine.ChannelGetPosition(stream), half);
+  EXPECT_LE(engine.ChannelGetPosition(stream), half + 256 * 4);
 }
 
 TEST_F(AudioEngineTest, SpectrumOfAToneHasItsPeakAtTheTonesBin) {
@@ -632,6 +676,28 @@ TEST_F(AudioEngineTest, WithoutAnOutputEveryStreamFails) {
   EXPECT_EQ(unopened.StreamCreateURL(url, nullptr), 0u);
   EXPECT_EQ(unopened.ChannelIsActive(0), ChannelActive::Stopped);
   EXPECT_EQ(unopened.ChannelBytes2Seconds(0, 176400), -1);
+}
+
+TEST_F(AudioEngineTest, WhatTheWindowAsksIsAnsweredWhileTheOutputOpens) {
+  std::promise<void> release;
+  auto output = std::make_unique<HeldOutput>(release.get_future().share());
+  HeldOutput* held = output.get();
+  AudioEngine engine(nullptr, std::move(output));
+  std::thread opener([&] { EXPECT_TRUE(engine.Init(44100)); });
+  ASSERT_TRUE(WaitFor([&] { return held->Opening(); }));
+  // The play button's picture, the download gauge and the volume bar ask
+  // the engine at any time, the opening's too.
+  std::atomic<bool> answered{false};
+  std::thread window([&] {
+    EXPECT_EQ(engine.ChannelIsActive(0), ChannelActive::Stopped);
+    EXPECT_EQ(engine.StreamGetFilePosition(0, FilePosition::Buffer), -1);
+    EXPECT_FALSE(engine.ChannelSetVolume(0, 0.5f));
+    answered = true;
+  });
+  EXPECT_TRUE(WaitFor([&] { return answered.load(); }));
+  release.set_value();
+  window.join();
+  opener.join();
 }
 
 }  // namespace
