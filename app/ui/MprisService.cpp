@@ -180,6 +180,10 @@ void MprisService::Stop() {
   // a later Play starts it from there.
   Guarded([this] {
     Refresh();
+    // A track the play button cannot pause (a new search took its row away)
+    // plays on whatever is done here: a move to its start would only make
+    // the music that goes on jump back.
+    if (reported_.playbackStatus == "Playing" && !reported_.canPause) return;
     if (reported_.canPause) services_.play(CurrentRow(services_.currentUrl()));
     if (reported_.canSeek) MoveTo(0);
     Refresh();
