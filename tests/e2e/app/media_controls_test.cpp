@@ -257,6 +257,28 @@ TEST(MediaControls, StopLeavesATrackItCannotPauseWhereItIs) {
   EXPECT_EQ(p.controller.Status(), QStringLiteral("Playing"));
 }
 
+TEST(MediaControls, AFailedSearchLeavesNoRowToStepTo) {
+  // The failed search empties the list; the flags say so, as the next
+  // button then does nothing.
+  ControlledPlayer p;
+  p.app.Search(QStringLiteral("n:3/dur:40,41,42"), 3);
+  ASSERT_TRUE(test::PumpUntil([&] { return p.Flag("CanGoNext"); }));
+
+  p.app.service.setFaults({"marker-at-end"});
+  p.app.harness->Search(QStringLiteral("n:150"));
+  ASSERT_TRUE(test::PumpUntil(
+      [&] { return !p.app.form().State.Scanning && !p.app.harness->messages.empty(); }));
+  ASSERT_EQ(p.app.form().MusicView->topLevelItemCount(), 0);
+  EXPECT_FALSE(p.Flag("CanGoNext"));
+  EXPECT_FALSE(p.Flag("CanPlay"));
+  EXPECT_TRUE(test::PumpUntil([&] {
+    const QVariantList seen = p.recorder.values(QStringLiteral("CanGoNext"));
+    return !seen.isEmpty() && !seen.back().toBool();
+  }));
+  p.controller.Call(kPlayer, QStringLiteral("Next"));
+  EXPECT_EQ(p.app.form().State.OldMusic, -1);
+}
+
 TEST(MediaControls, WithoutABusThePlayerGoesOnSilently) {
   PlayerApp app;
   app.Search(QStringLiteral("n:2/dur:40,41"), 2);
