@@ -99,7 +99,9 @@ PlayerSnapshot MprisService::Snapshot() {
   p.lengthSeconds = static_cast<double>(services_.length()) / 1e6;
   QTreeWidgetItem* item = controls_.MusicView->currentItem();
   p.selectedRow = item && item->isSelected() ? controls_.MusicView->indexOfTopLevelItem(item) : -1;
-  p.rowCount = services_.state->MusicCount;
+  // The rows the window shows: a search empties the list before it empties
+  // the table, and a failed one says nothing more once the table is empty.
+  p.rowCount = std::min(services_.state->MusicCount, controls_.MusicView->topLevelItemCount());
   p.volume = controls_.VolumeTrackBar->value();
   return p;
 }
@@ -180,6 +182,10 @@ void MprisService::Stop() {
   // a later Play starts it from there.
   Guarded([this] {
     Refresh();
+    // A track the play button cannot pause (a new search took its row away)
+    // plays on whatever is done here: a move to its start would only make
+    // the music that goes on jump back.
+    if (reported_.playbackStatus == "Playing" && !reported_.canPause) return;
     if (reported_.canPause) services_.play(CurrentRow(services_.currentUrl()));
     if (reported_.canSeek) MoveTo(0);
     Refresh();

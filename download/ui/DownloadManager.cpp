@@ -115,6 +115,9 @@ void DownloadManager::DownloadRemove(int id) {
     StopThreadByName(name);
   } else {
     delete row;
+    // No worker is left to refresh the layout for this row: the list that
+    // grew for it hides again once it is empty.
+    ShowHide();
   }
 }
 
@@ -203,6 +206,7 @@ void DownloadManager::DownloadDelete(int id) {
   const auto request = Requests.find(row->text(0).toStdString());
   delete row;
   if (request != Requests.end()) RemoveLeftDownload(request->second.Path);
+  ShowHide();
 }
 
 void DownloadManager::CloseBtnClick() {

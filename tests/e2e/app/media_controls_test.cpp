@@ -220,6 +220,65 @@ TEST(MediaControls, DriveThePlayerOverThePrivateSessionBus) {
   EXPECT_GT(controller.Position(), 19'000'000);
 }
 
+// The program's side and a controller on a private bus, the recorder
+// listening to what is announced.
+struct ControlledPlayer {
+  ControlledPlayer() {
+    app.form().StartMediaControls(bus.Connect(QStringLiteral("kalvora-program")));
+    client.connect(kName, kPath, kProperties, QStringLiteral("PropertiesChanged"), &recorder,
+                   SLOT(PropertiesChanged(QString, QVariantMap, QStringList)));
+  }
+  bool Flag(const char* name) { return controller.Get(kPlayer, QLatin1String(name)).toBool(); }
+
+  PrivateBus bus;
+  PlayerApp app;
+  QDBusConnection client = bus.Connect(QStringLiteral("kalvora-controller"));
+  ChangeRecorder recorder;
+  Controller controller{client};
+};
+
+TEST(MediaControls, StopLeavesATrackItCannotPauseWhereItIs) {
+  // A new search that lists the playing track no more leaves nothing to
+  // pause it with: Stop has nothing to do then, rather than sending the
+  // music that goes on back to its start.
+  ControlledPlayer p;
+  p.app.Search(QStringLiteral("n:3/dur:40,41,42"), 3);
+  p.app.Select(0);
+  p.controller.Call(kPlayer, QStringLiteral("Play"));
+  ASSERT_TRUE(p.app.WaitPlaying(0));
+  p.app.Search(QStringLiteral("short:2"), 2);
+  ASSERT_TRUE(test::PumpUntil([&] { return p.controller.Position() > 1'000'000; }));
+  ASSERT_FALSE(p.Flag("CanPause"));
+
+  const qlonglong before = p.controller.Position();
+  p.controller.Call(kPlayer, QStringLiteral("Stop"));
+  EXPECT_GE(p.controller.Position(), before);
+  EXPECT_GE(p.app.seconds(), static_cast<double>(before) / 1e6);
+  EXPECT_EQ(p.controller.Status(), QStringLiteral("Playing"));
+}
+
+TEST(MediaControls, AFailedSearchLeavesNoRowToStepTo) {
+  // The failed search empties the list; the flags say so, as the next
+  // button then does nothing.
+  ControlledPlayer p;
+  p.app.Search(QStringLiteral("n:3/dur:40,41,42"), 3);
+  ASSERT_TRUE(test::PumpUntil([&] { return p.Flag("CanGoNext"); }));
+
+  p.app.service.setFaults({"marker-at-end"});
+  p.app.harness->Search(QStringLiteral("n:150"));
+  ASSERT_TRUE(test::PumpUntil(
+      [&] { return !p.app.form().State.Scanning && !p.app.harness->messages.empty(); }));
+  ASSERT_EQ(p.app.form().MusicView->topLevelItemCount(), 0);
+  EXPECT_FALSE(p.Flag("CanGoNext"));
+  EXPECT_FALSE(p.Flag("CanPlay"));
+  EXPECT_TRUE(test::PumpUntil([&] {
+    const QVariantList seen = p.recorder.values(QStringLiteral("CanGoNext"));
+    return !seen.isEmpty() && !seen.back().toBool();
+  }));
+  p.controller.Call(kPlayer, QStringLiteral("Next"));
+  EXPECT_EQ(p.app.form().State.OldMusic, -1);
+}
+
 TEST(MediaControls, WithoutABusThePlayerGoesOnSilently) {
   PlayerApp app;
   app.Search(QStringLiteral("n:2/dur:40,41"), 2);

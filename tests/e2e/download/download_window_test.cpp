@@ -325,6 +325,32 @@ TEST_F(DownloadWindow, MissingMusicFolderFailsTheRowWhichADoubleClickRemoves) {
   EXPECT_EQ(shell.paths, QStringList{QString::fromStdString(missing.string())});
 }
 
+TEST_F(DownloadWindow, RemovingTheLastFailedRowHidesTheListAgain) {
+  // The window grew for the download and stays grown for its failed row;
+  // once the user has removed the last such row, nothing is left to show.
+  Launch({{"quest", "0"}, {"open", "0"}, {"hide", "1"}});
+  ASSERT_EQ(form().OuterHeight(), 480);
+  SettingsForm->DirectoryEdit->setText(
+      QString::fromStdString((app_->root() / "no such folder").string()));
+  for (const QString& removal : {QStringLiteral("double click"), QStringLiteral("Удалить")}) {
+    SCOPED_TRACE(removal.toStdString());
+    Track(0, BlobUrl(1000));
+    downloads().DownloadAdd(0);
+    ASSERT_TRUE(Wait([&] { return !Running(0); }));
+    ASSERT_NE(Row(0), nullptr);
+    EXPECT_EQ(form().OuterHeight(), 640);
+    if (removal == QStringLiteral("double click")) {
+      DoubleClick(Row(0));
+    } else {
+      ASSERT_TRUE(OpenMenu(Row(0)).contains(removal));
+      Choose(removal);
+    }
+    EXPECT_EQ(view().topLevelItemCount(), 0);
+    EXPECT_EQ(form().OuterHeight(), 480);
+    EXPECT_FALSE(view().isVisible());
+  }
+}
+
 TEST_F(DownloadWindow, EightRowsNarrowTheFirstColumn) {
   Launch({{"quest", "0"}, {"open", "0"}});
   service_.setFaults({"slow"});
