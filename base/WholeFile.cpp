@@ -131,6 +131,13 @@ FileContent ReadFileContent(const std::filesystem::path& path) {
   return {FileContent::Status::Read, std::move(bytes), 0};
 }
 
+FileHandle CreateFreshFile(const std::filesystem::path& path) {
+  // A folder is not unlinked; the exclusive creation then fails on it.
+  ::unlink(path.c_str());
+  return FileHandle(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+}
+
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
   FileContent content = ReadFileContent(path);
   switch (content.status) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/FileHandle.h"
+
 namespace kalvora {
 
 // What reading a whole file found, for callers with their own errors.
@@ -18,8 +20,8 @@ struct FileContent {
   int error = 0;      // the system's error number of a failure
 };
 
-// The largest file read whole: an update's program file, the largest such
-// file, is refused at its download above this size.
+// The largest file read whole, far above any file this program keeps; a
+// caller that must read a file whole bounds what it takes in by this.
 inline constexpr int64_t kMaxWholeFileBytes = int64_t{256} << 20;
 
 // Never throws for the file's sake. Only a plain file is read: a folder is
@@ -41,5 +43,14 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 // the earlier file is untouched (only a disk that fails to record the
 // rename itself is reported after the new content took its place).
 void SaveFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// A new, empty file of this process's own at `path`, open for writing, made
+// without following a link; whatever stood at the name (a folder excepted)
+// is removed first, not written through. For names others may plant
+// something at: a link would have the write land on the file it names, a
+// pipe would hold the opening until some reader came, and another user's
+// file could be changed after it was written. Not valid when the file
+// cannot be made; errno then says why.
+FileHandle CreateFreshFile(const std::filesystem::path& path);
 
 }  // namespace kalvora

@@ -1,8 +1,5 @@
 #include "base/ui/Log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QDateTime>
 #include <QFile>
 #include <QString>
@@ -14,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "base/FileHandle.h"
+#include "base/WholeFile.h"
 
 namespace kalvora {
 namespace {
@@ -132,16 +129,13 @@ bool ProgramLog::OpenFile(const std::filesystem::path& dataFolder) {
     std::filesystem::rename(FilePath(dataFolder, run), FilePath(dataFolder, run + 1), ec);
   }
   const std::filesystem::path path = FilePath(dataFolder);
-  // A new file of our own. What still stands at the name, when the earlier
-  // runs' files could not move aside, is removed rather than opened: a link
-  // would have the log truncate and fill the file it names, and a pipe would
-  // hold the start until some reader came.
-  ::unlink(path.c_str());
-  FileHandle created(
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  // Something may still stand at the name when the earlier runs' files
+  // could not move aside: a link there would have the log fill the file it
+  // names, a pipe would hold the start.
+  FileHandle created = CreateFreshFile(path);
+  const int error = errno;
   auto file = std::make_unique<QFile>(PathText(path));
   if (!created.valid()) {
-    const int error = errno;
     qCWarning(LogCategory(LogArea::App)).noquote()
         << QStringLiteral("no log file: %1: %2")
                .arg(file->fileName(), QString::fromLocal8Bit(std::strerror(error)));

@@ -1,14 +1,9 @@
 #include "upkeep/core/UpdateScript.h"
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 #include <stdexcept>
 
-#include "base/FileHandle.h"
 #include "base/TextCodec.h"
+#include "base/WholeFile.h"
 
 namespace kalvora {
 namespace {
@@ -93,11 +88,9 @@ const char* UpdateScriptName() {
 #endif
 }
 
-std::ofstream CreateFreshFile(const std::filesystem::path& file) {
+std::ofstream CreateFreshStream(const std::filesystem::path& file) {
 #ifndef _WIN32
-  // A folder is not unlinked; the exclusive creation then fails on it.
-  ::unlink(file.c_str());
-  FileHandle made(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  FileHandle made = CreateFreshFile(file);
   if (!made.valid() || made.Close() != 0) return {};
 #endif
   // Opened again by its name: only someone who may rename files in this
@@ -117,7 +110,7 @@ std::filesystem::path WriteUpdateScript(const std::filesystem::path& folder,
   const std::string text = UpdateShellText(folder / kUpdateFileName, program, pid);
 #endif
   std::filesystem::path script = folder / UpdateScriptName();
-  std::ofstream out = CreateFreshFile(script);
+  std::ofstream out = CreateFreshStream(script);
   out << text;
   out.close();
   if (!out) throw std::runtime_error("Cannot write \"" + script.string() + "\"");

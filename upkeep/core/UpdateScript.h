@@ -30,13 +30,10 @@ std::string ShellQuote(std::string_view text);
 // "update.bat" on Windows, "update.sh" elsewhere.
 const char* UpdateScriptName();
 
-// `file` opened for writing as a new, empty file of this process's own,
-// made without following a link. Whatever stood at the name is removed, not
-// written through: the current folder may hold a link planted to a file
-// elsewhere, a pipe whose opening would never return, or another user's file
-// that could be changed once the update passed its checks. The stream is not
-// open when the file cannot be made (a folder at the name, for one).
-std::ofstream CreateFreshFile(const std::filesystem::path& file);
+// `file` made as CreateFreshFile makes it (the current folder may hold
+// anything planted at the update's names), as a stream; not open when the
+// file cannot be made (a folder at the name, for one).
+std::ofstream CreateFreshStream(const std::filesystem::path& file);
 
 // Writes this platform's script into `folder` for replacing `program` with
 // `folder`/Data.tmp once process `pid` has ended; returns its path.

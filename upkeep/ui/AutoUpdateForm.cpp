@@ -200,7 +200,7 @@ void TAutoUpdateForm::Download() {
   const std::string url = lines[kFileUrlLine];
   const fs::path target = fs::current_path() / kUpdateFileName;
 
-  std::ofstream file = CreateFreshFile(target);
+  std::ofstream file = CreateFreshStream(target);
   if (!file) throw std::runtime_error("Не удалось создать файл \"" + target.string() + "\"");
   QCoreApplication::processEvents();
 
