@@ -25,7 +25,7 @@ void DownloadToStream(HttpTransfer& transfer, const std::string& url, std::ostre
       refusal = "The update file is larger than " + std::to_string(kMaxUpdateBytes >> 20) + " MiB";
       return false;
     }
-    if (events.onBegin) events.onBegin(head.contentLength.value_or(0));
+    if (events.onBegin) events.onBegin(*head.contentLength);
     return true;
   };
   handlers.onBody = [&](const char* data, size_t size) {

@@ -6,20 +6,23 @@
 #include <ostream>
 #include <string>
 
+#include "base/WholeFile.h"
+
 namespace kalvora {
 
 class HttpTransfer;
 
 struct DownloadEvents {
-  // The body begins; its announced length, 0 when none was announced.
+  // The body begins; its announced length (a body without one is refused).
   std::function<void(int64_t total)> onBegin;
   // Bytes of the body received so far, each block already in the stream.
   std::function<void(int64_t received)> onWork;
 };
 
-// The most bytes an update file may have; a program file is a few
-// megabytes, and its signature check reads the whole of it into memory.
-inline constexpr int64_t kMaxUpdateBytes = int64_t{256} << 20;
+// The most bytes an update file may have: its signature check reads the
+// whole of it, which the whole-file reader takes only up to its bound (a
+// program file is a few megabytes).
+inline constexpr int64_t kMaxUpdateBytes = kMaxWholeFileBytes;
 
 // Failures are thrown as the page fetch throws them: EIdSocketError for a
 // broken or aborted connection, an unwritable stream, or a file whose
