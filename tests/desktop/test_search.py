@@ -133,3 +133,22 @@ class SearchTest(DesktopCase):
         self.wait_for("the message to close", lambda: not reader.is_showing(box))
         self.wait_for("the search box to take input again",
                       lambda: reader.is_enabled(self.window.search_box()))
+
+    def test_after_a_search_that_failed_the_next_button_plays_nothing(self):
+        # The page breaks after its hundred tracks: the search ends with an
+        # error and no rows, and no track it read may be played.
+        self.start(settings={"errormessages": "0"})
+        self.service.set_faults("marker-at-end")
+        self.window.search("Кино")
+        box = reader.window(self.window.app, "Kalvora")
+        self.window.click(reader.find(box, role_=pyatspi.ROLE_PUSH_BUTTON, name_="OK"))
+        self.wait_for("the message to close", lambda: not reader.is_showing(box))
+        self.assertEqual(self.window.results().row_count(), 0)
+        self.window.click(self.window.control("Следующая", pyatspi.ROLE_PUSH_BUTTON))
+        # A search that works comes after the click in the window's queue:
+        # once its rows are there, the click has had its effect.
+        self.service.set_faults()
+        self.window.search("Кино")
+        self.window.found()
+        self.assertEqual(self.window.status_texts()[1], "")
+        self.assertEqual(reader.name(self.window.play_button()), "Играть")
