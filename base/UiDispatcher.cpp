@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "base/ScopeExit.h"
+
 namespace kalvora {
 
 // One synchronised call: the waiting worker and the task queued for the
@@ -61,16 +63,13 @@ bool UiDispatcher::Send(std::function<void()> task) {
       call->state = Call::State::Running;
     }
     // Done even when the task throws, so its worker never waits forever.
-    struct Finish {
-      Call& call;
-      ~Finish() {
-        {
-          std::lock_guard lock(call.mutex);
-          call.state = Call::State::Done;
-        }
-        call.changed.notify_all();
+    ScopeExit finish([&call = *call] {
+      {
+        std::lock_guard lock(call.mutex);
+        call.state = Call::State::Done;
       }
-    } finish{*call};
+      call.changed.notify_all();
+    });
     call->task();
   });
   bool ran = false;

@@ -27,6 +27,7 @@
 #include "app/ui/SecretStore.h"
 #include "app/ui/SeekBar.h"
 #include "app/ui/SettingsForm.h"
+#include "base/ScopeExit.h"
 #include "base/Version.h"
 #include "base/ui/BlockingCall.h"
 #include "base/ui/ErrorHandling.h"
@@ -576,9 +577,7 @@ HttpPage TMainForm::FetchPage(const std::string& url) {
     return fetch(own);
   }
   busy = true;
-  struct Release {
-    ~Release() { busy = false; }
-  } release;
+  ScopeExit release([] { busy = false; });
   return fetch(HTTP);
 }
 

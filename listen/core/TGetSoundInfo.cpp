@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/Log.h"
+#include "base/ScopeExit.h"
 #include "listen/core/TrackDetails.h"
 #include "listen/core/UrlSize.h"
 #include "net/HttpTransfer.h"
@@ -70,10 +71,7 @@ int32_t TGetSoundInfo::ProbeSize(const std::string& url) {
     return 0;  // no client to ask with: the size is unknown
   }
   if (!link_->Attach(transfer)) return 0;
-  struct Detacher {
-    ProbeLink& link;
-    ~Detacher() { link.Detach(); }
-  } detacher{*link_};
+  ScopeExit detach([this] { link_->Detach(); });
   return GetUrlSize(*transfer, url);
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/ProgramState.h"
+#include "base/ScopeExit.h"
 #include "base/TextCodec.h"
 #include "base/ui/BlockingCall.h"
 #include "listen/core/CurrentTrack.h"
@@ -62,10 +63,7 @@ void Player::Play(int index) {
   }
 
   starting_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{starting_};
+  ScopeExit done([this] { starting_ = false; });
 
   // The replaced stream is freed, not only stopped, so its download ends too.
   // The position timer rests until the new stream is there: window events

@@ -17,6 +17,7 @@
 
 #include "base/Log.h"
 #include "base/ProgramState.h"
+#include "base/ScopeExit.h"
 #include "base/ui/BlockingCall.h"
 #include "base/ui/ErrorHandling.h"
 #include "base/ui/MessageBoxes.h"
@@ -205,10 +206,7 @@ void TAutoUpdateForm::Download() {
   QCoreApplication::processEvents();
 
   transfer_ = std::make_unique<HttpTransfer>(nullptr);
-  struct Release {
-    std::unique_ptr<HttpTransfer>& transfer;
-    ~Release() { transfer.reset(); }
-  } release{transfer_};
+  ScopeExit release([this] { transfer_.reset(); });
 
   // The transfer runs on a helper thread while this thread keeps serving
   // the window; its progress comes back as queued calls, all of them
