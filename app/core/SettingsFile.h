@@ -14,13 +14,16 @@ namespace kalvora {
 inline constexpr const char* kSettingsSection = "Settings";
 inline constexpr int kMaxRange = 9;
 inline constexpr int kMaxVolume = 100;
+inline constexpr int kMinParallel = 1;
+inline constexpr int kMaxParallel = 10;
 
-// Values read from `ini`; `range` and `volume` outside their ranges are
+// Values read from `ini`; `range`, `volume` and `parallel` outside their ranges are
 // brought to the nearest end, since the controls that hold them take
 // nothing else.
 SettingsValues ReadSettings(const IniFile& ini, const std::string& defaultPath);
 // Writes every key into `ini` in this order: path, open, length, quest,
-// next, hide, range, errormessages, invert, volume, update. Keys already
+// next, hide, range, errormessages, invert, volume, update, parallel (the
+// last one came later: files without it still read). Keys already
 // present are updated where they stand; other keys and sections stay.
 void WriteSettings(IniFile& ini, const SettingsValues& values);
 

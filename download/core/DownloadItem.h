@@ -9,6 +9,8 @@ struct TDownloadItem {
   std::string Url;
   std::string Name;
   std::string Path;  // music folder, separator, file-name stem, ".mp3"
+
+  bool operator==(const TDownloadItem&) const = default;
 };
 
 }  // namespace kalvora
