@@ -40,12 +40,13 @@ void setValidators(ServedFile& file, const std::string& name, bool changed) {
 void serve(const httplib::Request& req, httplib::Response& res, ServiceContext& ctx,
            ServedFile file, const Faults& faults) {
   file.dropAtPercent = ctx.options.dropAtPercent;
+  file.bytesPerSecond = ctx.options.throttle;
   if (!faults.has(Fault::ErrorStatus) && !applyRange(req, res, file, faults)) return;
   serveFile(res, std::move(file), faults, ctx.stopping);
 }
 
 void serveMp3(const httplib::Request& req, httplib::Response& res, ServiceContext& ctx,
-              const TrackAudio& audio) {
+              const TrackAudio& audio, std::shared_ptr<void> inFlight = {}) {
   const Faults faults = ctx.faults.snapshot();
   const bool changed = faults.has(Fault::ChangedFile);
   // Another tone: the same frame sizes, other audio bytes.
@@ -60,6 +61,7 @@ void serveMp3(const httplib::Request& req, httplib::Response& res, ServiceContex
     mp3->read(offset, out, length);
   };
   setValidators(file, trackFileName(audio), changed);
+  file.inFlight = std::move(inFlight);
   serve(req, res, ctx, std::move(file), faults);
 }
 
@@ -81,7 +83,14 @@ void holdProbe(httplib::Response& res, ServiceContext& ctx) {
 }
 
 void trackFile(const httplib::Request& req, httplib::Response& res, ServiceContext& ctx) {
-  ctx.log.record(req);
+  std::shared_ptr<void> inFlight;
+  if (req.method == "GET" && !isSizeProbe(req)) {
+    const long transfers = ++ctx.trackBodies;
+    inFlight = std::shared_ptr<void>(nullptr, [&ctx](void*) { --ctx.trackBodies; });
+    ctx.log.record(req, nullptr, transfers);
+  } else {
+    ctx.log.record(req);
+  }
   long server = 0;
   long user = 0;
   if (!parseNumber(req.matches[1].str(), server) || !parseNumber(req.matches[2].str(), user)) {
@@ -92,7 +101,7 @@ void trackFile(const httplib::Request& req, httplib::Response& res, ServiceConte
   if (ctx.faults.snapshot().has(Fault::HungProbe) && audio->id % 10 == 1 && isSizeProbe(req)) {
     return holdProbe(res, ctx);
   }
-  serveMp3(req, res, ctx, *audio);
+  serveMp3(req, res, ctx, *audio, std::move(inFlight));
 }
 
 void longMp3(const httplib::Request& req, httplib::Response& res, ServiceContext& ctx) {
