@@ -38,6 +38,11 @@ std::string FileFailure(const std::string& path) {
 
 }  // namespace
 
+void DownloadHandle::Pause() {
+  slot_->keep.store(true);
+  Stop();
+}
+
 void DownloadHandle::Stop() {
   control_->stop.store(true);
   std::lock_guard lock(slot_->mutex);
@@ -73,7 +78,8 @@ void TDownloadThread::Execute() {
   ReleaseClient();
   // A progress text still on its way must not land on the row after this.
   host_->DropStatus(this);
-  if (!outcome.completed && outcome.resumable && !Terminated()) KeepForRetry();
+  if (!outcome.completed && outcome.resumable && (!Terminated() || slot_->keep.load()))
+    KeepForRetry();
   MusicFile.reset();  // removes the part file unless it became the target or was kept
   if (outcome.completed || Terminated()) {
     HTTPWorkEnd();
@@ -163,6 +169,7 @@ TDownloadThread::Outcome TDownloadThread::Transfer() {
     Known.contentLength = announced;
     StartSize = static_cast<int32_t>(static_cast<uint32_t>(from));
     NowSize = StartSize;
+    Left.Start(Tick(), from);
     HTTTPWorkBegin(announced.value_or(0));
     return true;
   };
@@ -186,7 +193,11 @@ TDownloadThread::Outcome TDownloadThread::Transfer() {
   ReleaseClient();
   const int64_t have = MusicFile->Size();
 
-  if (Terminated()) return {};
+  if (Terminated() && !slot_->keep.load()) return {};
+  // A pause keeps what arrived; a body that came whole all the same is the
+  // track.
+  if (Terminated() && (result.end != TransferEnd::Complete || writeFailed || !badRange.empty()))
+    return {false, {}, {}, !writeFailed && badRange.empty()};
   if (writeFailed) return {false, "не удалось записать файл", writeFailure};
   if (!badRange.empty()) return {false, "неверный ответ сервера", badRange};
   if (result.headReceived && !SuccessStatus(status)) {
@@ -241,7 +252,10 @@ void TDownloadThread::HTTPWork(int64_t workCount) {
   const auto thisAttempt =
       static_cast<int32_t>(static_cast<uint32_t>(NowSize) - static_cast<uint32_t>(StartSize));
   Speed = AverageSpeed(thisAttempt, now - StartTime, Speed);
-  host_->ShowStatus(this, Item.Name, DownloadStatusText(FullSize, NowSize, Speed));
+  Left.Sample(now, static_cast<uint32_t>(NowSize));
+  const std::optional<int64_t> secondsLeft =
+      FullSize == 0 ? std::nullopt : Left.SecondsLeft(static_cast<uint32_t>(FullSize));
+  host_->ShowStatus(this, Item.Name, DownloadStatusText(FullSize, NowSize, Speed, secondsLeft));
   Time = Tick();
 }
 

@@ -6,7 +6,7 @@ import re
 
 from harness.case import DesktopCase, setUpModule  # noqa: F401
 
-RUNNING = re.compile(r"(\d+)% (\d+\.\d\d) MB (\d+) Kb/s")
+RUNNING = re.compile(r"(\d+)% (\d+\.\d\d) MB (\d+) Kb/s(?:, \d+:\d\d)?")
 
 
 class DownloadTest(DesktopCase):

@@ -133,7 +133,8 @@ TEST_F(DownloadWorker, StatusRefreshesWhileDataFlows) {
     ASSERT_TRUE(RunUntilEnded(worker));
     EXPECT_EQ(test::ReadFile(target), Expected(size)) << announced;
 
-    const std::regex shape(announced ? R"((\d+)% 0\.67 MB (\d+) Kb/s)"
+    // With no total announced, no time left can be told.
+    const std::regex shape(announced ? R"((\d+)% 0\.67 MB (\d+) Kb/s(, \d+:\d\d)?)"
                                      : R"(--% (\d+\.\d\d) MB (\d+) Kb/s)");
     ASSERT_GE(window_.statuses.size(), 2u) << announced;
     int lastPercent = -1;
@@ -236,6 +237,53 @@ TEST_F(DownloadWorker, StopEndsTheTransferAndLeavesNoFile) {
   }
 }
 
+TEST_F(DownloadWorker, APauseKeepsWhatArrivedAndTheNextStartGoesOnWithARange) {
+  // 256 KiB/s: a million bytes take about 4 s.
+  const int64_t size = 1000000;
+  service_->setFaults({"slow"});
+  const fs::path target = Target("Paused");
+  const fs::path part = target.string() + ".part";
+  DownloadHandle worker = Start("Paused", BlobUrl(size), target);
+  ASSERT_TRUE(
+      ui_.RunUntil([&] { return fs::exists(part) && fs::file_size(part) > 300000; }, 10000));
+  worker.Pause();
+  ASSERT_TRUE(RunUntilEnded(worker, 5000));
+  const auto kept = static_cast<int64_t>(fs::file_size(part));
+  EXPECT_LT(kept, size);
+  EXPECT_TRUE(fs::exists(target.string() + ".info"));
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_TRUE(window_.asked.empty());
+
+  service_->setFaults({});
+  const size_t before = service_->requests("/blob/").size();
+  window_.rows.push_back({"Paused", "Подготовка..."});
+  DownloadHandle again = StartDownload(host_, {BlobUrl(size), "Paused", target.string()});
+  ASSERT_TRUE(RunUntilEnded(again));
+  EXPECT_EQ(test::ReadFile(target), Expected(size));
+  EXPECT_FALSE(fs::exists(part));
+  const auto requests = service_->requests("/blob/");
+  ASSERT_GT(requests.size(), before);
+  EXPECT_EQ(requests[before].header("range"), "bytes=" + std::to_string(kept) + "-");
+}
+
+TEST_F(DownloadWorker, TheStatusTellsTheTimeLeftAfterTwoSeconds) {
+  // About 3 s at 256 KiB/s.
+  service_->setFaults({"slow"});
+  DownloadHandle worker = Start("Timed", BlobUrl(800000), Target("Timed"));
+  ASSERT_TRUE(RunUntilEnded(worker));
+  ASSERT_FALSE(window_.statuses.empty());
+  const std::regex withTime(R"(\d+% 0\.76 MB \d+ Kb/s, 0:0[0-2])");
+  const auto start = window_.statuses.front().first;
+  bool told = false;
+  for (const auto& [at, text] : window_.statuses) {
+    if (at - start < std::chrono::milliseconds(1500)) {
+      EXPECT_EQ(text.find(','), std::string::npos) << text;  // too early to tell
+    }
+    told = told || std::regex_match(text, withTime);
+  }
+  EXPECT_TRUE(told);
+}
+
 TEST_F(DownloadWorker, OneTargetIsDownloadedByOneWorkerAtATime) {
   const fs::path target = Target("Same");
   // A part file left by a crash holds no lock and is taken over.
@@ -325,7 +373,7 @@ TEST_F(DownloadWorker, WindowSideGoneMidDownload) {
 
 // The percentage and speed of a status text "p% m MB k Kb/s".
 std::pair<int, int> PercentAndSpeed(const std::string& text) {
-  static const std::regex shape(R"((\d+)% \d+\.\d\d MB (\d+) Kb/s)");
+  static const std::regex shape(R"((\d+)% \d+\.\d\d MB (\d+) Kb/s(, \d+:\d\d)?)");
   std::smatch parts;
   if (!std::regex_match(text, parts, shape)) return {-1, -1};
   return {std::stoi(parts[1]), std::stoi(parts[2])};
