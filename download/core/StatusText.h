@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kalvora {
 
@@ -30,5 +31,11 @@ std::string PausedStatusText(int32_t fullSize, int32_t nowSize);
 std::string FinishedStatusText(int64_t bytes);
 // A failed download's row: "Ошибка: " and a short reason.
 std::string FailureStatusText(const std::string& reason);
+
+// How far the row's bar goes, in percent (0..100), read from its status
+// text, so that bar and text never disagree: a running or paused row's
+// percentage, 100 for a finished one; nothing where the text tells none
+// (waiting, failed, no total announced).
+std::optional<int> StatusPercent(std::string_view text);
 
 }  // namespace kalvora

@@ -35,6 +35,26 @@ TEST(StatusText, TimeLeftQueuedPausedAndDone) {
   EXPECT_EQ(FinishedStatusText(3355443), "Готово: 3.20 MB");
 }
 
+TEST(StatusText, TheBarFollowsThePercentageTheTextShows) {
+  const struct {
+    std::string text;
+    std::optional<int> percent;
+  } cases[] = {
+      {DownloadStatusText(1000, 450, 3, 12), 45},
+      {PausedStatusText(1000, 999), 100},  // 99.9 shows as 100 %
+      {PausedStatusText(1000, 0), 0},
+      {FinishedStatusText(5), 100},
+      {QueuedStatusText(), std::nullopt},
+      {"Подготовка...", std::nullopt},
+      {DownloadStatusText(0, 450, 3), std::nullopt},
+      {FailureStatusText("HTTP 404"), std::nullopt},
+      {"12345% x", std::nullopt},
+      {"45", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StatusPercent(c.text), c.percent) << c.text;
+}
+
 TEST(StatusText, AverageSpeedSinceTheStart) {
   const struct {
     int32_t now;
