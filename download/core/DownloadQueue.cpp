@@ -70,7 +70,8 @@ void DownloadQueue::Progress(const std::string& name, int64_t bytes, int64_t tot
   rows_[static_cast<size_t>(i)].total = total;
 }
 
-bool DownloadQueue::Ended(const std::string& name, End end, const std::string& failure) {
+bool DownloadQueue::Ended(const std::string& name, const DownloadOutcome& outcome) {
+  using End = DownloadOutcome::End;
   const int at = IndexOf(name);
   if (at < 0) return false;
   const auto i = static_cast<size_t>(at);
@@ -78,6 +79,9 @@ bool DownloadQueue::Ended(const std::string& name, End end, const std::string& f
   if (row.state != DownloadState::Running) return true;
   --running_;
   const Entry entry = entries_[i];
+  const End end = outcome.end;
+  row.bytes = outcome.bytes;
+  row.total = outcome.total;
   if (end == End::Stopped && entry.stopAsked) {
     EraseAt(i);
     return false;
@@ -88,7 +92,7 @@ bool DownloadQueue::Ended(const std::string& name, End end, const std::string& f
     row.failure.clear();
   } else if (end == End::Failed && !entry.pauseAsked) {
     row.state = DownloadState::Failed;
-    row.failure = failure;
+    row.failure = outcome.failure;
   } else {
     // A worker stopped from outside that nobody asked to stop (the program
     // going away) keeps its part like a paused one.
@@ -154,9 +158,6 @@ int DownloadQueue::RemoveFinished() {
 }
 
 void DownloadQueue::Restore(std::vector<DownloadRow> rows) {
-  rows_.clear();
-  entries_.clear();
-  running_ = 0;
   for (DownloadRow& row : rows) {
     if (row.state == DownloadState::Running) row.state = DownloadState::Paused;
     if (IndexOf(row.item.Name) >= 0) continue;  // the key stays unique

@@ -27,6 +27,17 @@ struct DownloadRow {
   bool operator==(const DownloadRow&) const = default;
 };
 
+// How a download's worker ended, as it tells the list.
+struct DownloadOutcome {
+  enum class End { Completed, Failed, Stopped };
+  End end = End::Stopped;
+  std::string failure;  // the short reason of a failure
+  // Bytes in the file (the part file of one that did not complete) and the
+  // whole file's size when it was announced (0 otherwise).
+  int64_t bytes = 0;
+  int64_t total = 0;
+};
+
 class DownloadQueue {
  public:
   explicit DownloadQueue(int limit) : limit_(limit < 1 ? 1 : limit) {}
@@ -52,12 +63,11 @@ class DownloadQueue {
   // A running download's latest figures.
   void Progress(const std::string& name, int64_t bytes, int64_t total);
 
-  // What ended a running download's worker.
-  enum class End { Completed, Failed, Stopped };
   // A worker has ended: a completed row is Finished, a failed one Failed;
-  // a stopped one is Paused if a pause was asked for, otherwise its row
-  // goes. Returns whether the row is still there.
-  bool Ended(const std::string& name, End end, const std::string& failure = {});
+  // a stopped one goes if a stop was asked for; one that was asked to pause,
+  // or was stopped by nobody's request (the program going away), is Paused.
+  // Returns whether the row is still there.
+  bool Ended(const std::string& name, const DownloadOutcome& outcome);
 
   // Asks a queued or running row to pause. A queued row is Paused at once;
   // a running one once its worker, which the caller stops keeping what it
@@ -80,9 +90,9 @@ class DownloadQueue {
   int Running() const { return running_; }
   bool Empty() const { return rows_.empty(); }
 
-  // A list brought back from an earlier run: every row as it was, but one
-  // that was running, which is paused. Replaces what is here; nothing may
-  // run yet.
+  // A list brought back from an earlier run, behind the rows here: every
+  // row as it was, but one that was running, which is paused; a name the
+  // list holds already is left out.
   void Restore(std::vector<DownloadRow> rows);
 
  private:

@@ -80,16 +80,23 @@ void TDownloadThread::Execute() {
   host_->DropStatus(this);
   if (!outcome.completed && outcome.resumable && (!Terminated() || slot_->keep.load()))
     KeepForRetry();
+  DownloadOutcome ended;
+  ended.bytes = MusicFile ? MusicFile->Size() : 0;
+  ended.total = Known.contentLength.value_or(0);
   MusicFile.reset();  // removes the part file unless it became the target or was kept
-  if (outcome.completed || Terminated()) {
-    HTTPWorkEnd();
+  if (outcome.completed) {
+    ended.end = DownloadOutcome::End::Completed;
+  } else if (Terminated()) {
+    ended.end = DownloadOutcome::End::Stopped;
   } else {
     LogWarning(LogArea::Download,
                "download of \"" + Item.Name + "\" from " + UrlForLog(Item.Url) +
                    " failed: " + outcome.failure +
                    (outcome.cause.empty() ? std::string() : " (" + outcome.cause + ")"));
-    MarkFailed(outcome.failure);
+    ended.end = DownloadOutcome::End::Failed;
+    ended.failure = outcome.failure;
   }
+  HTTPWorkEnd(ended);
   host_->Call([](DownloadSink& view) { view.ShowHide(); });
   if (outcome.completed) OfferToOpen();
 }
@@ -259,11 +266,8 @@ void TDownloadThread::HTTPWork(int64_t workCount) {
   Time = Tick();
 }
 
-void TDownloadThread::HTTPWorkEnd() {
-  host_->Call([this](DownloadSink& view) {
-    const int row = SearchByName(view, Item.Name);
-    if (row >= 0) view.DeleteRow(row);
-  });
+void TDownloadThread::HTTPWorkEnd(const DownloadOutcome& outcome) {
+  host_->Call([this, &outcome](DownloadSink& view) { view.DownloadEnded(Item.Name, outcome); });
 }
 
 int TDownloadThread::SearchByName(const DownloadSink& view, const std::string& name) {
@@ -272,14 +276,6 @@ int TDownloadThread::SearchByName(const DownloadSink& view, const std::string& n
     if (view.RowCaption(row) == name) return row;
   }
   return -1;
-}
-
-void TDownloadThread::MarkFailed(const std::string& reason) {
-  const std::string text = FailureStatusText(reason);
-  host_->Call([this, &text](DownloadSink& view) {
-    const int row = SearchByName(view, Item.Name);
-    if (row >= 0) view.SetRowStatus(row, text);
-  });
 }
 
 void TDownloadThread::OfferToOpen() {

@@ -90,8 +90,8 @@ class TDownloadThread final : public WorkerThread {
   bool Prepare();
   void HTTTPWorkBegin(int64_t workCountMax);
   void HTTPWork(int64_t workCount);
-  // Removes the worker's row.
-  void HTTPWorkEnd();
+  // Tells the list how the transfer ended; its row shows it from then on.
+  void HTTPWorkEnd(const DownloadOutcome& outcome);
   // User-interface thread: the first row of the list captioned `name`, or -1.
   static int SearchByName(const DownloadSink& view, const std::string& name);
 
@@ -110,7 +110,6 @@ class TDownloadThread final : public WorkerThread {
   // Leaves the part file and its note for a later attempt.
   void KeepForRetry();
   void ReleaseClient();
-  void MarkFailed(const std::string& reason);
   void OfferToOpen();
 
   std::shared_ptr<DownloadHost> host_;

@@ -11,39 +11,74 @@
 #include <QPoint>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
+#include <system_error>
 #include <utility>
 
+#include "base/Log.h"
 #include "base/ProgramState.h"
 #include "base/Settings.h"
+#include "base/ui/DesktopNotifier.h"
 #include "base/ui/ErrorHandling.h"
+#include "base/ui/FileManager.h"
 #include "base/ui/MessageBoxes.h"
 #include "base/ui/QtUiDispatcher.h"
+#include "download/core/DownloadListFile.h"
 #include "download/core/FileNameFilter.h"
 #include "download/core/LeftDownloads.h"
+#include "download/core/ResumeNote.h"
 #include "download/core/StatusText.h"
 
 namespace kalvora {
 namespace {
 
 constexpr int kDownloadRowImage = 9;
+// Changes this close together are saved together.
+constexpr int kSaveDelayMs = 300;
+// Downloads ending this close together are told in one notification.
+constexpr int kNoticeDelayMs = 1500;
+// Names a notification of many lists before it only counts the rest.
+constexpr size_t kNamesTold = 3;
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+QString NamesOf(const std::vector<std::string>& names) {
+  QStringList shown;
+  for (size_t i = 0; i < names.size() && i < kNamesTold; ++i) shown << Text(names[i]);
+  QString text = shown.join(QStringLiteral(", "));
+  if (names.size() > kNamesTold)
+    text += QStringLiteral(" и ещё ") + QString::number(names.size() - kNamesTold);
+  return text;
+}
 
 }  // namespace
 
 DownloadManager::DownloadManager(DownloadControls controls, DownloadServices services)
     : controls_(controls),
       services_(std::move(services)),
-      host_(std::make_shared<DownloadHost>(QtUiDispatcher::Instance(), this, services_.cookies)) {
+      host_(std::make_shared<DownloadHost>(QtUiDispatcher::Instance(), this, services_.cookies)),
+      queue_(services_.settings->Values().parallel) {
   controls_.DownloadView->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(controls_.DownloadView, &QWidget::customContextMenuRequested, &signals_,
                    [this](const QPoint& at) { Guarded([&] { DownloadViewContextMenu(at); }); });
+  saveTimer_.setSingleShot(true);
+  saveTimer_.setInterval(kSaveDelayMs);
+  QObject::connect(&saveTimer_, &QTimer::timeout, &signals_,
+                   [this] { Guarded([this] { SaveNow(); }); });
+  noticeTimer_.setSingleShot(true);
+  noticeTimer_.setInterval(kNoticeDelayMs);
+  QObject::connect(&noticeTimer_, &QTimer::timeout, &signals_,
+                   [this] { Guarded([this] { FlushNotices(); }); });
   // Once the event loop runs, the settings are loaded: what failed
-  // downloads left long ago goes then.
+  // downloads left long ago goes then, and the list of the last run comes
+  // back.
   QMetaObject::invokeMethod(
       &signals_,
       [this] {
         Guarded([this] {
           const QString folder = MusicFolder();
           if (!folder.isEmpty()) RemoveStaleLeftDownloads(folder.toStdString());
+          Restore();
         });
       },
       Qt::QueuedConnection);
@@ -56,69 +91,258 @@ QString DownloadManager::MusicFolder() const {
 DownloadManager::~DownloadManager() {
   // Only tests take the window down while downloads may run; the program
   // leaves them to the end of the process. Either way no worker may reach
-  // this object any more.
+  // this object any more. What the running ones have stays for the next
+  // run, where their rows come back paused.
   host_->Detach();
   for (DownloadHandle& worker : DownloadThreads) {
-    if (worker.Running()) worker.Stop();
+    if (worker.Running()) worker.Pause();
+  }
+  if (saveTimer_.isActive()) {
+    try {
+      SaveNow();
+    } catch (const std::exception& error) {
+      LogWarning(LogArea::Download, std::string("download list not saved: ") + error.what());
+    }
   }
 }
 
-void DownloadManager::DownloadAdd(int id) {
-  if (id < 0 || id >= kMusicTableSlots) return;
-  // Copied now: a search may refill the table while the question is open.
-  const TMusic& track = services_.state->MusicTable[static_cast<size_t>(id)];
-  const std::string url = track.Url;
-  const QString name = QString::fromStdString(track.Name);
-  // The worker finds its row by this name, and the row holds it as text: a
-  // byte that is not UTF-8 (a page may say it is UTF-8 and not be) comes
-  // back from the row as a replacement character, so the worker keeps the
-  // name as the row has it.
-  const std::string trackName = name.toStdString();
-  if (isDownloading(name)) return;
-  if (services_.settings->Values().quest) {
-    const MsgAnswer answer =
-        ShowMessageBox({QStringLiteral("Вы хотите загрузить ") + name + QStringLiteral("?"),
-                        QStringLiteral("Вопрос"), MsgIcon::Question, MsgButtons::YesNo});
-    if (answer != MsgAnswer::Yes) return;
-    // Window events ran while the question was open.
-    if (isDownloading(name)) return;
-  }
-  // A failed download of this track leaves its row; the new request takes
-  // its place, so that the new worker finds its own row by the name.
-  RemoveEndedRows(name);
-
-  TDownloadItem item;
-  item.Url = url;
-  item.Name = trackName;
+std::string DownloadManager::TargetPath(const std::string& name) const {
   // The folder text is used as it stands: one that ends in a separator
   // gives a doubled one, which the platform accepts.
-  item.Path =
-      (MusicFolder() + QDir::separator()).toStdString() + filterFileName(trackName) + ".mp3";
+  return (MusicFolder() + QDir::separator()).toStdString() + filterFileName(name) + ".mp3";
+}
 
-  Requests[trackName] = item;
+std::filesystem::path DownloadManager::ListFile() const {
+  const std::filesystem::path& folder = services_.state->DataFolder;
+  return folder.empty() ? std::filesystem::path() : DownloadListPath(folder);
+}
 
+void DownloadManager::DownloadAdd(int id) { DownloadAddMany({id}); }
+
+void DownloadManager::DownloadAddMany(const std::vector<int>& ids) {
+  struct Asked {
+    std::string url;
+    std::string name;
+  };
+  // Copied now: a search may refill the table while the question is open.
+  std::vector<Asked> asked;
+  for (const int id : ids) {
+    if (id < 0 || id >= kMusicTableSlots) continue;
+    const TMusic& track = services_.state->MusicTable[static_cast<size_t>(id)];
+    // The worker finds its row by this name, and the row holds it as text:
+    // a byte that is not UTF-8 (a page may say it is UTF-8 and not be)
+    // comes back from the row as a replacement character, so the name is
+    // kept as the row has it.
+    const std::string name = QString::fromStdString(track.Name).toStdString();
+    const bool twice =
+        std::any_of(asked.begin(), asked.end(), [&name](const Asked& a) { return a.name == name; });
+    if (twice || isDownloading(Text(name)) || !queue_.WouldAdd(name)) continue;
+    asked.push_back({track.Url, name});
+  }
+  if (asked.empty()) return;
+  if (services_.settings->Values().quest) {
+    const QString text = asked.size() == 1
+                             ? QStringLiteral("Вы хотите загрузить ") + Text(asked.front().name) +
+                                   QStringLiteral("?")
+                             : QStringLiteral("Вы хотите загрузить выбранные песни (") +
+                                   QString::number(asked.size()) + QStringLiteral(")?");
+    const MsgAnswer answer =
+        ShowMessageBox({text, QStringLiteral("Вопрос"), MsgIcon::Question, MsgButtons::YesNo});
+    if (answer != MsgAnswer::Yes) return;
+  }
+  for (const Asked& track : asked) {
+    // Window events ran while the question was open.
+    if (isDownloading(Text(track.name)) || !queue_.WouldAdd(track.name)) continue;
+    const DownloadQueue::Added added = queue_.Add({track.url, track.name, TargetPath(track.name)});
+    if (added == DownloadQueue::Added::New) AddRow(track.name);
+    ShowState(*queue_.Find(track.name));
+  }
+  StartDue();
+  Changed();
+}
+
+QTreeWidgetItem* DownloadManager::AddRow(const std::string& name) {
   auto* row = new QTreeWidgetItem();
-  row->setText(0, name);
-  row->setText(1, QStringLiteral("Подготовка..."));
+  row->setText(0, Text(name));
   row->setTextAlignment(1, Qt::AlignCenter);
   services_.setRowImage(row, kDownloadRowImage);
   controls_.DownloadView->addTopLevelItem(row);
+  return row;
+}
 
-  DownloadThreads.push_back(StartDownload(host_, std::move(item)));
+QTreeWidgetItem* DownloadManager::RowOf(const std::string& name) const {
+  const int at = TDownloadThread::SearchByName(*this, name);
+  return at < 0 ? nullptr : controls_.DownloadView->topLevelItem(at);
+}
+
+void DownloadManager::ShowState(const DownloadRow& row) {
+  QTreeWidgetItem* item = RowOf(row.item.Name);
+  if (!item) return;
+  const auto full = static_cast<int32_t>(static_cast<uint32_t>(row.total));
+  const auto now = static_cast<int32_t>(static_cast<uint32_t>(row.bytes));
+  switch (row.state) {
+    case DownloadState::Queued:
+      item->setText(1, Text(QueuedStatusText()));
+      break;
+    case DownloadState::Running:
+      item->setText(1, QStringLiteral("Подготовка..."));
+      break;
+    case DownloadState::Paused:
+      item->setText(1, Text(PausedStatusText(full, now)));
+      break;
+    case DownloadState::Failed:
+      item->setText(1, Text(FailureStatusText(row.failure)));
+      break;
+    case DownloadState::Finished:
+      item->setText(1, Text(FinishedStatusText(row.bytes)));
+      break;
+  }
+}
+
+void DownloadManager::StartDue() {
+  queue_.SetLimit(services_.settings->Values().parallel);
+  for (const TDownloadItem& item : queue_.TakeDue()) {
+    ShowState(*queue_.Find(item.Name));
+    try {
+      DownloadThreads.push_back(StartDownload(host_, item));
+    } catch (...) {
+      // No thread to run it: the row says so instead of waiting forever.
+      queue_.Ended(item.Name, {DownloadOutcome::End::Failed, "нет потока", 0, 0});
+      ShowState(*queue_.Find(item.Name));
+      throw;
+    }
+  }
+}
+
+void DownloadManager::DownloadEnded(const std::string& name, const DownloadOutcome& outcome) {
+  const bool stays = queue_.Ended(name, outcome);
+  if (stays) {
+    if (const DownloadRow* row = queue_.Find(name)) ShowState(*row);
+  } else {
+    delete RowOf(name);
+  }
+  TellEnded(name, outcome);
+  StartDue();
+  Changed();
+}
+
+void DownloadManager::TellEnded(const std::string& name, const DownloadOutcome& outcome) {
+  if (!services_.notifier || (services_.windowActive && services_.windowActive())) return;
+  if (outcome.end == DownloadOutcome::End::Completed) {
+    finishedUntold_.push_back(name);
+    if (const DownloadRow* row = queue_.Find(name)) lastFinishedPath_ = row->item.Path;
+  } else if (outcome.end == DownloadOutcome::End::Failed) {
+    failedUntold_.push_back(name);
+  } else {
+    return;
+  }
+  if (!noticeTimer_.isActive()) noticeTimer_.start();
+}
+
+void DownloadManager::FlushNotices() {
+  if (!services_.notifier) return;
+  if (!finishedUntold_.empty()) {
+    const std::string path = lastFinishedPath_;
+    const QString summary =
+        finishedUntold_.size() == 1
+            ? QStringLiteral("Загрузка завершена")
+            : QStringLiteral("Загрузки завершены: ") + QString::number(finishedUntold_.size());
+    services_.notifier->Notify(summary, NamesOf(finishedUntold_),
+                               QStringLiteral("Показать в папке"),
+                               [path] { ShowInFileManager(Text(path)); });
+  }
+  if (!failedUntold_.empty()) {
+    const QString summary = failedUntold_.size() == 1 ? QStringLiteral("Загрузка не удалась")
+                                                      : QStringLiteral("Загрузки не удались: ") +
+                                                            QString::number(failedUntold_.size());
+    services_.notifier->Notify(summary, NamesOf(failedUntold_));
+  }
+  finishedUntold_.clear();
+  failedUntold_.clear();
+}
+
+void DownloadManager::Changed() {
+  SaveSoon();
+  if (services_.listChanged) services_.listChanged();
+}
+
+void DownloadManager::SaveSoon() {
+  if (!ListFile().empty() && !saveTimer_.isActive()) saveTimer_.start();
+}
+
+void DownloadManager::SaveNow() {
+  saveTimer_.stop();
+  if (ListFile().empty()) return;
+  std::vector<DownloadRow> rows = queue_.Rows();
+  // A running row comes back paused: it goes on from what its part holds.
+  for (DownloadRow& row : rows) {
+    if (row.state != DownloadState::Running) continue;
+    if (const std::optional<ResumeNote> note = LoadResumeNote(row.item.Path)) {
+      row.bytes = note->bytes;
+      row.total = note->contentLength.value_or(row.total);
+    }
+  }
+  try {
+    SaveDownloadList(ListFile(), rows);
+  } catch (const std::runtime_error& error) {
+    // The list on disk stays as it was; the next change tries again.
+    LogWarning(LogArea::Download, std::string("download list not saved: ") + error.what());
+  }
+}
+
+void DownloadManager::Restore() {
+  if (ListFile().empty()) return;
+  LoadedDownloadList loaded = LoadDownloadList(ListFile());
+  if (!loaded.refused.empty()) {
+    QString text = QStringLiteral("Список загрузок не прочитан: ") + Text(loaded.refused) +
+                   QStringLiteral(".");
+    if (loaded.keptAt)
+      text += QStringLiteral(" Файл сохранён как ") +
+              QString::fromStdString(loaded.keptAt->string()) + QStringLiteral(".");
+    LogWarning(LogArea::Download, text.toStdString());
+    ShowMessageBox({text, QStringLiteral("Внимание"), MsgIcon::Warning, MsgButtons::Ok});
+    return;
+  }
+  std::vector<DownloadRow> rows = std::move(loaded.rows);
+  if (rows.empty()) return;
+  // What a paused or failed row's part holds now is what its note says.
+  for (DownloadRow& row : rows) {
+    if (row.state != DownloadState::Paused && row.state != DownloadState::Failed) continue;
+    if (const std::optional<ResumeNote> note = LoadResumeNote(row.item.Path)) {
+      row.bytes = note->bytes;
+      row.total = note->contentLength.value_or(0);
+    }
+  }
+  // Requests made before the list came back stay where they are.
+  const size_t before = queue_.Rows().size();
+  queue_.Restore(std::move(rows));
+  for (size_t i = before; i < queue_.Rows().size(); ++i) {
+    AddRow(queue_.Rows()[i].item.Name);
+    ShowState(queue_.Rows()[i]);
+  }
+  StartDue();
+  ShowHide();
+  Changed();
+}
+
+const DownloadRow* DownloadManager::RowState(int id) const {
+  const QTreeWidgetItem* row = controls_.DownloadView->topLevelItem(id);
+  return row ? queue_.Find(row->text(0).toStdString()) : nullptr;
 }
 
 void DownloadManager::DownloadRemove(int id) {
-  QTreeWidgetItem* row = controls_.DownloadView->topLevelItem(id);
+  const DownloadRow* row = RowState(id);
   if (!row) return;
-  const QString name = row->text(0);
-  if (SearchThreadByName(name) >= 0) {
-    StopThreadByName(name);
-  } else {
-    delete row;
-    // No worker is left to refresh the layout for this row: the list that
-    // grew for it hides again once it is empty.
-    ShowHide();
+  const std::string name = row->item.Name;
+  if (queue_.Stop(name)) {
+    StopThreadByName(Text(name));
+    return;
   }
+  delete RowOf(name);
+  // No worker is left to refresh the layout for this row: the list that
+  // grew for it hides again once it is empty.
+  ShowHide();
+  Changed();
 }
 
 bool DownloadManager::isDownloading(const QString& name) const {
@@ -137,14 +361,8 @@ int DownloadManager::SearchThreadByName(const QString& name) const {
 void DownloadManager::StopThreadByName(const QString& name) {
   const int i = SearchThreadByName(name);
   if (i < 0) return;
+  queue_.Stop(name.toStdString());
   DownloadThreads[static_cast<size_t>(i)].Stop();
-}
-
-void DownloadManager::RemoveEndedRows(const QString& name) {
-  for (int i = controls_.DownloadView->topLevelItemCount() - 1; i >= 0; --i) {
-    if (controls_.DownloadView->topLevelItem(i)->text(0) == name)
-      delete controls_.DownloadView->topLevelItem(i);
-  }
 }
 
 void DownloadManager::DownloadViewDblClick() {
@@ -153,60 +371,132 @@ void DownloadManager::DownloadViewDblClick() {
   DownloadRemove(controls_.DownloadView->indexOfTopLevelItem(selected.first()));
 }
 
-bool DownloadManager::IsFailedRow(int id) const {
-  const QTreeWidgetItem* row = controls_.DownloadView->topLevelItem(id);
-  return row && !isDownloading(row->text(0)) &&
-         row->text(1).startsWith(QString::fromStdString(FailureStatusText({})));
+void DownloadManager::DownloadPause(int id) {
+  const DownloadRow* row = RowState(id);
+  if (!row) return;
+  const std::string name = row->item.Name;
+  if (queue_.Pause(name)) {
+    const int i = SearchThreadByName(Text(name));
+    if (i >= 0) DownloadThreads[static_cast<size_t>(i)].Pause();
+    return;  // the row shows the pause once the worker has ended
+  }
+  ShowState(*queue_.Find(name));
+  Changed();
+}
+
+void DownloadManager::DownloadContinue(int id) {
+  const DownloadRow* row = RowState(id);
+  if (!row || !queue_.Continue(row->item.Name)) return;
+  ShowState(*row);
+  StartDue();
+  Changed();
+}
+
+void DownloadManager::DownloadRetry(int id) {
+  const DownloadRow* row = RowState(id);
+  if (row && row->state == DownloadState::Failed) DownloadContinue(id);
+}
+
+void DownloadManager::DownloadDelete(int id) {
+  const DownloadRow* row = RowState(id);
+  if (!row || row->state != DownloadState::Failed) return;
+  const std::string path = row->item.Path;
+  const std::string name = row->item.Name;
+  queue_.Remove(name);
+  delete RowOf(name);
+  RemoveLeftDownload(path);
+  ShowHide();
+  Changed();
+}
+
+void DownloadManager::DownloadForget(int id) {
+  const DownloadRow* row = RowState(id);
+  if (!row) return;
+  const std::string name = row->item.Name;
+  if (!queue_.Remove(name)) return;
+  delete RowOf(name);
+  ShowHide();
+  Changed();
+}
+
+void DownloadManager::RemoveFinished() {
+  if (queue_.RemoveFinished() == 0) return;
+  for (int i = controls_.DownloadView->topLevelItemCount() - 1; i >= 0; --i) {
+    if (!queue_.Find(controls_.DownloadView->topLevelItem(i)->text(0).toStdString()))
+      delete controls_.DownloadView->topLevelItem(i);
+  }
+  ShowHide();
+  Changed();
+}
+
+void DownloadManager::DownloadOpen(int id) {
+  const DownloadRow* row = RowState(id);
+  if (row && row->state == DownloadState::Finished) OpenFile(row->item.Path);
+}
+
+void DownloadManager::DownloadShowInFolder(int id) {
+  const DownloadRow* row = RowState(id);
+  if (row && row->state == DownloadState::Finished) ShowInFileManager(Text(row->item.Path));
+}
+
+DownloadManager::Mark DownloadManager::TrackMark(const std::string& name) const {
+  if (queue_.Find(name)) return Mark::InList;
+  std::error_code error;
+  if (std::filesystem::is_regular_file(TargetPath(name), error)) return Mark::InFolder;
+  return Mark::None;
 }
 
 void DownloadManager::DownloadViewContextMenu(const QPoint& at) {
-  QTreeWidgetItem* row = controls_.DownloadView->itemAt(at);
-  if (!row) return;
-  controls_.DownloadView->setCurrentItem(row);
-  const int id = controls_.DownloadView->indexOfTopLevelItem(row);
-  const QString name = row->text(0);
+  QTreeWidgetItem* item = controls_.DownloadView->itemAt(at);
+  const DownloadRow* row = item ? queue_.Find(item->text(0).toStdString()) : nullptr;
+  const bool anyFinished =
+      std::any_of(queue_.Rows().begin(), queue_.Rows().end(),
+                  [](const DownloadRow& r) { return r.state == DownloadState::Finished; });
+  if (!row && !anyFinished) return;
+  if (item) controls_.DownloadView->setCurrentItem(item);
   delete menu_;
   menu_ = new QMenu(controls_.DownloadView);
   menu_->setObjectName(QStringLiteral("DownloadMenu"));
   menu_->setAttribute(Qt::WA_DeleteOnClose);
   // The actions find their row by its name again: the list may change
   // while the menu is open.
-  const auto rowOf = [this, name] {
-    const QList<QTreeWidgetItem*> found =
-        controls_.DownloadView->findItems(name, Qt::MatchExactly, 0);
-    return found.isEmpty() ? -1 : controls_.DownloadView->indexOfTopLevelItem(found.first());
+  const std::string name = row ? row->item.Name : std::string();
+  const auto add = [this, name](const QString& caption, void (DownloadManager::*act)(int)) {
+    QObject::connect(menu_->addAction(caption), &QAction::triggered, &signals_, [this, name, act] {
+      Guarded([&] {
+        const int id = TDownloadThread::SearchByName(*this, name);
+        if (id >= 0) (this->*act)(id);
+      });
+    });
   };
-  if (isDownloading(name)) {
-    QObject::connect(menu_->addAction(QStringLiteral("Остановить")), &QAction::triggered, &signals_,
-                     [this, name] { Guarded([&] { StopThreadByName(name); }); });
-  } else if (IsFailedRow(id)) {
-    QObject::connect(menu_->addAction(QStringLiteral("Повторить")), &QAction::triggered, &signals_,
-                     [this, rowOf] { Guarded([&] { DownloadRetry(rowOf()); }); });
-    QObject::connect(menu_->addAction(QStringLiteral("Удалить")), &QAction::triggered, &signals_,
-                     [this, rowOf] { Guarded([&] { DownloadDelete(rowOf()); }); });
-  } else {
-    delete menu_;
-    return;
+  if (row) {
+    switch (row->state) {
+      case DownloadState::Running:
+      case DownloadState::Queued:
+        add(QStringLiteral("Пауза"), &DownloadManager::DownloadPause);
+        add(QStringLiteral("Остановить"), &DownloadManager::DownloadRemove);
+        break;
+      case DownloadState::Paused:
+        add(QStringLiteral("Продолжить"), &DownloadManager::DownloadContinue);
+        add(QStringLiteral("Убрать из списка"), &DownloadManager::DownloadForget);
+        break;
+      case DownloadState::Failed:
+        add(QStringLiteral("Повторить"), &DownloadManager::DownloadRetry);
+        add(QStringLiteral("Удалить"), &DownloadManager::DownloadDelete);
+        break;
+      case DownloadState::Finished:
+        add(QStringLiteral("Открыть"), &DownloadManager::DownloadOpen);
+        add(QStringLiteral("Показать в папке"), &DownloadManager::DownloadShowInFolder);
+        add(QStringLiteral("Убрать из списка"), &DownloadManager::DownloadForget);
+        break;
+    }
+  }
+  if (anyFinished) {
+    if (row) menu_->addSeparator();
+    QObject::connect(menu_->addAction(QStringLiteral("Убрать завершённые")), &QAction::triggered,
+                     &signals_, [this] { Guarded([this] { RemoveFinished(); }); });
   }
   menu_->popup(controls_.DownloadView->viewport()->mapToGlobal(at));
-}
-
-void DownloadManager::DownloadRetry(int id) {
-  if (!IsFailedRow(id)) return;
-  QTreeWidgetItem* row = controls_.DownloadView->topLevelItem(id);
-  const auto request = Requests.find(row->text(0).toStdString());
-  if (request == Requests.end()) return;
-  row->setText(1, QStringLiteral("Подготовка..."));
-  DownloadThreads.push_back(StartDownload(host_, request->second));
-}
-
-void DownloadManager::DownloadDelete(int id) {
-  if (!IsFailedRow(id)) return;
-  QTreeWidgetItem* row = controls_.DownloadView->topLevelItem(id);
-  const auto request = Requests.find(row->text(0).toStdString());
-  delete row;
-  if (request != Requests.end()) RemoveLeftDownload(request->second.Path);
-  ShowHide();
 }
 
 void DownloadManager::CloseBtnClick() {
@@ -233,8 +523,6 @@ std::string DownloadManager::RowCaption(int row) const {
 void DownloadManager::SetRowStatus(int row, const std::string& text) {
   controls_.DownloadView->topLevelItem(row)->setText(1, QString::fromStdString(text));
 }
-
-void DownloadManager::DeleteRow(int row) { delete controls_.DownloadView->takeTopLevelItem(row); }
 
 void DownloadManager::ShowHide() { services_.showHide(); }
 

@@ -46,10 +46,11 @@ class ShellOpens : public QObject {
 
 class DownloadWindow : public ::testing::Test {
  protected:
-  void Launch(std::map<std::string, std::string> settings) {
+  void Launch(std::map<std::string, std::string> settings,
+              std::map<std::string, std::string> dataFiles = {}) {
     app_ = std::make_unique<AppHarness>(
         test::HarnessOptions{service_.hostPort(), "demo@kalvora.local", "", "", std::move(settings),
-                             std::nullopt, std::nullopt});
+                             std::nullopt, std::nullopt, std::move(dataFiles)});
     app_->Start();
     ASSERT_FALSE(app_->mainClosed());
   }
@@ -190,7 +191,7 @@ TEST_F(DownloadWindow, QuestionAnsweredNoChangesNothing) {
   EXPECT_EQ(app_->messages.size(), 1u);
 }
 
-TEST_F(DownloadWindow, CompletedDownloadIsTheServedFileAndItsRowGoes) {
+TEST_F(DownloadWindow, CompletedDownloadIsTheServedFileAndItsRowStaysDone) {
   Launch({{"quest", "1"}, {"open", "0"}});
   const int64_t size = 3 * 1000 * 1000 + 7;
   Track(0, BlobUrl(size));
@@ -202,10 +203,15 @@ TEST_F(DownloadWindow, CompletedDownloadIsTheServedFileAndItsRowGoes) {
   EXPECT_EQ(row->data(0, Qt::UserRole + 1).toInt(), 9);
 
   ASSERT_TRUE(Wait([&] { return !Running(0); }));
-  EXPECT_EQ(Row(0), nullptr);
+  ASSERT_NE(Row(0), nullptr);
+  EXPECT_EQ(Row(0)->text(1), QStringLiteral("Готово: 2.86 MB"));
   EXPECT_EQ(test::ReadFile(Target(0)), Served(size));
   EXPECT_FALSE(fs::exists(Target(0).string() + ".part"));
   EXPECT_EQ(Questions(), std::vector<QString>{Asked("Вы хотите загрузить ", 0)});
+  // A track the list holds is not asked for again.
+  downloads().DownloadAdd(0);
+  EXPECT_EQ(Questions().size(), 1u);
+  EXPECT_EQ(view().topLevelItemCount(), 1);
 }
 
 TEST_F(DownloadWindow, SettingsWindowChangesApplyAtOnceEvenWhenCancelled) {
@@ -284,11 +290,12 @@ TEST_F(DownloadWindow, FailedDownloadKeepsTheEarlierFileAndSaysSo) {
   }
   EXPECT_TRUE(Questions().empty());
 
-  // Asked for again, the track gets a fresh row in place of the failed one.
+  // Asked for again, the track goes on in the failed one's row.
   service_.setFaults({});
   downloads().DownloadAdd(0);
+  EXPECT_EQ(view().topLevelItemCount(), 2);
   ASSERT_TRUE(Wait([&] { return !Running(0); }));
-  EXPECT_EQ(Row(0), nullptr);
+  EXPECT_EQ(Row(0)->text(1), QStringLiteral("Готово: 3.81 MB"));
   EXPECT_EQ(test::ReadFile(Target(0)), Served(4 * 1000 * 1000));
 }
 
@@ -352,7 +359,7 @@ TEST_F(DownloadWindow, RemovingTheLastFailedRowHidesTheListAgain) {
 }
 
 TEST_F(DownloadWindow, EightRowsNarrowTheFirstColumn) {
-  Launch({{"quest", "0"}, {"open", "0"}});
+  Launch({{"quest", "0"}, {"open", "0"}, {"parallel", "8"}});
   service_.setFaults({"slow"});
   for (int i = 0; i < 8; ++i) {
     Track(i, BlobUrl(20 * 1000 * 1000));
@@ -417,18 +424,22 @@ TEST_F(DownloadWindow, TrackWhoseOpenQuestionIsOnScreenIsStillBeingDownloaded) {
   QMessageBox* box = openBox();
   EXPECT_EQ(box->text(), Asked("Вы хотите открыть файл ", 0));
   EXPECT_FALSE(box->isModal());
-  EXPECT_EQ(Row(0), nullptr);
+  EXPECT_TRUE(Row(0)->text(1).startsWith(QStringLiteral("Готово")));
   EXPECT_EQ(test::ReadFile(Target(0)), Served(300000));
 
   // Still running while the question waits: a new request is refused unasked.
   EXPECT_TRUE(Running(0));
   downloads().DownloadAdd(0);
-  EXPECT_EQ(view().topLevelItemCount(), 0);
+  EXPECT_EQ(view().topLevelItemCount(), 1);
   EXPECT_EQ(Questions(), (std::vector<QString>{Asked("Вы хотите загрузить ", 0),
                                                Asked("Вы хотите открыть файл ", 0)}));
 
   box->button(QMessageBox::No)->click();
   ASSERT_TRUE(Wait([&] { return !Running(0); }));
+  // Taken out of the list, the track can be asked for again.
+  OpenMenu(Row(0));
+  Choose(QStringLiteral("Убрать из списка"));
+  EXPECT_EQ(Row(0), nullptr);
   downloads().DownloadAdd(0);
   EXPECT_EQ(Questions().back(), Asked("Вы хотите загрузить ", 0));
   EXPECT_NE(Row(0), nullptr);
@@ -467,7 +478,8 @@ TEST_F(DownloadWindow, HostileNamesStayInsideTheirOwnFile) {
     ASSERT_TRUE(Wait([&] { return !downloads().isDownloading(QString::fromStdString(c.name)); }));
     EXPECT_EQ(test::ReadFile(cover), "the album's picture") << i;
     if (c.stem) {
-      EXPECT_EQ(RowNamed(c.name), nullptr) << i;
+      ASSERT_NE(RowNamed(c.name), nullptr) << i;
+      EXPECT_TRUE(RowNamed(c.name)->text(1).startsWith(QStringLiteral("Готово: "))) << i;
       const std::string stem = *c.stem ? std::string(c.stem) : longName.substr(0, 246);
       EXPECT_EQ(test::ReadFile(app_->musicFolder() / (stem + ".mp3")), Served(300000)) << i;
     } else {
@@ -522,15 +534,15 @@ TEST_F(DownloadWindow, RowMenuRetriesAFailedDownloadFromWhereItBrokeOff) {
     ASSERT_EQ(Row(i)->text(1), QStringLiteral("Ошибка: связь прервана"));
     EXPECT_EQ(fs::file_size(Target(i).string() + ".part"), 2400000u);
 
-    EXPECT_EQ(OpenMenu(Row(i)),
+    EXPECT_EQ(OpenMenu(Row(i)).mid(0, 2),
               (QStringList{QStringLiteral("Повторить"), QStringLiteral("Удалить")}));
     service_.setFaults(c.retryFaults);
     const std::string served = test::httpGet(BlobUrl(size)).body;
     Choose(QStringLiteral("Повторить"));
-    // The same row, no second one (a quick retry may already have ended and
-    // taken its row away; a second row would leave the failed one standing).
-    EXPECT_LE(view().topLevelItemCount(), 1);
-    ASSERT_TRUE(Wait([&] { return !Running(i) && Row(i) == nullptr; }));
+    // The same row, no second one; the earlier cases' rows stay done.
+    EXPECT_EQ(view().topLevelItemCount(), i + 1);
+    ASSERT_TRUE(
+        Wait([&] { return !Running(i) && Row(i)->text(1).startsWith(QStringLiteral("Готово")); }));
     EXPECT_EQ(test::ReadFile(Target(i)), served);
     EXPECT_FALSE(fs::exists(Target(i).string() + ".part"));
     EXPECT_FALSE(fs::exists(Target(i).string() + ".info"));
@@ -550,7 +562,7 @@ TEST_F(DownloadWindow, RowMenuStopsARunningDownloadAndDeletesAFailedOne) {
   Track(0, BlobUrl(20 * 1000 * 1000));
   downloads().DownloadAdd(0);
   ASSERT_TRUE(Wait([&] { return Row(0) && Row(0)->text(1).contains(QStringLiteral("Kb/s")); }));
-  EXPECT_EQ(OpenMenu(Row(0)), QStringList{QStringLiteral("Остановить")});
+  EXPECT_EQ(OpenMenu(Row(0)), (QStringList{QStringLiteral("Пауза"), QStringLiteral("Остановить")}));
   Choose(QStringLiteral("Остановить"));
   ASSERT_TRUE(Wait([&] { return !Running(0); }, 5s));
   EXPECT_EQ(Row(0), nullptr);
@@ -587,11 +599,16 @@ TEST_F(DownloadWindow, RestartBetweenFailureAndNewDownloadResumes) {
   test::WriteFile(music / "old.mp3.info", "kalvora-part 1\nurl http://h/f\nbytes 3\n");
   for (const char* old : {"old.mp3.part", "old.mp3.info"})
     fs::last_write_time(music / old, fs::file_time_type::clock::now() - 8 * 24h);
+  // The data folder is the harness's own; the list moves along by hand.
+  test::PumpFor(500ms);
+  const std::string list = test::ReadFile(app_->dataFolder() / "downloads");
 
   app_.reset();
   service_.setFaults({});
-  Launch(settings);
-  EXPECT_EQ(view().topLevelItemCount(), 0);  // the list starts empty
+  Launch(settings, {{"downloads", list}});
+  // The failed row comes back as it was.
+  ASSERT_TRUE(Wait([&] { return Row(0) != nullptr; }));
+  EXPECT_EQ(Row(0)->text(1), QStringLiteral("Ошибка: связь прервана"));
   ASSERT_TRUE(Wait([&] { return !fs::exists(music / "old.mp3.part"); }));
   EXPECT_FALSE(fs::exists(music / "old.mp3.info"));
   EXPECT_TRUE(fs::exists(target.string() + ".part"));

@@ -72,6 +72,7 @@ AppHarness::AppHarness(HarnessOptions options) {
   }
   WriteFile(settingsFile(), SettingsFileText(options.settings));
   if (options.historyBytes) WriteFile(historyFile(), *options.historyBytes);
+  for (const auto& [name, bytes] : options.dataFiles) WriteFile(dataFolder() / name, bytes);
 
   answer = [](const MessageRequest& request) {
     return request.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;

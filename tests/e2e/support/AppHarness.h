@@ -41,6 +41,8 @@ struct HarnessOptions {
   // The connection file's record that the account has no password; unset
   // writes no such key, as older files have none.
   std::optional<bool> noPassword;
+  // Further files of the data folder, by name, as an earlier run left them.
+  std::map<std::string, std::string> dataFiles = {};
 };
 
 class AppHarness {

@@ -8,6 +8,14 @@
 namespace kalvora {
 namespace {
 
+DownloadOutcome Completed(int64_t bytes = 1000) {
+  return {DownloadOutcome::End::Completed, {}, bytes, bytes};
+}
+DownloadOutcome Failed(const std::string& why = "связь прервана") {
+  return {DownloadOutcome::End::Failed, why, 400, 1000};
+}
+DownloadOutcome Stopped() { return {DownloadOutcome::End::Stopped, {}, 400, 1000}; }
+
 TDownloadItem Track(const std::string& name) {
   return {"http://h/" + name + ".mp3", name, "/m/" + name + ".mp3"};
 }
@@ -32,10 +40,10 @@ TEST(DownloadQueue, RunsNoMoreThanTheLimitAndStartsTheRestInTheOrderAsked) {
   EXPECT_EQ(queue.Running(), 3);
   EXPECT_EQ(StateOf(queue, "d"), DownloadState::Queued);
 
-  queue.Ended("b", DownloadQueue::End::Completed);
+  queue.Ended("b", Completed());
   EXPECT_EQ(Names(queue.TakeDue()), (std::vector<std::string>{"d"}));
-  queue.Ended("a", DownloadQueue::End::Failed, "связь прервана");
-  queue.Ended("c", DownloadQueue::End::Completed);
+  queue.Ended("a", Failed("связь прервана"));
+  queue.Ended("c", Completed());
   EXPECT_EQ(Names(queue.TakeDue()), (std::vector<std::string>{"e", "f"}));
   EXPECT_EQ(queue.Running(), 3);
 
@@ -51,7 +59,7 @@ TEST(DownloadQueue, ALimitChangedLaterCountsFromTheNextStart) {
   for (const char* name : {"a", "b", "c", "d"}) queue.Add(Track(name));
   EXPECT_EQ(queue.TakeDue().size(), 2u);
   queue.SetLimit(1);
-  queue.Ended("a", DownloadQueue::End::Completed);
+  queue.Ended("a", Completed());
   EXPECT_TRUE(queue.TakeDue().empty());  // one still runs
   queue.SetLimit(3);
   EXPECT_EQ(Names(queue.TakeDue()), (std::vector<std::string>{"c", "d"}));
@@ -68,9 +76,9 @@ TEST(DownloadQueue, ARequestAgainGoesOnWithAPausedOrFailedRowAndLeavesTheOthers)
   queue.TakeDue();
   EXPECT_EQ(queue.Add(Track("run")), DownloadQueue::Added::AlreadyThere);
   EXPECT_EQ(queue.Add(Track("wait")), DownloadQueue::Added::AlreadyThere);
-  queue.Ended("run", DownloadQueue::End::Completed);
+  queue.Ended("run", Completed());
   queue.TakeDue();  // wait
-  queue.Ended("wait", DownloadQueue::End::Failed, "HTTP 500");
+  queue.Ended("wait", Failed("HTTP 500"));
   EXPECT_EQ(queue.Add(Track("run")), DownloadQueue::Added::AlreadyThere);
   EXPECT_FALSE(queue.WouldAdd("run"));
   EXPECT_TRUE(queue.WouldAdd("wait"));
@@ -99,7 +107,7 @@ TEST(DownloadQueue, PauseKeepsTheRowAndContinueQueuesItBehindTheWaitingOnes) {
   EXPECT_TRUE(queue.TakeDue().empty());  // the slot is free only once it ended
 
   // The worker ends as a stop does, or as a failure when it was cut.
-  EXPECT_TRUE(queue.Ended("a", DownloadQueue::End::Failed, "связь прервана"));
+  EXPECT_TRUE(queue.Ended("a", Failed("связь прервана")));
   EXPECT_EQ(StateOf(queue, "a"), DownloadState::Paused);
   EXPECT_EQ(queue.Find("a")->bytes, 400);
   EXPECT_TRUE(queue.Find("a")->failure.empty());
@@ -108,7 +116,7 @@ TEST(DownloadQueue, PauseKeepsTheRowAndContinueQueuesItBehindTheWaitingOnes) {
   EXPECT_TRUE(queue.Continue("a"));
   EXPECT_TRUE(queue.Continue("b"));
   EXPECT_FALSE(queue.Continue("c"));  // running
-  queue.Ended("c", DownloadQueue::End::Completed);
+  queue.Ended("c", Completed());
   EXPECT_EQ(Names(queue.TakeDue()), (std::vector<std::string>{"a"}));
   EXPECT_FALSE(queue.Pause("c"));  // finished
   EXPECT_FALSE(queue.Continue("c"));
@@ -122,7 +130,7 @@ TEST(DownloadQueue, StopTakesTheRowAwayOnceItsWorkerEnds) {
   EXPECT_TRUE(queue.Stop("a"));
   EXPECT_FALSE(queue.Remove("a"));  // still running
   EXPECT_NE(queue.Find("a"), nullptr);
-  EXPECT_FALSE(queue.Ended("a", DownloadQueue::End::Stopped));
+  EXPECT_FALSE(queue.Ended("a", Stopped()));
   EXPECT_EQ(queue.Find("a"), nullptr);
   // A waiting row has no worker: it goes at once.
   EXPECT_FALSE(queue.Stop("b"));
@@ -135,7 +143,7 @@ TEST(DownloadQueue, StopTakesTheRowAwayOnceItsWorkerEnds) {
   queue.Pause("c");
   queue.Stop("c");
   EXPECT_FALSE(queue.Pause("c"));
-  EXPECT_FALSE(queue.Ended("c", DownloadQueue::End::Stopped));
+  EXPECT_FALSE(queue.Ended("c", Stopped()));
 }
 
 TEST(DownloadQueue, AWorkerEndedByNobodysRequestKeepsItsRowPaused) {
@@ -143,9 +151,9 @@ TEST(DownloadQueue, AWorkerEndedByNobodysRequestKeepsItsRowPaused) {
   DownloadQueue queue(2);
   queue.Add(Track("a"));
   queue.TakeDue();
-  EXPECT_TRUE(queue.Ended("a", DownloadQueue::End::Stopped));
+  EXPECT_TRUE(queue.Ended("a", Stopped()));
   EXPECT_EQ(StateOf(queue, "a"), DownloadState::Paused);
-  EXPECT_TRUE(queue.Ended("unknown", DownloadQueue::End::Completed) == false);
+  EXPECT_FALSE(queue.Ended("unknown", Completed()));
 }
 
 TEST(DownloadQueue, FinishedRowsGoTogetherAndOthersOneByOne) {
@@ -153,8 +161,8 @@ TEST(DownloadQueue, FinishedRowsGoTogetherAndOthersOneByOne) {
   for (const char* name : {"a", "b", "c", "d"}) queue.Add(Track(name));
   queue.TakeDue();
   queue.Progress("a", 900, 1000);
-  queue.Ended("a", DownloadQueue::End::Completed);
-  queue.Ended("c", DownloadQueue::End::Completed);
+  queue.Ended("a", Completed());
+  queue.Ended("c", Completed());
   EXPECT_EQ(queue.Find("a")->bytes, 1000);
   EXPECT_EQ(queue.RemoveFinished(), 2);
   EXPECT_EQ(queue.Rows().size(), 2u);

@@ -12,6 +12,7 @@
 #include "base/UiDispatcher.h"
 #include "download/core/DownloadSink.h"
 #include "download/core/DownloadThread.h"
+#include "download/core/StatusText.h"
 #include "net/CookieStore.h"
 #include "tests/support/CannedHttpServer.h"
 #include "tests/support/DemoService.h"
@@ -41,6 +42,7 @@ class FakeWindow final : public DownloadSink {
   std::vector<std::string> asked;
   std::function<void(bool)> pendingAnswer;
   std::vector<std::string> opened;
+  std::vector<DownloadOutcome> outcomes;
 
   int RowCount() const override { return static_cast<int>(rows.size()); }
   std::string RowCaption(int row) const override {
@@ -50,9 +52,18 @@ class FakeWindow final : public DownloadSink {
     rows.at(static_cast<size_t>(row)).status = text;
     statuses.emplace_back(Clock::now(), text);
   }
-  void DeleteRow(int row) override {
-    events.push_back("delete " + rows.at(static_cast<size_t>(row)).caption);
-    rows.erase(rows.begin() + row);
+  // As a list without kept rows: a completed or stopped download's row
+  // goes, a failed one shows why.
+  void DownloadEnded(const std::string& name, const DownloadOutcome& outcome) override {
+    outcomes.push_back(outcome);
+    const int row = TDownloadThread::SearchByName(*this, name);
+    if (row < 0) return;
+    if (outcome.end == DownloadOutcome::End::Failed) {
+      SetRowStatus(row, FailureStatusText(outcome.failure));
+    } else {
+      events.push_back("delete " + rows.at(static_cast<size_t>(row)).caption);
+      rows.erase(rows.begin() + row);
+    }
   }
   void ShowHide() override { events.emplace_back("show-hide"); }
   bool OpenAfter() const override { return openAfter; }
