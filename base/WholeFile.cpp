@@ -39,8 +39,7 @@ class PendingFile {
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::filesystem::path path =
           folder / ("." + targetName + "." + HexNumber(random(), 8) + HexNumber(random(), 8));
-      FileHandle file(
-          ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+      FileHandle file = CreateExclusively(path);
       if (file.valid()) {
         file_ = std::move(file);
         path_ = std::move(path);
@@ -115,27 +114,16 @@ FileContent ReadFileContent(const std::filesystem::path& path) {
   if (info.st_size > kMaxWholeFileBytes) return {FileContent::Status::CannotRead, {}, EFBIG};
   std::string bytes;
   bytes.reserve(static_cast<size_t>(info.st_size));
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return {FileContent::Status::CannotRead, {}, errno};
-    }
-    if (got == 0) break;
-    // A file that grows while it is read is held to the same bound.
-    if (bytes.size() + static_cast<size_t>(got) > static_cast<size_t>(kMaxWholeFileBytes))
-      return {FileContent::Status::CannotRead, {}, EFBIG};
-    bytes.append(buffer, static_cast<size_t>(got));
-  }
+  // A file that grows while it is read is held to the same bound.
+  if (const int error = ReadToEnd(file.get(), static_cast<size_t>(kMaxWholeFileBytes), bytes))
+    return {FileContent::Status::CannotRead, {}, error};
   return {FileContent::Status::Read, std::move(bytes), 0};
 }
 
 FileHandle CreateFreshFile(const std::filesystem::path& path) {
   // A folder is not unlinked; the exclusive creation then fails on it.
   ::unlink(path.c_str());
-  return FileHandle(
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  return CreateExclusively(path);
 }
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {

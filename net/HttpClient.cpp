@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/TextCodec.h"
+#include "net/HttpStatus.h"
 
 namespace kalvora {
 namespace {
@@ -33,6 +34,19 @@ std::string ReasonPhrase(long status) {
 }
 
 }  // namespace
+
+void ThrowIfFailed(const StreamResult& result) {
+  const TransferResult& last = result.transfer;
+  if (result.tooManyRedirects) throw EIdHTTPProtocolException(last.head.status, kTooManyRedirects);
+  if (last.headReceived && IsErrorStatus(last.head.status)) {
+    const long status = last.head.status;
+    throw EIdHTTPProtocolException(
+        status, "HTTP/1.1 " + std::to_string(status) + " " + ReasonPhrase(status));
+  }
+  if (last.end != TransferEnd::Complete) {
+    throw EIdSocketError(last.error.empty() ? "Socket Error" : last.error);
+  }
+}
 
 bool IsRedirect(long status, RedirectStatuses which) {
   if (which == RedirectStatuses::Any3xx) return status >= 300 && status < 400;
@@ -85,20 +99,12 @@ HttpPage HttpClient::Fetch(HttpRequest request) {
     return true;
   };
   const StreamResult result = Stream(std::move(request), handlers);
-  const TransferResult& last = result.transfer;
   if (tooLarge) {
     throw EPageTooLarge("The page is larger than " + std::to_string(kMaxPageBytes >> 20) + " MiB");
   }
-  if (last.end != TransferEnd::Complete) {
-    throw EIdSocketError(last.error.empty() ? "Socket Error" : last.error);
-  }
-  if (result.tooManyRedirects) throw EIdHTTPProtocolException(last.head.status, kTooManyRedirects);
-  page.status = last.head.status;
-  page.contentType = last.head.contentType;
-  if (page.status >= 400) {
-    throw EIdHTTPProtocolException(
-        page.status, "HTTP/1.1 " + std::to_string(page.status) + " " + ReasonPhrase(page.status));
-  }
+  ThrowIfFailed(result);
+  page.status = result.transfer.head.status;
+  page.contentType = result.transfer.head.contentType;
   return page;
 }
 

@@ -7,23 +7,16 @@
 #include <system_error>
 
 #include "base/Log.h"
+#include "base/Tick.h"
 #include "download/core/ContentRange.h"
 #include "download/core/StatusText.h"
+#include "net/HttpStatus.h"
 
 namespace kalvora {
 namespace {
 
-// The millisecond tick clock; only differences modulo 2^32 are used.
-uint32_t Tick() {
-  using namespace std::chrono;
-  return static_cast<uint32_t>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-bool SuccessStatus(long status) { return status >= 200 && status <= 299; }
-
-constexpr long kPartialContent = 206;
-constexpr long kRangeNotSatisfiable = 416;
+// The millisecond tick cut to 32 bits; only differences modulo 2^32 are used.
+uint32_t Tick() { return static_cast<uint32_t>(MillisecondTick()); }
 
 // The validator an If-Range may carry: a strong ETag, else the date.
 std::string IfRangeValidator(const ResumeNote& note) {
@@ -133,7 +126,7 @@ TDownloadThread::Outcome TDownloadThread::Transfer() {
     status = head.status;
     // Redirects are not followed and error pages are not kept: reading
     // on would only fetch a body that is thrown away.
-    if (!SuccessStatus(status)) return false;
+    if (!IsSuccessStatus(status)) return false;
     int64_t from = 0;
     if (status == kPartialContent) {
       const std::string text = head.Header("content-range").value_or("");
@@ -189,7 +182,7 @@ TDownloadThread::Outcome TDownloadThread::Transfer() {
   if (Terminated()) return {};
   if (writeFailed) return {false, "не удалось записать файл", writeFailure};
   if (!badRange.empty()) return {false, "неверный ответ сервера", badRange};
-  if (result.headReceived && !SuccessStatus(status)) {
+  if (result.headReceived && !IsSuccessStatus(status)) {
     // A 416 says our bytes do not fit the file: they are of no use.
     return {false, "HTTP " + std::to_string(status), {}, status != kRangeNotSatisfiable};
   }

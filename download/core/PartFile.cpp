@@ -51,7 +51,7 @@ std::optional<PartFile> PartFile::Open(const std::string& target, bool keepBytes
     bool created = false;
     int fd = -1;
     if (!keepBytes) {
-      fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      fd = CreateExclusively(part).Release();
       created = fd >= 0;
       if (fd < 0 && errno != EEXIST) return std::nullopt;
     }

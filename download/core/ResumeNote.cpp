@@ -124,22 +124,14 @@ std::optional<ResumeNote> LoadResumeNote(const std::string& target) {
   FileHandle file(OpenOwnPlainFile(ResumeNotePath(target), O_RDONLY));
   if (!file.valid()) return std::nullopt;
   std::string text;
-  char buffer[4096];
-  while (text.size() <= kMaxNoteBytes) {
-    const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::nullopt;
-    if (got == 0) return ParseResumeNote(text);
-    text.append(buffer, static_cast<size_t>(got));
-  }
-  return std::nullopt;
+  if (ReadToEnd(file.get(), kMaxNoteBytes, text) != 0) return std::nullopt;
+  return ParseResumeNote(text);
 }
 
 bool SaveResumeNote(const std::string& target, const ResumeNote& note) {
   const std::string path = ResumeNotePath(target);
   if (!IsWholePath(path)) return false;
-  FileHandle file(
-      ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+  FileHandle file = OpenUnfollowed(path, O_RDWR | O_CREAT);
   if (!file.valid() || !IsOwnPlainFile(file.get())) return false;
   // A file of that name that is not a note is someone else's.
   char head[kFirstLine.size()];
