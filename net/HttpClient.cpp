@@ -33,6 +33,17 @@ std::string ReasonPhrase(long status) {
   }
 }
 
+// The request that follows `redirect`: to its target, and a GET after a
+// 303, or after a 301 or 302 that answered a POST.
+void Retarget(HttpRequest& request, const HttpResponseHead& redirect) {
+  request.url = redirect.location;
+  if (redirect.status == 303 ||
+      ((redirect.status == 301 || redirect.status == 302) && request.method == "POST")) {
+    request.method = "GET";
+    request.body.clear();
+  }
+}
+
 }  // namespace
 
 void ThrowIfFailed(const StreamResult& result) {
@@ -109,37 +120,10 @@ HttpPage HttpClient::Fetch(HttpRequest request) {
 }
 
 StreamResult HttpClient::Stream(HttpRequest request, const StreamHandlers& handlers) {
-  using Clock = std::chrono::steady_clock;
   for (int hop = 0;; ++hop) {
     bool redirected = false;
-    size_t redirectBody = 0;
-    Clock::time_point lastRedirectByte;
-    TransferCallbacks callbacks;
-    callbacks.onHead = [&](const HttpResponseHead& head) {
-      redirected = IsRedirect(head.status, redirectStatuses) && !head.location.empty();
-      if (redirected) {
-        lastRedirectByte = Clock::now();
-        return readRedirectBodies;
-      }
-      return !handlers.onHead || handlers.onHead(head);
-    };
-    callbacks.onBody = [&](const char* data, size_t size) {
-      if (redirected) {
-        // The ticks may come only with the bytes of a slow trickle: a gap
-        // is judged here too, once it has ended.
-        const Clock::time_point now = Clock::now();
-        if (now - lastRedirectByte > redirectBodyIdleLimit) return false;
-        lastRedirectByte = now;
-        redirectBody += size;
-        return redirectBody <= maxRedirectBodyBytes;
-      }
-      return !handlers.onBody || handlers.onBody(data, size);
-    };
-    callbacks.onTick = [&] {
-      return !redirected || Clock::now() - lastRedirectByte <= redirectBodyIdleLimit;
-    };
     StreamResult result;
-    result.transfer = transfer_->Perform(request, callbacks);
+    result.transfer = PerformHop(request, handlers, redirected);
     // A redirect cut short is where the chain ends: its target is not taken
     // from an answer that did not arrive whole. Only its body may be missing,
     // when this client stopped reading it (no caller's handler sees a
@@ -151,15 +135,41 @@ StreamResult HttpClient::Stream(HttpRequest request, const StreamHandlers& handl
       result.tooManyRedirects = true;
       return result;
     }
-    const HttpResponseHead& head = result.transfer.head;
-    if (onRedirect) onRedirect(head.location);
-    request.url = head.location;
-    if (head.status == 303 ||
-        ((head.status == 301 || head.status == 302) && request.method == "POST")) {
-      request.method = "GET";
-      request.body.clear();
-    }
+    if (onRedirect) onRedirect(result.transfer.head.location);
+    Retarget(request, result.transfer.head);
   }
+}
+
+TransferResult HttpClient::PerformHop(const HttpRequest& request, const StreamHandlers& handlers,
+                                      bool& redirected) {
+  using Clock = std::chrono::steady_clock;
+  size_t redirectBody = 0;
+  Clock::time_point lastRedirectByte;
+  TransferCallbacks callbacks;
+  callbacks.onHead = [&](const HttpResponseHead& head) {
+    redirected = IsRedirect(head.status, redirectStatuses) && !head.location.empty();
+    if (redirected) {
+      lastRedirectByte = Clock::now();
+      return readRedirectBodies;
+    }
+    return !handlers.onHead || handlers.onHead(head);
+  };
+  callbacks.onBody = [&](const char* data, size_t size) {
+    if (redirected) {
+      // The ticks may come only with the bytes of a slow trickle: a gap
+      // is judged here too, once it has ended.
+      const Clock::time_point now = Clock::now();
+      if (now - lastRedirectByte > redirectBodyIdleLimit) return false;
+      lastRedirectByte = now;
+      redirectBody += size;
+      return redirectBody <= maxRedirectBodyBytes;
+    }
+    return !handlers.onBody || handlers.onBody(data, size);
+  };
+  callbacks.onTick = [&] {
+    return !redirected || Clock::now() - lastRedirectByte <= redirectBodyIdleLimit;
+  };
+  return transfer_->Perform(request, callbacks);
 }
 
 }  // namespace kalvora

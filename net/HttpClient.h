@@ -133,6 +133,10 @@ class HttpClient {
 
  private:
   HttpPage Fetch(HttpRequest request);
+  // One request of a chain. Its answer goes to `handlers` unless it is a
+  // redirect (`redirected`), whose body this client reads within its bounds.
+  TransferResult PerformHop(const HttpRequest& request, const StreamHandlers& handlers,
+                            bool& redirected);
 
   std::unique_ptr<HttpTransfer> owned_;  // none when the caller's is used
   HttpTransfer* transfer_;
