@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace kalvora {
@@ -56,6 +57,10 @@ FileHandle OpenUnfollowed(const std::filesystem::path& path, int flags);
 // stands at the name, a link included, fails it with EEXIST, so nothing
 // planted there is ever written through.
 FileHandle CreateExclusively(const std::filesystem::path& path);
+
+// Writes all of `bytes` to `fd`: 0 or the error number (EIO for a write
+// that takes nothing). A signal does not end the write.
+int WriteAll(int fd, std::string_view bytes);
 
 // Appends what `fd` holds from where it stands to its end to `bytes`:
 // 0, or the error number of a failed read, or EFBIG as soon as more than

@@ -50,17 +50,7 @@ class PendingFile {
     return EEXIST;
   }
 
-  int Write(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t written = ::write(file_.get(), bytes.data(), bytes.size());
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return 0;
-  }
+  int Write(std::string_view bytes) { return WriteAll(file_.get(), bytes); }
 
   int SetMode(mode_t mode) { return ::fchmod(file_.get(), mode) == 0 ? 0 : errno; }
   int Flush() { return ::fsync(file_.get()) == 0 ? 0 : errno; }
@@ -77,16 +67,6 @@ class PendingFile {
   std::filesystem::path path_;
 };
 
-// Makes a rename in `folder` last through a power cut. A folder this
-// process may not read cannot be flushed; the rename stands all the same.
-int FlushFolder(const std::filesystem::path& folder) {
-  FileHandle handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!handle.valid()) return 0;
-  // Some file systems cannot flush a folder and say so with EINVAL.
-  if (::fsync(handle.get()) != 0 && errno != EINVAL) return errno;
-  return handle.Close();
-}
-
 // The file a link names, so that the link itself survives the save.
 std::filesystem::path LinkTarget(const std::filesystem::path& path) {
   std::error_code error;
@@ -96,6 +76,14 @@ std::filesystem::path LinkTarget(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+int FlushFolder(const std::filesystem::path& folder) {
+  FileHandle handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!handle.valid()) return 0;
+  // Some file systems cannot flush a folder and say so with EINVAL.
+  if (::fsync(handle.get()) != 0 && errno != EINVAL) return errno;
+  return handle.Close();
+}
 
 FileContent ReadFileContent(const std::filesystem::path& path) {
   // Opened without waiting: a pipe planted under the name would hold the

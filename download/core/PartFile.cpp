@@ -7,8 +7,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <string_view>
 #include <utility>
 
+#include "base/WholeFile.h"
 #include "download/core/PlainFile.h"
 
 namespace kalvora {
@@ -20,16 +23,6 @@ namespace {
 // last byte came in; asked along the way, the disk works while the network
 // does, and Commit finds little left to wait for.
 constexpr int64_t kWritebackChunk = 8 * 1024 * 1024;
-
-// Makes the rename of a file in the folder of `path` itself durable.
-void SyncFolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
 
 // One try at opening the part file: made anew unless its bytes are kept,
 // else the one that stands there. -1 with errno when neither works.
@@ -128,16 +121,11 @@ PartFile::~PartFile() { Discard(); }
 
 bool PartFile::Write(const char* data, size_t size) {
   if (fd_ < 0) return false;
-  while (size > 0) {
-    const ssize_t written = ::write(fd_, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-    size_ += written;
+  if (const int error = WriteAll(fd_, std::string_view(data, size))) {
+    errno = error;  // for the caller's message
+    return false;
   }
+  size_ += static_cast<int64_t>(size);
   if (size_ - writtenBackTo_ >= kWritebackChunk) {
     // Only starts the writing and does not wait for it; a failure here is
     // of no consequence, since Commit's fsync is what is checked.
@@ -175,7 +163,9 @@ bool PartFile::Commit() {
     Discard();
     return false;
   }
-  SyncFolderOf(target_);
+  // The rename stands even when the folder cannot be flushed.
+  const std::filesystem::path target(target_);
+  FlushFolder(target.has_parent_path() ? target.parent_path() : ".");
   Close();
   return true;
 }

@@ -160,14 +160,7 @@ bool SaveResumeNote(const std::string& target, const ResumeNote& note) {
     return false;
   }
   if (::ftruncate(file.get(), 0) != 0 || ::lseek(file.get(), 0, SEEK_SET) != 0) return false;
-  const std::string text = FormatResumeNote(note);
-  std::string_view left = text;
-  while (!left.empty()) {
-    const ssize_t written = ::write(file.get(), left.data(), left.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    left.remove_prefix(static_cast<size_t>(written));
-  }
+  if (WriteAll(file.get(), FormatResumeNote(note)) != 0) return false;
   return ::fsync(file.get()) == 0 && file.Close() == 0;
 }
 

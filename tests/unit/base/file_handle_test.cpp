@@ -72,6 +72,26 @@ TEST(FileHandle, NothingPlantedAtTheNameIsFollowedOrWaitedOn) {
   EXPECT_FALSE(CreateExclusively(dir / "fresh").valid()) << "made twice";
 }
 
+TEST(FileHandle, WriteAllWritesEveryByteOrSaysWhyNot) {
+  const TempDir dir;
+  const std::string bytes(300 * 1024, 'y');
+  {
+    const FileHandle file = CreateExclusively(dir / "out");
+    ASSERT_TRUE(file.valid());
+    EXPECT_EQ(WriteAll(file.get(), bytes), 0);
+    EXPECT_EQ(WriteAll(file.get(), ""), 0);
+  }
+  EXPECT_EQ(Contents(dir / "out"), bytes);
+  const FileHandle readOnly = OpenUnfollowed(dir / "out", O_RDONLY);
+  EXPECT_EQ(WriteAll(readOnly.get(), "z"), EBADF);
+  // A full disk, as /dev/full is.
+  const FileHandle full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+  if (full.valid()) {
+    EXPECT_EQ(WriteAll(full.get(), "z"), ENOSPC);
+  }
+  EXPECT_EQ(Contents(dir / "out"), bytes);
+}
+
 TEST(FileHandle, ReadToEndStopsPastItsBound) {
   const TempDir dir;
   const std::string bytes(200 * 1024, 'x');  // more than one read's block
