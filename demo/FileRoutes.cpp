@@ -82,15 +82,20 @@ void holdProbe(httplib::Response& res, ServiceContext& ctx) {
   res.set_content(renderErrorPage(504, "Нет ответа"), kHtml1251);
 }
 
-void trackFile(const httplib::Request& req, httplib::Response& res, ServiceContext& ctx) {
-  std::shared_ptr<void> inFlight;
-  if (req.method == "GET" && !isSizeProbe(req)) {
-    const long transfers = ++ctx.trackBodies;
-    inFlight = std::shared_ptr<void>(nullptr, [&ctx](void*) { --ctx.trackBodies; });
-    ctx.log.record(req, nullptr, transfers);
-  } else {
+// Records a file request; one that wants the body is counted among the
+// bodies under way for as long as the token it gives lives.
+std::shared_ptr<void> recordFileRequest(const httplib::Request& req, ServiceContext& ctx) {
+  if (req.method != "GET" || isSizeProbe(req)) {
     ctx.log.record(req);
+    return {};
   }
+  const long transfers = ++ctx.fileBodies;
+  ctx.log.record(req, nullptr, transfers);
+  return std::shared_ptr<void>(nullptr, [&ctx](void*) { --ctx.fileBodies; });
+}
+
+void trackFile(const httplib::Request& req, httplib::Response& res, ServiceContext& ctx) {
+  std::shared_ptr<void> inFlight = recordFileRequest(req, ctx);
   long server = 0;
   long user = 0;
   if (!parseNumber(req.matches[1].str(), server) || !parseNumber(req.matches[2].str(), user)) {
@@ -115,7 +120,7 @@ void longMp3(const httplib::Request& req, httplib::Response& res, ServiceContext
 }
 
 void blob(const httplib::Request& req, httplib::Response& res, ServiceContext& ctx) {
-  ctx.log.record(req);
+  std::shared_ptr<void> inFlight = recordFileRequest(req, ctx);
   std::uint64_t size = 0;
   if (!parseNumber(req.matches[1].str(), size) || size > kMaxBlob) return notFound(res);
   const Faults faults = ctx.faults.snapshot();
@@ -130,6 +135,7 @@ void blob(const httplib::Request& req, httplib::Response& res, ServiceContext& c
     }
   };
   setValidators(file, "blob-" + std::to_string(size), changed);
+  file.inFlight = std::move(inFlight);
   serve(req, res, ctx, std::move(file), faults);
 }
 

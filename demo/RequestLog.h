@@ -8,7 +8,7 @@
 // Strings are UTF-8 where the bytes are UTF-8; "\u0080".."\u00ff" stand for
 // single bytes that are not (the reader in tests/support knows this).
 // "fields" is present for report form posts only; "transfers", for track
-// file requests that want the body, counts the track bodies under way with
+// and blob requests that want the body, counts such bodies under way with
 // this one.
 #include <cstdio>
 #include <filesystem>

@@ -75,6 +75,7 @@ void TMainForm::CreateControllers() {
   downloads.settings = &Settings;
   downloads.setRowImage = &TMainForm::SetRowImage;
   downloads.showHide = [this] { ShowHide(); };
+  downloads.windowActive = [this] { return isActiveWindow(); };
   Downloads = std::make_unique<DownloadManager>(DownloadControls{DownloadView, StatusPanel1},
                                                 std::move(downloads));
 

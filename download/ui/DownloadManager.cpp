@@ -61,6 +61,7 @@ DownloadManager::DownloadManager(DownloadControls controls, DownloadServices ser
   controls_.DownloadView->setContextMenuPolicy(Qt::CustomContextMenu);
   QObject::connect(controls_.DownloadView, &QWidget::customContextMenuRequested, &signals_,
                    [this](const QPoint& at) { Guarded([&] { DownloadViewContextMenu(at); }); });
+  if (services_.windowActive) notifier_ = std::make_unique<DesktopNotifier>();
   saveTimer_.setSingleShot(true);
   saveTimer_.setInterval(kSaveDelayMs);
   QObject::connect(&saveTimer_, &QTimer::timeout, &signals_,
@@ -227,7 +228,7 @@ void DownloadManager::DownloadEnded(const std::string& name, const DownloadOutco
 }
 
 void DownloadManager::TellEnded(const std::string& name, const DownloadOutcome& outcome) {
-  if (!services_.notifier || (services_.windowActive && services_.windowActive())) return;
+  if (!notifier_ || (services_.windowActive && services_.windowActive())) return;
   if (outcome.end == DownloadOutcome::End::Completed) {
     finishedUntold_.push_back(name);
     if (const DownloadRow* row = queue_.Find(name)) lastFinishedPath_ = row->item.Path;
@@ -240,22 +241,21 @@ void DownloadManager::TellEnded(const std::string& name, const DownloadOutcome& 
 }
 
 void DownloadManager::FlushNotices() {
-  if (!services_.notifier) return;
+  if (!notifier_) return;
   if (!finishedUntold_.empty()) {
     const std::string path = lastFinishedPath_;
     const QString summary =
         finishedUntold_.size() == 1
             ? QStringLiteral("Загрузка завершена")
             : QStringLiteral("Загрузки завершены: ") + QString::number(finishedUntold_.size());
-    services_.notifier->Notify(summary, NamesOf(finishedUntold_),
-                               QStringLiteral("Показать в папке"),
-                               [path] { ShowInFileManager(Text(path)); });
+    notifier_->Notify(summary, NamesOf(finishedUntold_), QStringLiteral("Показать в папке"),
+                      [path] { ShowInFileManager(Text(path)); });
   }
   if (!failedUntold_.empty()) {
     const QString summary = failedUntold_.size() == 1 ? QStringLiteral("Загрузка не удалась")
                                                       : QStringLiteral("Загрузки не удались: ") +
                                                             QString::number(failedUntold_.size());
-    services_.notifier->Notify(summary, NamesOf(failedUntold_));
+    notifier_->Notify(summary, NamesOf(failedUntold_));
   }
   finishedUntold_.clear();
   failedUntold_.clear();

@@ -51,9 +51,8 @@ struct DownloadServices {
   std::function<void(QTreeWidgetItem* row, int image)> setRowImage;
   // Expands or collapses the main window around the download list.
   std::function<void()> showHide;
-  // Tells the user of downloads that end while the window is not active;
-  // none: nobody is told.
-  DesktopNotifier* notifier = nullptr;
+  // Whether the main window is the active one. Set, downloads that end
+  // while it is not are told in the desktop's notifications.
   std::function<bool()> windowActive;
   // The list changed: rows came or went, or a download finished.
   std::function<void()> listChanged;
@@ -155,6 +154,7 @@ class DownloadManager final : public DownloadSink {
   QTimer saveTimer_;
   QTimer noticeTimer_;
   QPointer<QMenu> menu_;
+  std::unique_ptr<DesktopNotifier> notifier_;
 };
 
 }  // namespace kalvora

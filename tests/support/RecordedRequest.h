@@ -17,7 +17,7 @@ struct RecordedRequest {
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;  // names in lower case
   std::vector<std::pair<std::string, std::string>> fields;   // decoded form ("/mail/" posts)
-  // Track bodies under way with this one (track file GETs); -1 when not told.
+  // File bodies under way with this one (track and blob GETs); -1 when not told.
   long transfers = -1;
 
   // The path without its query.

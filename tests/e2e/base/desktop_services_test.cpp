@@ -12,6 +12,7 @@
 
 #include "base/ui/DesktopNotifier.h"
 #include "base/ui/FileManager.h"
+#include "tests/support/DesktopStandIns.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/PrivateBus.h"
 
@@ -22,38 +23,6 @@ using namespace std::chrono_literals;
 
 const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
 const QString kNotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
-const QString kFileManager = QStringLiteral("org.freedesktop.FileManager1");
-
-class NotificationServer : public QObject {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
- public:
-  struct Shown {
-    QString app, summary, body;
-    QStringList actions;
-    QVariantMap hints;
-  };
-  std::vector<Shown> shown;
-
- public slots:
-  uint Notify(const QString& app, uint, const QString&, const QString& summary, const QString& body,
-              const QStringList& actions, const QVariantMap& hints, int) {
-    shown.push_back({app, summary, body, actions, hints});
-    return static_cast<uint>(shown.size()) + 40;
-  }
-};
-
-class FileManagerServer : public QObject {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
-
- public:
-  std::vector<QStringList> shown;
-
- public slots:
-  void ShowItems(const QStringList& uris, const QString&) { shown.push_back(uris); }
-};
 
 // What the desktop's URL opener was given.
 class UrlRecorder : public QObject {
@@ -77,10 +46,8 @@ void SendSignal(QDBusConnection& bus, const QString& name, const QVariantList& a
 TEST(DesktopNotifier, ANotificationReachesTheServerAndItsButtonComesBack) {
   test::PrivateBus bus;
   QDBusConnection serverSide = bus.Connect(QStringLiteral("notification-server"));
-  NotificationServer server;
-  ASSERT_TRUE(
-      serverSide.registerObject(kNotificationsPath, &server, QDBusConnection::ExportAllSlots));
-  ASSERT_TRUE(serverSide.registerService(kNotifications));
+  test::NotificationServer server;
+  ASSERT_TRUE(server.Serve(serverSide));
 
   DesktopNotifier notifier(bus.Connect(QStringLiteral("program")));
   int clicks = 0;
@@ -122,10 +89,8 @@ TEST(ShowInFileManager, TheFileManagerShowsTheFileElseTheFolderOpens) {
   EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(QDir::tempPath() + QStringLiteral("/Музыка")));
 
   QDBusConnection serverSide = bus.Connect(QStringLiteral("file-manager"));
-  FileManagerServer server;
-  ASSERT_TRUE(serverSide.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &server,
-                                        QDBusConnection::ExportAllSlots));
-  ASSERT_TRUE(serverSide.registerService(kFileManager));
+  test::FileManagerServer server;
+  ASSERT_TRUE(server.Serve(serverSide));
   ShowInFileManager(file, bus.Connect(QStringLiteral("program")));
   ASSERT_TRUE(test::PumpUntil([&] { return server.shown.size() == 1; }, 10s));
   EXPECT_EQ(server.shown[0], QStringList{QUrl::fromLocalFile(file).toString()});

@@ -11,8 +11,10 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
+#include <cmath>
 #include <filesystem>
 #include <set>
 
@@ -22,8 +24,10 @@
 #include "download/ui/DownloadManager.h"
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/support/DemoService.h"
+#include "tests/support/DesktopStandIns.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/PlainHttp.h"
+#include "tests/support/PrivateBus.h"
 #include "tests/support/TempDir.h"
 
 namespace kalvora {
@@ -620,6 +624,176 @@ TEST_F(DownloadWindow, RestartBetweenFailureAndNewDownloadResumes) {
   EXPECT_EQ(Ranges().at(1), "bytes=600000-");
   EXPECT_FALSE(fs::exists(target.string() + ".part"));
   EXPECT_FALSE(fs::exists(target.string() + ".info"));
+}
+
+// The percentage a row's text shows, or -1.
+int PercentOf(const QTreeWidgetItem* row) {
+  static const QRegularExpression percent(QStringLiteral("^(?:Пауза: )?(\\d+)%"));
+  const QRegularExpressionMatch match = percent.match(row ? row->text(1) : QString());
+  return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+bool Done(const QTreeWidgetItem* row) {
+  return row && row->text(1).startsWith(QStringLiteral("Готово: "));
+}
+
+TEST_F(DownloadWindow, TenTracksAtOnceRunThreeAtATimeTheRestWaiting) {
+  Launch({{"quest", "1"}, {"open", "0"}});
+  // About 0.6 s a track: the three running overlap.
+  test::DemoService throttled({"--throttle", "262144"});
+  std::vector<int> ids;
+  std::vector<std::string> urls;
+  for (int i = 0; i < 10; ++i) {
+    urls.push_back(throttled.url("/blob/" + std::to_string(150000 + i)));
+    Track(i, urls.back());
+    ids.push_back(i);
+  }
+  downloads().DownloadAddMany(ids);
+  EXPECT_EQ(Questions(),
+            std::vector<QString>{QStringLiteral("Вы хотите загрузить выбранные песни (10)?")});
+  ASSERT_EQ(view().topLevelItemCount(), 10);
+  for (int i = 3; i < 10; ++i) EXPECT_EQ(Row(i)->text(1), QStringLiteral("В очереди")) << i;
+  ASSERT_TRUE(Wait(
+      [&] {
+        for (int i = 0; i < 10; ++i) {
+          if (!Done(Row(i))) return false;
+        }
+        return true;
+      },
+      60s));
+
+  const auto requests = throttled.requests("/blob/");
+  ASSERT_EQ(requests.size(), 10u);
+  long most = 0;
+  std::set<std::string> firstThree;
+  for (size_t k = 0; k < requests.size(); ++k) {
+    most = std::max(most, requests[k].transfers);
+    if (k < 3) firstThree.insert(requests[k].path);
+  }
+  EXPECT_EQ(most, 3);
+  EXPECT_EQ(firstThree, (std::set<std::string>{"/blob/150000", "/blob/150001", "/blob/150002"}));
+  EXPECT_EQ(requests.back().path, "/blob/150009");
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(test::ReadFile(Target(i)), test::httpGet(urls[static_cast<size_t>(i)]).body) << i;
+}
+
+TEST_F(DownloadWindow, PauseKeepsWhatArrivedAndContinueGoesOnWithARange) {
+  Launch({{"quest", "0"}, {"open", "0"}});
+  test::DemoService throttled({"--throttle", "262144"});
+  const std::string url = throttled.url("/blob/1000000");  // about 4 s
+  Track(0, url);
+  downloads().DownloadAdd(0);
+  ASSERT_TRUE(Wait([&] { return PercentOf(Row(0)) >= 40; }));
+  EXPECT_EQ(OpenMenu(Row(0)), (QStringList{QStringLiteral("Пауза"), QStringLiteral("Остановить")}));
+  Choose(QStringLiteral("Пауза"));
+  ASSERT_TRUE(Wait([&] { return Row(0)->text(1).startsWith(QStringLiteral("Пауза: ")); }, 5s));
+  EXPECT_FALSE(Running(0));
+  EXPECT_TRUE(Row(0)->text(1).endsWith(QStringLiteral("% 0.95 MB")))
+      << Row(0)->text(1).toStdString();
+  const uintmax_t kept = fs::file_size(Target(0).string() + ".part");
+  EXPECT_GE(kept, 400000u);
+  EXPECT_EQ(PercentOf(Row(0)), static_cast<int>((kept + 5000) / 10000));
+  EXPECT_FALSE(fs::exists(Target(0)));
+
+  EXPECT_EQ(OpenMenu(Row(0)),
+            (QStringList{QStringLiteral("Продолжить"), QStringLiteral("Убрать из списка")}));
+  Choose(QStringLiteral("Продолжить"));
+  ASSERT_TRUE(Wait([&] { return Done(Row(0)); }));
+  EXPECT_EQ(Row(0)->text(1), QStringLiteral("Готово: 0.95 MB"));
+  EXPECT_EQ(test::ReadFile(Target(0)), test::httpGet(url).body);
+  const auto requests = throttled.requests("/blob/");
+  ASSERT_GE(requests.size(), 2u);
+  EXPECT_EQ(requests[1].header("range"), "bytes=" + std::to_string(kept) + "-");
+}
+
+TEST_F(DownloadWindow, ARestartBringsBackEveryRowAndARunningOneGoesOnFromItsPart) {
+  test::TempDir music("kalvora-music");
+  const std::map<std::string, std::string> settings = {
+      {"quest", "0"}, {"open", "0"}, {"parallel", "1"}, {"path", music.path().string()}};
+  Launch(settings);
+  test::DemoService throttled({"--throttle", "262144"});
+  const auto target = [&music](int i) { return music / (Name(i) + ".mp3"); };
+  Track(0, throttled.url("/blob/20000"));
+  downloads().DownloadAdd(0);
+  ASSERT_TRUE(Wait([&] { return Done(Row(0)); }));
+  Track(1, "http://127.0.0.1:1/blob/10");
+  downloads().DownloadAdd(1);
+  ASSERT_TRUE(Wait([&] { return Row(1)->text(1).startsWith(QStringLiteral("Ошибка: ")); }));
+  const std::string big = throttled.url("/blob/2000000");  // about 8 s
+  Track(2, big);
+  downloads().DownloadAdd(2);
+  Track(3, throttled.url("/blob/30000"));
+  Track(4, throttled.url("/blob/30001"));
+  downloads().DownloadAddMany({3, 4});
+  OpenMenu(Row(4));
+  Choose(QStringLiteral("Пауза"));
+  ASSERT_TRUE(Wait([&] { return PercentOf(Row(2)) >= 10; }));
+  EXPECT_EQ(Row(3)->text(1), QStringLiteral("В очереди"));
+  EXPECT_EQ(Row(4)->text(1), QStringLiteral("Пауза: --% 0.00 MB"));
+
+  test::PumpFor(500ms);  // the list is saved a moment after it changed
+  const std::string list = test::ReadFile(app_->dataFolder() / "downloads");
+  app_.reset();
+  // The running download stops keeping its part and note.
+  ASSERT_TRUE(Wait([&] { return fs::exists(target(2).string() + ".info"); }));
+  const uintmax_t kept = fs::file_size(target(2).string() + ".part");
+
+  Launch(settings, {{"downloads", list}});
+  ASSERT_TRUE(Wait([&] { return view().topLevelItemCount() == 5; }));
+  EXPECT_EQ(Row(0)->text(1), QStringLiteral("Готово: 0.02 MB"));
+  EXPECT_EQ(Row(1)->text(1), QStringLiteral("Ошибка: нет соединения"));
+  EXPECT_EQ(Row(2)->text(1), QStringLiteral("Пауза: ") +
+                                 QString::number(static_cast<int>(std::lround(kept / 20000.0))) +
+                                 QStringLiteral("% 1.91 MB"));
+  EXPECT_EQ(Row(4)->text(1), QStringLiteral("Пауза: --% 0.00 MB"));
+  // The queued one starts as the list comes back.
+  ASSERT_TRUE(Wait([&] { return Done(Row(3)); }));
+
+  const size_t before = throttled.requests("/blob/").size();
+  OpenMenu(Row(2));
+  Choose(QStringLiteral("Продолжить"));
+  ASSERT_TRUE(Wait([&] { return Done(Row(2)); }));
+  EXPECT_EQ(test::ReadFile(target(2)), test::httpGet(big).body);
+  EXPECT_EQ(throttled.requests("/blob/").at(before).header("range"),
+            "bytes=" + std::to_string(kept) + "-");
+}
+
+TEST_F(DownloadWindow, ADownloadEndingBehindAnotherWindowIsNotifiedOnce) {
+  test::PrivateBus bus;
+  test::NotificationServer server;
+  ASSERT_TRUE(server.Serve(bus.Connect(QStringLiteral("notification-server"))));
+  // The program's session bus is the test's own.
+  qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+  Launch({{"quest", "0"}, {"open", "0"}});
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(Wait([&] { return QApplication::activeWindow() == &other; }, 5s));
+
+  Track(0, BlobUrl(100000));
+  Track(1, BlobUrl(100001));
+  downloads().DownloadAddMany({0, 1});
+  ASSERT_TRUE(Wait([&] { return Done(Row(0)) && Done(Row(1)); }));
+  ASSERT_TRUE(Wait([&] { return !server.shown.empty(); }));
+  test::PumpFor(2s);
+  ASSERT_EQ(server.shown.size(), 1u);  // the two ended together
+  EXPECT_EQ(server.shown[0].summary, QStringLiteral("Загрузки завершены: 2"));
+  // Both names, in the order they ended.
+  const QString body = server.shown[0].body;
+  EXPECT_TRUE(body == QString::fromStdString(Name(0) + ", " + Name(1)) ||
+              body == QString::fromStdString(Name(1) + ", " + Name(0)))
+      << body.toStdString();
+  ASSERT_EQ(server.shown[0].actions.size(), 2);
+  EXPECT_EQ(server.shown[0].actions[1], QStringLiteral("Показать в папке"));
+
+  // With the main window active, nothing is told.
+  form().activateWindow();
+  ASSERT_TRUE(Wait([&] { return form().isActiveWindow(); }, 5s));
+  Track(2, BlobUrl(100002));
+  downloads().DownloadAdd(2);
+  ASSERT_TRUE(Wait([&] { return Done(Row(2)); }));
+  test::PumpFor(2s);
+  EXPECT_EQ(server.shown.size(), 1u);
 }
 
 TEST_F(DownloadWindow, CopyItemPutsThePlayingTrackOnTheClipboard) {
