@@ -28,6 +28,7 @@
 #include "download/core/LeftDownloads.h"
 #include "download/core/ResumeNote.h"
 #include "download/core/StatusText.h"
+#include "download/ui/ProgressBarDelegate.h"
 
 namespace kalvora {
 namespace {
@@ -59,6 +60,8 @@ DownloadManager::DownloadManager(DownloadControls controls, DownloadServices ser
       host_(std::make_shared<DownloadHost>(QtUiDispatcher::Instance(), this, services_.cookies)),
       queue_(services_.settings->Values().parallel) {
   controls_.DownloadView->setContextMenuPolicy(Qt::CustomContextMenu);
+  controls_.DownloadView->setItemDelegateForColumn(
+      1, new ProgressBarDelegate(controls_.DownloadView->itemDelegate(), controls_.DownloadView));
   QObject::connect(controls_.DownloadView, &QWidget::customContextMenuRequested, &signals_,
                    [this](const QPoint& at) { Guarded([&] { DownloadViewContextMenu(at); }); });
   if (services_.windowActive) notifier_ = std::make_unique<DesktopNotifier>();

@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -694,6 +695,19 @@ TEST_F(DownloadWindow, PauseKeepsWhatArrivedAndContinueGoesOnWithARange) {
   EXPECT_GE(kept, 400000u);
   EXPECT_EQ(PercentOf(Row(0)), static_cast<int>((kept + 5000) / 10000));
   EXPECT_FALSE(fs::exists(Target(0)));
+
+  // The bar behind the text reaches as far as the text says, and no further.
+  view().clearSelection();
+  test::PumpFor(50ms);
+  const QImage picture = view().viewport()->grab().toImage();
+  const QRect cell = view().visualRect(view().model()->index(0, 1));
+  const int y = cell.top() + 3;  // above the text
+  const int reach = cell.left() + cell.width() * PercentOf(Row(0)) / 100;
+  const QColor bar(0xb9e4b0);
+  EXPECT_EQ(picture.pixelColor(cell.left() + 4, y), bar);
+  EXPECT_EQ(picture.pixelColor(reach - 6, y), bar);
+  EXPECT_NE(picture.pixelColor(reach + 6, y), bar);
+  EXPECT_NE(picture.pixelColor(cell.right() - 6, y), bar);
 
   EXPECT_EQ(OpenMenu(Row(0)),
             (QStringList{QStringLiteral("Продолжить"), QStringLiteral("Убрать из списка")}));
