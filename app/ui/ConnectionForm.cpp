@@ -9,6 +9,7 @@
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/SecretStore.h"
+#include "base/ui/ControlTable.h"
 #include "base/ui/ErrorHandling.h"
 
 namespace kalvora {
@@ -21,7 +22,7 @@ TConnectionForm::TConnectionForm(QWidget* parent) : QDialog(parent) {
   auto* form = new QFormLayout();
   auto add = [&](QLineEdit*& edit, const char* name, const QString& label) {
     edit = new QLineEdit(this);
-    edit->setObjectName(QString::fromLatin1(name));
+    SetGivenName(edit, name);
     form->addRow(label, edit);
   };
   add(LoginHostEdit, "LoginHostEdit", QStringLiteral("Сервер входа"));
@@ -49,7 +50,7 @@ TConnectionForm::TConnectionForm(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(save);
   buttons->addWidget(cancel);
   layout->addLayout(buttons);
-  connect(save, &QPushButton::clicked, this, [this] { Guarded([this] { SaveBtnClick(); }); });
+  connect(save, &QPushButton::clicked, this, GuardedSlot([this] { SaveBtnClick(); }));
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   const ConnectionSettings& c = MainForm->Connection;

@@ -35,8 +35,8 @@ void CreateLaterForms() {
     SettingsForm->FormCreate();
   }
   if (!ErrorForm) {
-    ErrorForm = new TErrorForm(
-        {&main->State, &main->Connection, [main] { return main->SearchBox->currentText(); }});
+    ErrorForm =
+        new TErrorForm({&main->State, &main->Connection, [main] { return main->SearchText(); }});
   }
   if (!AutoUpdateForm)
     AutoUpdateForm = new TAutoUpdateForm(main->UpdateSources(), [main] { main->close(); });

@@ -10,8 +10,10 @@
 #include "app/ui/ConnectionForm.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
+#include "base/ui/ControlTable.h"
 #include "base/ui/ErrorHandling.h"
 #include "base/ui/MessageBoxes.h"
+#include "base/ui/ProgramFont.h"
 
 namespace kalvora {
 namespace {
@@ -32,12 +34,6 @@ constexpr int kFolderMaxLength = 255;
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 std::string Utf8(const QString& text) { return text.toStdString(); }
 
-template <typename W>
-W* Named(W* widget, const char* name) {
-  widget->setObjectName(QString::fromLatin1(name));
-  return widget;
-}
-
 // Where Tahoma is missing, the font that stands in for it may be wider; a
 // caption that would then be cut is narrowed just enough to fit its control.
 void CondenseToFit(QWidget* widget) {
@@ -55,9 +51,7 @@ TSettingsForm::TSettingsForm(LiveSettings& settings, QWidget* parent)
     : QDialog(parent), settings_(settings) {
   setObjectName(QStringLiteral("SettingsForm"));
   setWindowTitle(QStringLiteral("Настройки"));
-  QFont font(QStringLiteral("Tahoma"));
-  font.setPointSize(8);
-  setFont(font);
+  setFont(ProgramFont());
   // A fixed single border with a caption and no border icons.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::MSWindowsFixedSizeDialogHint);
@@ -123,12 +117,12 @@ TSettingsForm::TSettingsForm(LiveSettings& settings, QWidget* parent)
   }
 
   FollowControls();
-  connect(SaveBtn, &QPushButton::clicked, this, [this] { Guarded([this] { SaveBtnClick(); }); });
-  connect(CloseBtn, &QPushButton::clicked, this, [this] { Guarded([this] { CloseBtnClick(); }); });
+  connect(SaveBtn, &QPushButton::clicked, this, GuardedSlot([this] { SaveBtnClick(); }));
+  connect(CloseBtn, &QPushButton::clicked, this, GuardedSlot([this] { CloseBtnClick(); }));
   connect(ConnectionBtn, &QPushButton::clicked, this,
-          [this] { Guarded([this] { ConnectionBtnClick(); }); });
+          GuardedSlot([this] { ConnectionBtnClick(); }));
   connect(DirectoryBrowse, &QToolButton::clicked, this,
-          [this] { Guarded([this] { DirectoryBrowseClick(); }); });
+          GuardedSlot([this] { DirectoryBrowseClick(); }));
 }
 
 void TSettingsForm::FollowControls() {
@@ -204,7 +198,7 @@ void TSettingsForm::SaveValues(const SettingsValues& values) {
 
 void TSettingsForm::LoadShowHide(const SettingsValues& values) {
   MainForm->SetOuterHeight(values.hide ? 480 : 665);
-  MainForm->DownloadView->setVisible(!values.hide);
+  MainForm->ShowDownloads(!values.hide);
 }
 
 void TSettingsForm::ClearSettings() {

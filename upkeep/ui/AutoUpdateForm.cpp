@@ -19,6 +19,7 @@
 #include "base/ProgramState.h"
 #include "base/ScopeExit.h"
 #include "base/ui/BlockingCall.h"
+#include "base/ui/ControlTable.h"
 #include "base/ui/ErrorHandling.h"
 #include "base/ui/MessageBoxes.h"
 #include "net/ConnectionSettings.h"
@@ -43,7 +44,7 @@ int64_t NowMs() {
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place) {
   auto* label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
+  SetGivenName(label, name);
   label->setGeometry(place);
   return label;
 }
@@ -123,7 +124,7 @@ TAutoUpdateForm::TAutoUpdateForm(UpdateServices services, std::function<void()> 
   check = new QTimer(this);
   check->setObjectName(QStringLiteral("check"));
   check->setInterval(1);
-  connect(check, &QTimer::timeout, this, [this] { Guarded([this] { checkTimer(); }); });
+  connect(check, &QTimer::timeout, this, GuardedSlot([this] { checkTimer(); }));
 
   effects.endProgram = [] { EndProcessNow(); };
   effects.startScript = StartScriptHidden;
@@ -213,12 +214,12 @@ void TAutoUpdateForm::Download() {
   // handled before the wait ends.
   DownloadEvents events;
   events.onBegin = [this](int64_t total) {
-    QMetaObject::invokeMethod(
-        this, [this, total] { Guarded([&] { HTTPWorkBegin(total); }); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, GuardedSlot([this, total] { HTTPWorkBegin(total); }),
+                              Qt::QueuedConnection);
   };
   events.onWork = [this](int64_t received) {
-    QMetaObject::invokeMethod(
-        this, [this, received] { Guarded([&] { HTTPWork(received); }); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, GuardedSlot([this, received] { HTTPWork(received); }),
+                              Qt::QueuedConnection);
   };
   HttpTransfer& transfer = *transfer_;
   std::exception_ptr failure;

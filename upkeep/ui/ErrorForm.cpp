@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/ProgramState.h"
+#include "base/ui/ControlTable.h"
 #include "base/ui/ErrorHandling.h"
 #include "net/ConnectionSettings.h"
 #include "upkeep/core/ErrorReport.h"
@@ -35,14 +36,14 @@ QPixmap ErrorPicture() {
 
 QGroupBox* MakeBox(QWidget* parent, const char* name, const QString& title, const QRect& place) {
   auto* box = new QGroupBox(title, parent);
-  box->setObjectName(QString::fromLatin1(name));
+  SetGivenName(box, name);
   box->setGeometry(place);
   return box;
 }
 
 QLineEdit* MakeEdit(QGroupBox* box, const char* name) {
   auto* edit = new QLineEdit(box);
-  edit->setObjectName(QString::fromLatin1(name));
+  SetGivenName(edit, name);
   edit->setGeometry(10, 20, box->width() - 20, 22);
   return edit;
 }
@@ -96,8 +97,8 @@ TErrorForm::TErrorForm(ErrorReportSources sources, QWidget* parent)
   CloseBtn->setGeometry(389, 322, 87, 27);
   SendBtn->setAutoDefault(false);
   CloseBtn->setAutoDefault(false);
-  connect(SendBtn, &QPushButton::clicked, this, [this] { Guarded([this] { SendBtnClick(); }); });
-  connect(CloseBtn, &QPushButton::clicked, this, [this] { Guarded([this] { CloseBtnClick(); }); });
+  connect(SendBtn, &QPushButton::clicked, this, GuardedSlot([this] { SendBtnClick(); }));
+  connect(CloseBtn, &QPushButton::clicked, this, GuardedSlot([this] { CloseBtnClick(); }));
 
   EndProgram = [] { EndProcessNow(); };
 }

@@ -14,6 +14,7 @@
 #include "app/ui/SettingsForm.h"
 #include "base/ui/ErrorHandling.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/e2e/upkeep/UpkeepWatch.h"
 #include "tests/support/EventWait.h"
 #include "upkeep/ui/AutoUpdateForm.h"
@@ -89,14 +90,14 @@ TEST(LaterWindows, WhatReachesOneBeforeTheStartUpStepsMakesThem) {
       {"the about button",
        [](AppHarness& app) {
          test::When([] { return AboutForm && AboutForm->isVisible(); }, [] { AboutForm->close(); });
-         app.main().AboutBtn->click();
+         test::Control<QPushButton>(app.main(), "AboutBtn")->click();
        },
        [](const AppHarness&) { return AboutForm != nullptr; }},
       {"the settings button",
        [](AppHarness& app) {
          test::When([] { return SettingsForm && SettingsForm->isVisible(); },
                     [] { SettingsForm->reject(); });
-         app.main().SettingBtn->click();
+         test::Control<QPushButton>(app.main(), "SettingBtn")->click();
        },
        [](const AppHarness&) {
          return SettingsForm != nullptr && SettingsForm->NextAtEndBox->isChecked();
@@ -127,7 +128,7 @@ TEST(LaterWindows, WhatReachesOneBeforeTheStartUpStepsMakesThem) {
 TEST(LaterWindows, ClosingBeforeTheyAreMadeStillSavesTheSettings) {
   AppHarness app;
   CreateFormsAfterMain();
-  app.main().VolumeTrackBar->setValue(40);
+  test::Control<QSlider>(app.main(), "VolumeTrackBar")->setValue(40);
   app.main().close();
   EXPECT_TRUE(app.mainClosed());
   EXPECT_EQ(test::ReadFile(app.settingsFile()), app.SettingsFileText({{"volume", "40"}}));

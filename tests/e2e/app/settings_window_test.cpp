@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "tests/e2e/app/StartWithoutService.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/support/EventWait.h"
 
 namespace kalvora {
@@ -53,11 +54,11 @@ TEST(SettingsWindow, FirstStartWithoutAFileTakesEveryDefault) {
   EXPECT_TRUE(SettingsForm->HideLoadWinBox->isChecked());
   EXPECT_FALSE(SettingsForm->InvertBox->isChecked());
   EXPECT_EQ(SettingsForm->MusicCountBox->currentText(), QStringLiteral("100"));
-  EXPECT_EQ(form.VolumeTrackBar->value(), 100);
+  EXPECT_EQ(test::Control<QSlider>(form, "VolumeTrackBar")->value(), 100);
   EXPECT_TRUE(form.Settings.Values().errormessages);
   EXPECT_TRUE(form.Settings.Values().update);
   EXPECT_EQ(form.OuterHeight(), 480);
-  EXPECT_TRUE(form.DownloadView->isHidden());
+  EXPECT_TRUE(test::Control<QTreeWidget>(form, "DownloadView")->isHidden());
   EXPECT_TRUE(HasApplicationErrorHandler());
   EXPECT_FALSE(std::filesystem::exists(app.settingsFile()));
 
@@ -84,16 +85,16 @@ TEST(SettingsWindow, StartUpReadsTheFileAndTheVolumeOnlyThen) {
   EXPECT_TRUE(SettingsForm->NextAtEndBox->isChecked());
   EXPECT_TRUE(SettingsForm->InvertBox->isChecked());
   EXPECT_EQ(SettingsForm->MusicCountBox->currentText(), QStringLiteral("500"));
-  EXPECT_EQ(form.VolumeTrackBar->value(), 37);
+  EXPECT_EQ(test::Control<QSlider>(form, "VolumeTrackBar")->value(), 37);
   EXPECT_FALSE(form.Settings.Values().errormessages);
   EXPECT_FALSE(form.Settings.Values().update);
   EXPECT_EQ(form.OuterHeight(), 665);
-  EXPECT_FALSE(form.DownloadView->isHidden());
+  EXPECT_FALSE(test::Control<QTreeWidget>(form, "DownloadView")->isHidden());
 
   // Once the main window is showing, the file's volume is not read again.
   test::WriteFile(app.settingsFile(), SettingsText(app, {{"volume", "5"}}));
   ShowSettings();
-  EXPECT_EQ(form.VolumeTrackBar->value(), 37);
+  EXPECT_EQ(test::Control<QSlider>(form, "VolumeTrackBar")->value(), 37);
   EXPECT_TRUE(SettingsForm->HideLoadWinBox->isChecked());
   EXPECT_EQ(form.OuterHeight(), 480);
 }
@@ -122,12 +123,12 @@ TEST(SettingsWindow, ApplyWritesTheFileAndAppliesHide) {
   SettingsForm->HideLoadWinBox->click();
   SettingsForm->NextAtEndBox->click();
   SettingsForm->MusicCountBox->setCurrentIndex(9);
-  form.VolumeTrackBar->setValue(64);
+  test::Control<QSlider>(form, "VolumeTrackBar")->setValue(64);
   QTest::mouseClick(SettingsForm->SaveBtn, Qt::LeftButton);
   test::PumpFor(20ms);
   EXPECT_FALSE(SettingsForm->isVisible());
   EXPECT_EQ(form.OuterHeight(), 665);
-  EXPECT_FALSE(form.DownloadView->isHidden());
+  EXPECT_FALSE(test::Control<QTreeWidget>(form, "DownloadView")->isHidden());
   EXPECT_EQ(ReadFile(app.settingsFile()),
             SettingsText(app, {{"hide", "0"}, {"next", "1"}, {"range", "9"}, {"volume", "64"}}));
 }
@@ -138,7 +139,7 @@ TEST(SettingsWindow, CancelLeavesTheFileButTheChangeStaysInForceAndIsSavedAtClos
   const std::string before = ReadFile(app.settingsFile());
   ShowSettings();
   SettingsForm->NextAtEndBox->click();
-  QTest::mouseClick(SettingsForm->CloseBtn, Qt::LeftButton);
+  QTest::mouseClick(test::Control<QPushButton>(*SettingsForm, "CloseBtn"), Qt::LeftButton);
   test::PumpFor(20ms);
   EXPECT_FALSE(SettingsForm->isVisible());
   EXPECT_EQ(ReadFile(app.settingsFile()), before);
@@ -154,7 +155,7 @@ TEST(SettingsWindow, NextShowingRereadsTheFile) {
   ShowSettings();
   SettingsForm->NextAtEndBox->click();
   SettingsForm->DirectoryEdit->setText(QStringLiteral("/elsewhere"));
-  SettingsForm->CloseBtn->click();
+  test::Control<QPushButton>(*SettingsForm, "CloseBtn")->click();
   ShowSettings();
   EXPECT_FALSE(SettingsForm->NextAtEndBox->isChecked());
   EXPECT_EQ(SettingsForm->DirectoryEdit->text(), Native(app.musicFolder()));
@@ -218,7 +219,7 @@ TEST(SettingsWindow, ResetRestoresTheDefaultsButNotTheVolume) {
   AppHarness app(options);
   StartUntilShown(app);
   TMainForm& form = app.main();
-  form.VolumeTrackBar->setValue(30);
+  test::Control<QSlider>(form, "VolumeTrackBar")->setValue(30);
   SettingsForm->ClearSettings();
   EXPECT_FALSE(std::filesystem::exists(app.settingsFile()));
   SettingsForm->Load();
@@ -228,7 +229,7 @@ TEST(SettingsWindow, ResetRestoresTheDefaultsButNotTheVolume) {
   EXPECT_TRUE(form.Settings.Values().errormessages);
   EXPECT_TRUE(form.Settings.Values().update);
   EXPECT_EQ(form.OuterHeight(), 480);
-  EXPECT_EQ(form.VolumeTrackBar->value(), 30);
+  EXPECT_EQ(test::Control<QSlider>(form, "VolumeTrackBar")->value(), 30);
   EXPECT_FALSE(std::filesystem::exists(app.settingsFile()));
 }
 

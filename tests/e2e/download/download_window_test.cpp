@@ -21,6 +21,7 @@
 #include "app/ui/SettingsForm.h"
 #include "download/ui/DownloadManager.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/PlainHttp.h"
@@ -67,8 +68,8 @@ class DownloadWindow : public ::testing::Test {
     }
   }
   TMainForm& form() const { return app_->main(); }
-  DownloadManager& downloads() const { return *form().Downloads; }
-  QTreeWidget& view() const { return *form().DownloadView; }
+  DownloadManager& downloads() const { return test::DownloadRoom(form()).Downloads(); }
+  QTreeWidget& view() const { return *test::Control<QTreeWidget>(form(), "DownloadView"); }
 
   static std::string Name(int i) { return "Artist - Track " + std::to_string(i); }
   std::string BlobUrl(int64_t bytes) const {
@@ -218,7 +219,7 @@ TEST_F(DownloadWindow, SettingsWindowChangesApplyAtOnceEvenWhenCancelled) {
   SettingsForm->DirectoryEdit->setText(QString::fromStdString(elsewhere.string()));
   SettingsForm->AskBeforeBox->click();
   SettingsForm->OpenAfterBox->click();
-  QTest::mouseClick(SettingsForm->CloseBtn, Qt::LeftButton);
+  QTest::mouseClick(test::Control<QPushButton>(*SettingsForm, "CloseBtn"), Qt::LeftButton);
   test::PumpFor(std::chrono::milliseconds(20));
   ASSERT_FALSE(SettingsForm->isVisible());
 
@@ -308,7 +309,7 @@ TEST_F(DownloadWindow, MissingMusicFolderFailsTheRowWhichADoubleClickRemoves) {
 
   // The music folder button warns and creates nothing.
   ShellOpens shell;
-  form().CloseBtn->click();
+  test::Control<QPushButton>(form(), "CloseBtn")->click();
   ASSERT_FALSE(app_->messages.empty());
   const MessageRequest& warning = app_->messages.back();
   EXPECT_EQ(warning.text, QStringLiteral("Папка с музыкой не существует."));
@@ -320,7 +321,7 @@ TEST_F(DownloadWindow, MissingMusicFolderFailsTheRowWhichADoubleClickRemoves) {
   // With the folder there, the button opens it.
   fs::create_directories(missing);
   const size_t shown = app_->messages.size();
-  form().CloseBtn->click();
+  test::Control<QPushButton>(form(), "CloseBtn")->click();
   EXPECT_EQ(app_->messages.size(), shown);
   EXPECT_EQ(shell.paths, QStringList{QString::fromStdString(missing.string())});
 }
@@ -609,10 +610,10 @@ TEST_F(DownloadWindow, CopyItemPutsThePlayingTrackOnTheClipboard) {
   Launch({{"quest", "0"}, {"open", "0"}});
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->setText(QStringLiteral("before"));
-  form().N1->trigger();
+  test::Control<QAction>(form(), "N1")->trigger();
   EXPECT_EQ(clipboard->text(), QStringLiteral("before"));  // empty panel: nothing copied
-  form().StatusPanel1->setText(QStringLiteral("Исполнитель - Песня"));
-  form().N1->trigger();
+  test::Control<QLabel>(form(), "StatusPanel1")->setText(QStringLiteral("Исполнитель - Песня"));
+  test::Control<QAction>(form(), "N1")->trigger();
   EXPECT_EQ(clipboard->text(), QStringLiteral("Исполнитель - Песня"));
 }
 

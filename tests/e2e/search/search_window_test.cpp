@@ -21,6 +21,7 @@
 #include "search/core/QueryEncoding.h"
 #include "search/ui/SearchDriver.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
 
@@ -66,8 +67,8 @@ struct SearchWindow {
   }
 
   TMainForm& form() { return app.main(); }
-  QString status() { return form().StatusPanel0->text(); }
-  int rows() { return form().MusicView->topLevelItemCount(); }
+  QString status() { return test::Control<QLabel>(form(), "StatusPanel0")->text(); }
+  int rows() { return test::Control<QTreeWidget>(form(), "MusicView")->topLevelItemCount(); }
 
   // Types `text`, presses Enter and waits until the search has ended or an
   // error has been shown.
@@ -115,7 +116,7 @@ TEST(SearchWindow, EnterWithAnEmptyBoxDoesNothing) {
   test::PumpFor(300ms);
   EXPECT_TRUE(w.pages().empty());
   EXPECT_EQ(w.status(), QStringLiteral("Начните поиск"));
-  EXPECT_EQ(w.form().SearchBox->count(), 0);
+  EXPECT_EQ(test::Control<QComboBox>(w.form(), "SearchBox")->count(), 0);
 }
 
 TEST(SearchWindow, CyrillicSearchShowsRowsOfOnePageWithRangeZero) {
@@ -124,7 +125,7 @@ TEST(SearchWindow, CyrillicSearchShowsRowsOfOnePageWithRangeZero) {
   EXPECT_EQ(w.pages(), Pages({"/gsearch.php?section=audio&q=%CA%E8%ED%EE"}));
   ASSERT_EQ(w.rows(), 100);
   EXPECT_EQ(w.status(), QStringLiteral("Найдено: 100"));
-  const QTreeWidgetItem* row = w.form().MusicView->topLevelItem(0);
+  const QTreeWidgetItem* row = test::Control<QTreeWidget>(w.form(), "MusicView")->topLevelItem(0);
   const TMusic& first = w.form().State.MusicTable[0];
   EXPECT_EQ(row->text(0), QString::fromStdString(first.Name));
   EXPECT_TRUE(row->text(0).contains(QStringLiteral("Кино"))) << row->text(0).toStdString();
@@ -133,13 +134,14 @@ TEST(SearchWindow, CyrillicSearchShowsRowsOfOnePageWithRangeZero) {
   EXPECT_EQ(row->text(3), QStringLiteral("--- Kb/s"));
   EXPECT_EQ(row->data(0, Qt::UserRole + 1).toInt(), 2);
   EXPECT_EQ(first.Url.rfind("http://" + w.service.hostPort() + "/cs", 0), 0u) << first.Url;
-  EXPECT_EQ(w.form().SearchBox->itemText(0), QStringLiteral("Кино"));
+  EXPECT_EQ(test::Control<QComboBox>(w.form(), "SearchBox")->itemText(0), QStringLiteral("Кино"));
 }
 
 TEST(SearchWindow, EnterFromEitherKeyStartsTheSearchWithTheListOpenOrClosed) {
   SearchWindow w(0);
   TMainForm& form = w.form();
-  auto* completer = form.SearchBox->findChild<QCompleter*>(QStringLiteral("SearchCompleter"));
+  auto* completer = test::Control<QComboBox>(form, "SearchBox")
+                        ->findChild<QCompleter*>(QStringLiteral("SearchCompleter"));
   ASSERT_NE(completer, nullptr);
   const struct {
     const char* name;
@@ -157,9 +159,10 @@ TEST(SearchWindow, EnterFromEitherKeyStartsTheSearchWithTheListOpenOrClosed) {
     SCOPED_TRACE(c.name);
     const size_t before = w.pages().size();
     test::FocusSearchBox();
-    form.SearchBox->lineEdit()->clear();
+    test::Control<QComboBox>(form, "SearchBox")->lineEdit()->clear();
     test::TypeText(QString::fromLatin1(c.typed));
-    ASSERT_EQ(form.SearchBox->currentText(), QString::fromLatin1(c.typed));
+    ASSERT_EQ(test::Control<QComboBox>(form, "SearchBox")->currentText(),
+              QString::fromLatin1(c.typed));
     ASSERT_EQ(completer->popup()->isVisible(), c.listOpen);
     test::SendKey(c.key, c.modifiers);
     ASSERT_TRUE(test::PumpUntil([&] { return !form.State.Scanning; }, kSearchTimeout));
@@ -185,7 +188,7 @@ TEST(SearchWindow, FurtherPagesFollowRangeAndTotal) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.query + " range " + std::to_string(c.range));
     SearchWindow w(c.range);
-    StatusRecorder statuses(w.form().StatusPanel0);
+    StatusRecorder statuses(test::Control<QLabel>(w.form(), "StatusPanel0"));
     ASSERT_TRUE(w.Search(QString::fromStdString(c.query)));
     Pages expected = {Page(c.query)};
     for (const auto& offset : c.offsets) expected.push_back(Page(c.query) + "&offset=" + offset);
@@ -237,12 +240,12 @@ TEST(SearchWindow, EnterDuringARunningSearchDoesNothing) {
   QObject::connect(&probe, &QTimer::timeout, [&] {
     if (!form.State.Scanning || triedWhileScanning) return;
     triedWhileScanning = true;
-    EXPECT_FALSE(form.SearchBox->isEnabled());
-    EXPECT_FALSE(form.ScanBtn->isEnabled());
+    EXPECT_FALSE(test::Control<QComboBox>(form, "SearchBox")->isEnabled());
+    EXPECT_FALSE(test::Control<QToolButton>(form, "ScanBtn")->isEnabled());
     test::SendKey(Qt::Key_Return);
-    QTest::keyClick(form.SearchBox->lineEdit(), Qt::Key_Return);
-    form.Search->SearchBoxKeyPress(QChar(13));
-    form.Search->ScanBtnClick();
+    QTest::keyClick(test::Control<QComboBox>(form, "SearchBox")->lineEdit(), Qt::Key_Return);
+    test::SearchRoom(form).Driver().SearchBoxKeyPress(QChar(13));
+    test::SearchRoom(form).Driver().ScanBtnClick();
   });
   probe.start(0);
   ASSERT_TRUE(w.Search(QStringLiteral("n:250")));
@@ -250,8 +253,8 @@ TEST(SearchWindow, EnterDuringARunningSearchDoesNothing) {
   const std::string q = "n:250";
   EXPECT_EQ(w.pages(), Pages({Page(q), Page(q, 100), Page(q, 200)}));
   EXPECT_EQ(w.rows(), 250);
-  EXPECT_TRUE(form.SearchBox->isEnabled());
-  EXPECT_TRUE(form.ScanBtn->isEnabled());
+  EXPECT_TRUE(test::Control<QComboBox>(form, "SearchBox")->isEnabled());
+  EXPECT_TRUE(test::Control<QToolButton>(form, "ScanBtn")->isEnabled());
 }
 
 TEST(SearchWindow, KeyboardComesBackToTheBoxWhenTheSearchEnds) {
@@ -273,10 +276,10 @@ TEST(SearchWindow, KeyboardComesBackToTheBoxWhenTheSearchEnds) {
     ASSERT_TRUE(w.Search(c.query));
     EXPECT_EQ(w.app.messages.size(), c.failed ? 1u : 0u);
     EXPECT_EQ(w.rows() > 0, c.anyRows);
-    EXPECT_EQ(QApplication::focusWidget(), w.form().SearchBox);
+    EXPECT_EQ(QApplication::focusWidget(), test::Control<QComboBox>(w.form(), "SearchBox"));
     // The next query is typed at once, through the display, without a click.
     w.service.setFaults({});
-    QLineEdit* edit = w.form().SearchBox->lineEdit();
+    QLineEdit* edit = test::Control<QComboBox>(w.form(), "SearchBox")->lineEdit();
     edit->selectAll();
     test::TypeText(QStringLiteral("Metallica"));
     EXPECT_EQ(edit->text(), QStringLiteral("Metallica"));
@@ -304,8 +307,9 @@ TEST(SearchWindow, FocusTheUserPutElsewhereStaysThere) {
     SearchWindow w(9);
     TMainForm& form = w.form();
     ASSERT_TRUE(w.Search(QStringLiteral("n:50")));
-    form.SearchBox->setEditText(QStringLiteral("n:250"));
-    if (c.start == Start::InTheList) form.MusicView->setFocus(Qt::MouseFocusReason);
+    test::Control<QComboBox>(form, "SearchBox")->setEditText(QStringLiteral("n:250"));
+    if (c.start == Start::InTheList)
+      test::Control<QTreeWidget>(form, "MusicView")->setFocus(Qt::MouseFocusReason);
     if (c.start == Start::Nowhere) {
       if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
       ASSERT_EQ(QApplication::focusWidget(), nullptr);
@@ -316,15 +320,17 @@ TEST(SearchWindow, FocusTheUserPutElsewhereStaysThere) {
     QObject::connect(&probe, &QTimer::timeout, [&] {
       if (!form.State.Scanning || clicked || c.start != Start::ListClickedDuringTheSearch) return;
       clicked = true;
-      QTest::mouseClick(form.MusicView->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+      QTest::mouseClick(test::Control<QTreeWidget>(form, "MusicView")->viewport(), Qt::LeftButton,
+                        {}, QPoint(5, 5));
     });
     probe.start(0);
-    form.ScanBtn->click();
+    test::Control<QToolButton>(form, "ScanBtn")->click();
     ASSERT_TRUE(test::PumpUntil([&] { return !form.State.Scanning; }, kSearchTimeout));
     EXPECT_EQ(w.rows(), 250);
     EXPECT_EQ(clicked, c.start == Start::ListClickedDuringTheSearch);
     EXPECT_EQ(QApplication::focusWidget(),
-              c.endsInTheBox ? static_cast<QWidget*>(form.SearchBox) : form.MusicView);
+              c.endsInTheBox ? static_cast<QWidget*>(test::Control<QComboBox>(form, "SearchBox"))
+                             : test::Control<QTreeWidget>(form, "MusicView"));
   }
 }
 
@@ -334,10 +340,10 @@ TEST(SearchWindow, FailingPageReachesTheHandlerAndTheNextSearchWorks) {
   ASSERT_EQ(w.app.messages.size(), 1u);
   EXPECT_TRUE(w.app.messages[0].text.contains(QStringLiteral("500")))
       << w.app.messages[0].text.toStdString();
-  EXPECT_TRUE(w.form().SearchBox->isEnabled());
-  EXPECT_TRUE(w.form().ScanBtn->isEnabled());
+  EXPECT_TRUE(test::Control<QComboBox>(w.form(), "SearchBox")->isEnabled());
+  EXPECT_TRUE(test::Control<QToolButton>(w.form(), "ScanBtn")->isEnabled());
   EXPECT_EQ(w.rows(), 0);
-  EXPECT_EQ(w.form().SearchBox->itemText(0),
+  EXPECT_EQ(test::Control<QComboBox>(w.form(), "SearchBox")->itemText(0),
             QStringLiteral("Кино"));  // in the history all the same
 
   w.service.setFaults({});
@@ -362,7 +368,7 @@ TEST(SearchWindow, BrokenPageStopsTheSearchWithTheParserError) {
     ASSERT_EQ(w.app.messages.size(), 1u);
     EXPECT_TRUE(w.app.messages[0].text.contains(c.message)) << w.app.messages[0].text.toStdString();
     EXPECT_EQ(w.rows(), 0);
-    EXPECT_TRUE(w.form().SearchBox->isEnabled());
+    EXPECT_TRUE(test::Control<QComboBox>(w.form(), "SearchBox")->isEnabled());
   }
 }
 
@@ -375,12 +381,13 @@ TEST(SearchWindow, BrokenPageLeavesNoTrackForTheNextButton) {
   ASSERT_EQ(w.rows(), 0);
   EXPECT_EQ(w.form().State.MusicCount, 0);
 
-  QTest::mouseClick(w.form().NextBtn, Qt::LeftButton);
+  QTest::mouseClick(test::Control<QToolButton>(w.form(), "NextBtn"), Qt::LeftButton);
   test::PumpFor(600ms);
   EXPECT_EQ(w.form().State.OldMusic, -1);
-  EXPECT_TRUE(w.form().StatusPanel1->text().isEmpty())
-      << w.form().StatusPanel1->text().toStdString();
-  EXPECT_TRUE(w.form().Player_->CurrentUrl().empty()) << w.form().Player_->CurrentUrl();
+  EXPECT_TRUE(test::Control<QLabel>(w.form(), "StatusPanel1")->text().isEmpty())
+      << test::Control<QLabel>(w.form(), "StatusPanel1")->text().toStdString();
+  EXPECT_TRUE(test::PlayerRoom(w.form()).Playing().CurrentUrl().empty())
+      << test::PlayerRoom(w.form()).Playing().CurrentUrl();
 }
 
 TEST(SearchWindow, TotalMarkerWithoutAWholeNumberIsAnOrdinaryLine) {
@@ -411,7 +418,8 @@ TEST(SearchWindow, TotalMarkerWithoutAWholeNumberIsAnOrdinaryLine) {
                             QStringLiteral(" - Аудиозаписи ("),
                             QStringLiteral(" - Аудиозаписи (1 300) (remix)")};
   for (int row = 0; row < 3; ++row) {
-    const QString name = w.form().MusicView->topLevelItem(row)->text(0);
+    const QString name =
+        test::Control<QTreeWidget>(w.form(), "MusicView")->topLevelItem(row)->text(0);
     EXPECT_TRUE(name.endsWith(titles[row])) << name.toStdString();
   }
 }

@@ -16,6 +16,7 @@
 #include "app/ui/SecretStore.h"
 #include "app/ui/SettingsForm.h"
 #include "base/ui/ErrorHandling.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/support/EventWait.h"
 #include "upkeep/ui/AutoUpdateForm.h"
 #include "upkeep/ui/ErrorForm.h"
@@ -84,7 +85,7 @@ AppHarness::AppHarness(HarnessOptions options) {
     messages.push_back({QString::fromStdString(MainForm->State.ErrorText), ErrorForm->windowTitle(),
                         MsgIcon::Error, MsgButtons::Ok});
     ErrorForm->EndProgram = [this] { programEnded.store(true); };
-    ErrorForm->CloseBtn->click();
+    test::Control<QPushButton>(*ErrorForm, "CloseBtn")->click();
   };
   reportWatcher_ = std::make_unique<ReportWindowWatcher>(onReportWindow);
   qApp->installEventFilter(reportWatcher_.get());
@@ -165,7 +166,7 @@ bool AppHarness::sawMessage(const QString& text) const {
 
 void AppHarness::Search(const QString& text) {
   FocusSearchBox();
-  MainForm->SearchBox->lineEdit()->clear();
+  test::Control<QComboBox>(*MainForm, "SearchBox")->lineEdit()->clear();
   TypeText(text);
   SendKey(Qt::Key_Return);
 }
@@ -196,8 +197,8 @@ void FocusSearchBox() {
   if (!MainForm->isVisible()) MainForm->show();
   MainForm->activateWindow();
   EXPECT_TRUE(QTest::qWaitForWindowActive(MainForm));
-  MainForm->SearchBox->setFocus(Qt::MouseFocusReason);
-  EXPECT_EQ(QApplication::focusWidget(), MainForm->SearchBox);
+  test::Control<QComboBox>(*MainForm, "SearchBox")->setFocus(Qt::MouseFocusReason);
+  EXPECT_EQ(QApplication::focusWidget(), test::Control<QComboBox>(*MainForm, "SearchBox"));
 }
 
 }  // namespace kalvora::test

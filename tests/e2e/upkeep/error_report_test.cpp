@@ -12,6 +12,7 @@
 #include "app/ui/MainForm.h"
 #include "base/WorkerRegistry.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/e2e/upkeep/UpkeepWatch.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
@@ -120,7 +121,9 @@ TEST(ErrorReport, CancelAndTooShortTextsEndWithoutAPost) {
     ReportScene scene(service);
     test::WhenVisible(ErrorForm, [&] {
       Fill(c.name, QStringLiteral("ivan@example.org"), c.description);
-      QTest::mouseClick(c.cancel ? ErrorForm->CloseBtn : ErrorForm->SendBtn, Qt::LeftButton);
+      QTest::mouseClick(
+          c.cancel ? test::Control<QPushButton>(*ErrorForm, "CloseBtn") : ErrorForm->SendBtn,
+          Qt::LeftButton);
     });
     scene.app->Search(QStringLiteral("kalvora:forceerror"));
     EXPECT_TRUE(scene.ended.load());
@@ -157,7 +160,8 @@ TEST(ErrorReport, FailedSendKeepsTheWindowOpenUntilTheUserLeaves) {
                  QTimer::singleShot(500, ErrorForm, [&] {
                    openAfterFailure = ErrorForm->isVisible();
                    endedAfterFailure = scene.ended.load();
-                   QTest::mouseClick(ErrorForm->CloseBtn, Qt::LeftButton);
+                   QTest::mouseClick(test::Control<QPushButton>(*ErrorForm, "CloseBtn"),
+                                     Qt::LeftButton);
                  });
                });
   });
@@ -183,7 +187,7 @@ TEST(ErrorReport, RedirectedReportIsAFailedSendAndGoesNowhereElse) {
         [&] {
           openAfterSend = ErrorForm->isVisible();
           endedAfterSend = scene.ended.load();
-          QTest::mouseClick(ErrorForm->CloseBtn, Qt::LeftButton);
+          QTest::mouseClick(test::Control<QPushButton>(*ErrorForm, "CloseBtn"), Qt::LeftButton);
         });
   });
   scene.app->Search(QStringLiteral("kalvora:forceerror"));
@@ -207,7 +211,8 @@ TEST(ErrorReport, WithReportsOffTheStandardBoxShowsAndTheProgramGoesOn) {
   EXPECT_EQ(reportWindows.shown, 0);
   EXPECT_FALSE(scene.ended.load());
   // The error left the word in the box; the program still answers.
-  EXPECT_EQ(scene.app->main().SearchBox->currentText(), QStringLiteral("kalvora:forceerror"));
+  EXPECT_EQ(test::Control<QComboBox>(scene.app->main(), "SearchBox")->currentText(),
+            QStringLiteral("kalvora:forceerror"));
   scene.app->Search(QStringLiteral("kalvora:canupdate"));
   ASSERT_EQ(scene.app->messages.size(), 2u);
   EXPECT_FALSE(scene.app->mainClosed());

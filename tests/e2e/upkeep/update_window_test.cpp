@@ -12,6 +12,7 @@
 #include "app/ui/MainForm.h"
 #include "app/ui/SettingsForm.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/e2e/upkeep/UpkeepWatch.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/TempDir.h"
@@ -84,7 +85,7 @@ void ExpectStartUpWentOnWithSettingsReachable(AppHarness& app, const test::Updat
     settingsShown = true;
     SettingsForm->reject();
   });
-  app.main().SettingBtn->click();
+  test::Control<QPushButton>(app.main(), "SettingBtn")->click();
   EXPECT_TRUE(settingsShown);
   EXPECT_FALSE(seen.ended);
 }
@@ -328,7 +329,8 @@ TEST(UpdateCheck, ClosingTheWindowMidDownloadEndsAtOnceWithoutSaving) {
   test::UpdateEffects seen;
   app.onWindowsCreated = [&] {
     test::Watch(*AutoUpdateForm, seen, folder.installed, [&] { return app.mainClosed(); });
-    app.main().VolumeTrackBar->setValue(70);  // a change a save would write
+    test::Control<QSlider>(app.main(), "VolumeTrackBar")
+        ->setValue(70);  // a change a save would write
     test::When(
         [&] {
           return AutoUpdateForm->isVisible() && !service.requests("/files/kalvora-new").empty();
