@@ -32,12 +32,6 @@
 
 namespace kalvora {
 
-TMainForm* MainForm = nullptr;
-TAboutForm* AboutForm = nullptr;
-TSettingsForm* SettingsForm = nullptr;
-TErrorForm* ErrorForm = nullptr;
-TAutoUpdateForm* AutoUpdateForm = nullptr;
-
 namespace {
 
 // How long a shown window waits for its first picture before its start-up
@@ -53,8 +47,8 @@ const ControlRow kLargeButtons[] = {
 
 }  // namespace
 
-TMainForm::TMainForm(std::shared_ptr<SecretStore> secrets)
-    : HTTP(&Cookie), Secrets(std::move(secrets)) {
+TMainForm::TMainForm(ProgramWindows& windows, std::shared_ptr<SecretStore> secrets)
+    : HTTP(&Cookie), Secrets(std::move(secrets)), windows_(windows) {
   if (!Secrets) Secrets = std::make_shared<KeyringSecretStore>();
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral("Kalvora ") + QLatin1String(kVersionText));
@@ -191,7 +185,7 @@ void TMainForm::PostStartSteps() {
 
 void TMainForm::FormShow() {
   shown_ = true;
-  if (!Connection.Complete()) TConnectionForm::Edit(this);
+  if (!Connection.Complete()) TConnectionForm::Edit(*this, this);
   if (Settings.Values().update) Updates->CheckForUpdate();
   LoginIn();
   if (closing_) return;
@@ -209,7 +203,8 @@ void TMainForm::FormClose() {
   // A failed history write must not keep the settings from being saved nor
   // the window from closing: each goes its own way to the error handler.
   if (HistoryLoaded) Guarded([this] { LiteHistSave(); });
-  if (SettingsLoaded) Guarded([this] { TSettingsForm::SaveValues(Settings.Values()); });
+  if (SettingsLoaded)
+    Guarded([this] { TSettingsForm::SaveValues(State.DataFolder, Settings.Values()); });
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {
@@ -236,13 +231,13 @@ void TMainForm::ShowHide() {
 }
 
 void TMainForm::AboutBtnClick() {
-  CreateLaterForms();
-  AboutForm->exec();
+  windows_.CreateLater();
+  windows_.about->exec();
 }
 
 void TMainForm::SettingBtnClick() {
-  CreateLaterForms();
-  SettingsForm->exec();
+  windows_.CreateLater();
+  windows_.settings->exec();
 }
 
 void TMainForm::WebLabelClick() {

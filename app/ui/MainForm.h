@@ -26,6 +26,7 @@ class QStatusBar;
 
 namespace kalvora {
 
+class ProgramWindows;
 class SearchPanel;
 class ResultList;
 class PlayerPanel;
@@ -38,8 +39,9 @@ class TMainForm : public QWidget {
   Q_OBJECT
 
  public:
-  // `secrets` holds the account password; tests pass their own.
-  explicit TMainForm(std::shared_ptr<SecretStore> secrets = nullptr);
+  // `windows` holds this window and the others it opens (ProgramWindows
+  // makes it); `secrets` holds the account password, tests pass their own.
+  explicit TMainForm(ProgramWindows& windows, std::shared_ptr<SecretStore> secrets = nullptr);
   ~TMainForm() override;
 
   // Program-wide state, the settings in force and the main HTTP client.
@@ -129,6 +131,7 @@ class TMainForm : public QWidget {
   bool startupBegun_ = false;
   bool startupDone_ = false;
   bool passwordAsked_ = false;
+  ProgramWindows& windows_;
 
   // The subsystems' rooms, children of this window: they go first at its
   // end, before the state and services they use (~TMainForm).

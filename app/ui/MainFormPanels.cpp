@@ -37,13 +37,13 @@ void TMainForm::CreateSearchPanels() {
   search.stopSoundInfo = [this] { player_->SoundInfo().TerminateGetSoundInfo(); };
   search.words.settings = &Settings;
   search.words.selfDigest = [] { return SelfDigest(); };
-  search.words.resetSettings = [] {
-    if (!SettingsForm) return;
-    SettingsForm->ClearSettings();
-    SettingsForm->Load();
+  search.words.resetSettings = [this] {
+    if (!windows_.settings) return;
+    windows_.settings->ClearSettings();
+    windows_.settings->Load();
   };
-  search.words.openUpdateWindow = [] {
-    if (AutoUpdateForm) AutoUpdateForm->exec();
+  search.words.openUpdateWindow = [this] {
+    if (windows_.update) windows_.update->exec();
   };
   search_ = new SearchPanel(this, std::move(search), results_->Rows(), StatusPanel0);
 }
@@ -77,10 +77,10 @@ void TMainForm::CreatePlayerPanels() {
   downloads.showHide = [this] { ShowHide(); };
   downloads_ = new DownloadPanel(this, std::move(downloads), StatusPanel1);
 
-  Updates = std::make_unique<UpdateCheck>(UpdateSources(), [](const QString& caption) {
-    if (!AutoUpdateForm) return;
-    AutoUpdateForm->setWindowTitle(caption);
-    AutoUpdateForm->exec();
+  Updates = std::make_unique<UpdateCheck>(UpdateSources(), [this](const QString& caption) {
+    if (!windows_.update) return;
+    windows_.update->setWindowTitle(caption);
+    windows_.update->exec();
   });
 }
 

@@ -319,7 +319,7 @@ TEST(MainWindow, DataFolderIsMadeWithItsMissingParents) {
   EXPECT_TRUE(std::filesystem::is_directory(dataHome / "Kalvora"));
 
   // Saving the connection window writes its file there.
-  TConnectionForm connection(&form);
+  TConnectionForm connection(form, &form);
   auto* save = connection.findChild<QPushButton*>(QStringLiteral("SaveBtn"));
   ASSERT_NE(save, nullptr);
   save->click();

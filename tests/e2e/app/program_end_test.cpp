@@ -57,12 +57,13 @@ TEST(ProgramEnd, QuitJoinsStalledDownloadsAndAReportBeingSent) {
 
   form.Connection.MakerSite = makerSite.Url("");
   std::atomic<bool> ended{false};
-  ErrorForm->EndProgram = [&ended] { ended.store(true); };
+  test::Windows().error->EndProgram = [&ended] { ended.store(true); };
   size_t runningAtQuit = 0;
-  test::WhenVisible(ErrorForm, [&] {
-    ErrorForm->NameEdit->setText(QStringLiteral("Тестер"));
-    ErrorForm->DescriptionMemo->setPlainText(QStringLiteral("Закрыл программу во время отправки"));
-    QTest::mouseClick(ErrorForm->SendBtn, Qt::LeftButton);
+  test::WhenVisible(test::Windows().error, [&] {
+    test::Windows().error->NameEdit->setText(QStringLiteral("Тестер"));
+    test::Windows().error->DescriptionMemo->setPlainText(
+        QStringLiteral("Закрыл программу во время отправки"));
+    QTest::mouseClick(test::Windows().error->SendBtn, Qt::LeftButton);
     // The loop is ended directly: a quit would first try to close the
     // windows, and the report window refuses that.
     test::When([&] { return makerSite.Waiting() == 1; },
@@ -98,7 +99,7 @@ TEST(ProgramEnd, ClosingDuringASilentLogInEndsTheProgramWithTheUsualSaves) {
   JoinWorkersAtQuit(*QCoreApplication::instance());
   // As the program starts: the windows, the end of the loop when the main
   // window closes, and the loop itself (Start would wait for the start-up).
-  CreateFormsAfterMain();
+  test::Windows().CreateAfterMain();
   TMainForm& form = app.main();
   QObject::connect(&form, &TMainForm::closed, QCoreApplication::instance(), &QCoreApplication::quit,
                    Qt::QueuedConnection);

@@ -144,10 +144,11 @@ TEST(ProgramLog, RefusedUpdateIsLoggedWithItsReason) {
   ASSERT_TRUE(log.OpenFile(app.dataFolder()));
   test::UpdateEffects seen;
   app.onWindowsCreated = [&] {
-    test::Watch(*AutoUpdateForm, seen, root / "installed", [&] { return app.mainClosed(); });
+    test::Watch(*test::Windows().update, seen, root / "installed",
+                [&] { return app.mainClosed(); });
   };
   app.answer = [](const MessageRequest&) {
-    QTimer::singleShot(0, AutoUpdateForm, [] { AutoUpdateForm->close(); });
+    QTimer::singleShot(0, test::Windows().update, [] { test::Windows().update->close(); });
     return MsgAnswer::Ok;
   };
   app.Start();

@@ -214,14 +214,15 @@ TEST_F(DownloadWindow, SettingsWindowChangesApplyAtOnceEvenWhenCancelled) {
   ShellOpens shell;
   const fs::path elsewhere = app_->root() / "Elsewhere";
   fs::create_directories(elsewhere);
-  SettingsForm->show();
+  test::Windows().settings->show();
   test::PumpFor(std::chrono::milliseconds(20));
-  SettingsForm->DirectoryEdit->setText(QString::fromStdString(elsewhere.string()));
-  SettingsForm->AskBeforeBox->click();
-  SettingsForm->OpenAfterBox->click();
-  QTest::mouseClick(test::Control<QPushButton>(*SettingsForm, "CloseBtn"), Qt::LeftButton);
+  test::Windows().settings->DirectoryEdit->setText(QString::fromStdString(elsewhere.string()));
+  test::Windows().settings->AskBeforeBox->click();
+  test::Windows().settings->OpenAfterBox->click();
+  QTest::mouseClick(test::Control<QPushButton>(*test::Windows().settings, "CloseBtn"),
+                    Qt::LeftButton);
   test::PumpFor(std::chrono::milliseconds(20));
-  ASSERT_FALSE(SettingsForm->isVisible());
+  ASSERT_FALSE(test::Windows().settings->isVisible());
 
   const int64_t size = 100 * 1000;
   Track(0, BlobUrl(size));
@@ -296,7 +297,7 @@ TEST_F(DownloadWindow, FailedDownloadKeepsTheEarlierFileAndSaysSo) {
 TEST_F(DownloadWindow, MissingMusicFolderFailsTheRowWhichADoubleClickRemoves) {
   Launch({{"quest", "0"}, {"open", "0"}});
   const fs::path missing = app_->root() / "no such folder";
-  SettingsForm->DirectoryEdit->setText(QString::fromStdString(missing.string()));
+  test::Windows().settings->DirectoryEdit->setText(QString::fromStdString(missing.string()));
   Track(0, BlobUrl(1000));
   downloads().DownloadAdd(0);
   ASSERT_TRUE(Wait([&] { return !Running(0); }));
@@ -331,7 +332,7 @@ TEST_F(DownloadWindow, RemovingTheLastFailedRowHidesTheListAgain) {
   // once the user has removed the last such row, nothing is left to show.
   Launch({{"quest", "0"}, {"open", "0"}, {"hide", "1"}});
   ASSERT_EQ(form().OuterHeight(), 480);
-  SettingsForm->DirectoryEdit->setText(
+  test::Windows().settings->DirectoryEdit->setText(
       QString::fromStdString((app_->root() / "no such folder").string()));
   for (const QString& removal : {QStringLiteral("double click"), QStringLiteral("Удалить")}) {
     SCOPED_TRACE(removal.toStdString());

@@ -87,7 +87,7 @@ TEST(ServiceWords, DefaultResetsTheSettingsFileButKeepsTheVolume) {
   WordScene scene(
       {{"quest", "0"}, {"invert", "1"}, {"hide", "0"}, {"range", "4"}, {"volume", "30"}});
   TMainForm& form = scene.app->main();
-  ASSERT_FALSE(SettingsForm->AskBeforeBox->isChecked());
+  ASSERT_FALSE(test::Windows().settings->AskBeforeBox->isChecked());
   ASSERT_EQ(test::Control<QSlider>(form, "VolumeTrackBar")->value(), 30);
 
   scene.app->Search(QStringLiteral("kalvora:default"));
@@ -97,10 +97,10 @@ TEST(ServiceWords, DefaultResetsTheSettingsFileButKeepsTheVolume) {
   EXPECT_EQ(scene.app->messages[0].caption, QStringLiteral("Готово"));
   EXPECT_EQ(scene.app->messages[0].icon, MsgIcon::Information);
   EXPECT_FALSE(fs::exists(scene.app->settingsFile()));
-  EXPECT_TRUE(SettingsForm->AskBeforeBox->isChecked());
-  EXPECT_FALSE(SettingsForm->InvertBox->isChecked());
-  EXPECT_EQ(SettingsForm->MusicCountBox->currentIndex(), 0);
-  EXPECT_TRUE(SettingsForm->HideLoadWinBox->isChecked());
+  EXPECT_TRUE(test::Windows().settings->AskBeforeBox->isChecked());
+  EXPECT_FALSE(test::Windows().settings->InvertBox->isChecked());
+  EXPECT_EQ(test::Windows().settings->MusicCountBox->currentIndex(), 0);
+  EXPECT_TRUE(test::Windows().settings->HideLoadWinBox->isChecked());
   EXPECT_EQ(form.OuterHeight(), 480);
   EXPECT_EQ(test::Control<QSlider>(form, "VolumeTrackBar")->value(), 30);
   EXPECT_EQ(test::Control<QComboBox>(form, "SearchBox")->currentText(), QString());
@@ -153,9 +153,10 @@ TEST(ServiceWords, ForceUpdateOpensTheWindowWithoutAnEarlierCheck) {
   ASSERT_TRUE(service.requests("/version_2").empty());  // the check is off
 
   test::UpdateEffects seen;
-  test::Watch(*AutoUpdateForm, seen, root / "kalvora", [&] { return app.mainClosed(); });
+  test::Watch(*test::Windows().update, seen, root / "kalvora", [&] { return app.mainClosed(); });
   QString caption;
-  test::WhenVisible(AutoUpdateForm, [&] { caption = AutoUpdateForm->windowTitle(); });
+  test::WhenVisible(test::Windows().update,
+                    [&] { caption = test::Windows().update->windowTitle(); });
   app.Search(QStringLiteral("kalvora:forceupdate"));
 
   EXPECT_EQ(caption, QStringLiteral("Обновление"));
