@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
 
   ProgramWindows windows;
   TMainForm& main = windows.CreateMain();
-  log.OpenFile(main.State.DataFolder);
+  log.OpenFile(main.DataFolder);
   QObject::connect(&main, &TMainForm::closed, &app, &QApplication::quit, Qt::QueuedConnection);
   // What the first picture does not show follows it: the window icon (its
   // eight sizes read and the image plugins loaded, then sent to the window

@@ -79,7 +79,7 @@ void TConnectionForm::SaveBtnClick() {
   c.ReportSender = ReportSenderEdit->text().trimmed().toStdString();
   c.UpdateKey = UpdateKeyEdit->text().trimmed().toStdString();
   c.NoPassword = NoPasswordBox->isChecked();
-  c.Save(ConnectionSettings::FilePath(main_.State.DataFolder));
+  c.Save(ConnectionSettings::FilePath(main_.DataFolder));
   main_.Connection = c;
   if (main_.Secrets) {
     main_.Secrets->WritePassword(c.NoPassword ? std::string()

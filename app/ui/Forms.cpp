@@ -55,8 +55,7 @@ void ProgramWindows::CreateLater() {
     settings->FormCreate();
   }
   if (!error) {
-    error =
-        new TErrorForm({&form->State, &form->Connection, [form] { return form->SearchText(); }});
+    error = new TErrorForm({&form->Connection, [form] { return form->SearchText(); }});
   }
   if (!update) update = new TAutoUpdateForm(form->UpdateSources(), [form] { form->close(); });
 }

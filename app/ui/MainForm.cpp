@@ -133,19 +133,19 @@ void TMainForm::ShowDownloads(bool shown) { downloads_->ShowList(shown); }
 
 void TMainForm::FormCreate() {
   SetKalvoraFolder();
-  Connection = ConnectionSettings::Load(ConnectionSettings::FilePath(State.DataFolder));
+  Connection = ConnectionSettings::Load(ConnectionSettings::FilePath(DataFolder));
   State.OldMusic = -1;
   player_->StartUp();
 }
 
 void TMainForm::SetKalvoraFolder() {
   const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  State.DataFolder = base.isEmpty() ? std::filesystem::path("/Kalvora")
-                                    : std::filesystem::path(base.toStdString()) / "Kalvora";
+  DataFolder = base.isEmpty() ? std::filesystem::path("/Kalvora")
+                              : std::filesystem::path(base.toStdString()) / "Kalvora";
   // A new account may lack the parents too (~/.local/share).
   std::error_code ec;
-  if (!std::filesystem::is_directory(State.DataFolder, ec))
-    std::filesystem::create_directories(State.DataFolder, ec);
+  if (!std::filesystem::is_directory(DataFolder, ec))
+    std::filesystem::create_directories(DataFolder, ec);
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -203,8 +203,7 @@ void TMainForm::FormClose() {
   // A failed history write must not keep the settings from being saved nor
   // the window from closing: each goes its own way to the error handler.
   if (HistoryLoaded) Guarded([this] { LiteHistSave(); });
-  if (SettingsLoaded)
-    Guarded([this] { TSettingsForm::SaveValues(State.DataFolder, Settings.Values()); });
+  if (SettingsLoaded) Guarded([this] { TSettingsForm::SaveValues(DataFolder, Settings.Values()); });
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {

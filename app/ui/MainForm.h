@@ -7,6 +7,7 @@
 // (MainFormLogin.cpp), the HTTP client with the cookie store, the
 // program-wide state and the settings in force.
 #include <QWidget>
+#include <filesystem>
 #include <memory>
 
 #include "base/ProgramState.h"
@@ -51,6 +52,10 @@ class TMainForm : public QWidget {
   HttpClient HTTP;
   ConnectionSettings Connection;
   std::shared_ptr<SecretStore> Secrets;
+  // Where the settings, connection, history and log files live.
+  std::filesystem::path DataFolder;
+  // The log-in's answer redirected: the service took it.
+  bool Redirected = false;
 
   // Text of the search box now (for the error report).
   QString SearchText() const;
@@ -131,6 +136,8 @@ class TMainForm : public QWidget {
   bool startupBegun_ = false;
   bool startupDone_ = false;
   bool passwordAsked_ = false;
+  // The maker's version file, shared by the update check and window.
+  std::vector<std::string> VersionLines;
   ProgramWindows& windows_;
 
   // The subsystems' rooms, children of this window: they go first at its

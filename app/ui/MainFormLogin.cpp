@@ -12,7 +12,7 @@
 
 namespace kalvora {
 
-void TMainForm::HTTPRedirect(const std::string&) { State.Redirected = true; }
+void TMainForm::HTTPRedirect(const std::string&) { Redirected = true; }
 
 HttpPage TMainForm::FetchPage(const std::string& url) {
   // Window events run while the page is fetched; should one of them fetch a
@@ -57,10 +57,10 @@ std::string TMainForm::AccountPassword() {
 }
 
 void TMainForm::LoginIn() {
-  State.Redirected = false;
+  Redirected = false;
   StatusBar->setProperty("simpleText", QStringLiteral("Подключение к серверу..."));
   FetchPage(LoginUrl(Connection, AccountPassword()));
-  if (!State.Redirected) {
+  if (!Redirected) {
     ShowMessageBox(
         {QStringLiteral("Сервер недоступен"), QString(), MsgIcon::Error, MsgButtons::Ok});
     close();

@@ -20,7 +20,7 @@
 namespace kalvora {
 
 UpdateServices TMainForm::UpdateSources() {
-  return {&State, &Connection, [this](const std::string& url) { return FetchPage(url); }};
+  return {&VersionLines, &Connection, [this](const std::string& url) { return FetchPage(url); }};
 }
 
 void TMainForm::CreateSearchPanels() {

@@ -9,7 +9,7 @@ namespace kalvora {
 void TMainForm::LiteHistLoad() {
   // An unreadable file throws before anything changes: the history then
   // counts as not loaded and is not written at close.
-  const std::optional<HistoryText> file = LoadHistoryFile(HistoryFilePath(State.DataFolder));
+  const std::optional<HistoryText> file = LoadHistoryFile(HistoryFilePath(DataFolder));
   QStringList items;
   if (file) {
     items.reserve(static_cast<qsizetype>(file->entries.size()));
@@ -28,7 +28,7 @@ void TMainForm::LiteHistAdd(const QString& name) {
 }
 
 void TMainForm::LiteHistSave() {
-  SaveHistoryFile(HistoryFilePath(State.DataFolder),
+  SaveHistoryFile(HistoryFilePath(DataFolder),
                   HistoryText{search_->HistoryEntries(), HistoryEncoding});
 }
 

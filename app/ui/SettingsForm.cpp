@@ -174,7 +174,7 @@ void TSettingsForm::Load() {
 void TSettingsForm::LoadValues(TMainForm& main) {
   LiveSettings& settings = main.Settings;
   const QString fallback = DefaultMusicFolder();
-  SettingsValues values = LoadSettingsFile(SettingsPath(main.State.DataFolder), Utf8(fallback));
+  SettingsValues values = LoadSettingsFile(SettingsPath(main.DataFolder), Utf8(fallback));
   // The volume belongs to the player from the first showing on: a later
   // reading of the file leaves it as the user set it.
   if (main.Shown()) values.volume = settings.Values().volume;
@@ -190,7 +190,7 @@ void TSettingsForm::LoadValues(TMainForm& main) {
   LoadShowHide(main, settings.Values());
 }
 
-void TSettingsForm::Save() { SaveValues(main_.State.DataFolder, settings_.Values()); }
+void TSettingsForm::Save() { SaveValues(main_.DataFolder, settings_.Values()); }
 
 void TSettingsForm::SaveValues(const std::filesystem::path& dataFolder,
                                const SettingsValues& values) {
@@ -204,7 +204,7 @@ void TSettingsForm::LoadShowHide(TMainForm& main, const SettingsValues& values) 
 
 void TSettingsForm::ClearSettings() {
   std::error_code ec;
-  std::filesystem::remove(SettingsPath(main_.State.DataFolder), ec);
+  std::filesystem::remove(SettingsPath(main_.DataFolder), ec);
 }
 
 void TSettingsForm::FormCreate() { Apply(settings_.Values()); }

@@ -39,7 +39,7 @@ const Register playing("main-playing", [](ShotContext& context) {
   app.Search(QStringLiteral("n:24/distinct"));
   if (!test::PumpUntil(
           [&] {
-            return !form.State.Scanning &&
+            return !test::SearchRoom(form).Driver().Scanning() &&
                    test::Control<QTreeWidget>(form, "MusicView")->topLevelItemCount() == 24;
           },
           20s))

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "base/Log.h"
-#include "base/ProgramState.h"
 #include "base/ScopeExit.h"
 #include "base/ui/BlockingCall.h"
 #include "base/ui/ControlTable.h"
@@ -191,7 +190,7 @@ void TAutoUpdateForm::GiveUp() {
 void TAutoUpdateForm::Download() {
   progress_.Start(NowMs());
   complete_ = false;
-  const std::vector<std::string>& lines = services_.state->VersionLines;
+  const std::vector<std::string>& lines = *services_.versionLines;
   if (lines.size() <= kFileUrlLine) {
     // Opened by the service word with no version file in hand (the check
     // was off or failed): fetch it now; a failure goes to the error handler.
@@ -270,7 +269,7 @@ void TAutoUpdateForm::Install() {
   const fs::path folder = fs::current_path();
   const fs::path downloaded = folder / kUpdateFileName;
   if (const auto refusal =
-          Refusal(downloaded, services_.state->VersionLines, services_.connection->UpdateKey)) {
+          Refusal(downloaded, *services_.versionLines, services_.connection->UpdateKey)) {
     LogWarning(LogArea::Upkeep, "update refused: " + refusal->toStdString());
     std::error_code ec;
     fs::remove(downloaded, ec);

@@ -6,7 +6,6 @@
 #include <QPixmap>
 #include <utility>
 
-#include "base/ProgramState.h"
 #include "base/ui/ControlTable.h"
 #include "base/ui/ErrorHandling.h"
 #include "net/ConnectionSettings.h"
@@ -141,8 +140,8 @@ void TErrorForm::SendBtnClick() {
   job.report.userName = NameEdit->text().toStdString();
   job.report.userMail = MailEdit->text().toStdString();
   job.report.description = DescriptionMemo->toPlainText().toStdString();
-  job.report.errorText = sources_.state->ErrorText;
-  job.report.errorClass = sources_.state->ErrorClass;
+  job.report.errorText = ErrorText;
+  job.report.errorClass = ErrorClass;
   job.report.searchText = sources_.searchText().toStdString();
   job.end = Ender();
   // The sender owns itself and ends the process once its post is answered;
@@ -151,8 +150,8 @@ void TErrorForm::SendBtnClick() {
 }
 
 void TErrorForm::ShowError(std::exception_ptr error) {
-  sources_.state->ErrorText = ExceptionMessage(error);
-  sources_.state->ErrorClass = ExceptionClassName(error);
+  ErrorText = ExceptionMessage(error);
+  ErrorClass = ExceptionClassName(error);
   if (isVisible()) return;
   exec();
 }

@@ -315,7 +315,7 @@ TEST(MainWindow, DataFolderIsMadeWithItsMissingParents) {
   const auto dataHome = app.root() / "new-home" / ".local" / "share";
   qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dataHome.string()));
   form.SetKalvoraFolder();
-  EXPECT_EQ(form.State.DataFolder, dataHome / "Kalvora");
+  EXPECT_EQ(form.DataFolder, dataHome / "Kalvora");
   EXPECT_TRUE(std::filesystem::is_directory(dataHome / "Kalvora"));
 
   // Saving the connection window writes its file there.

@@ -266,8 +266,9 @@ TEST(MediaControls, AFailedSearchLeavesNoRowToStepTo) {
 
   p.app.service.setFaults({"marker-at-end"});
   p.app.harness->Search(QStringLiteral("n:150"));
-  ASSERT_TRUE(test::PumpUntil(
-      [&] { return !p.app.form().State.Scanning && !p.app.harness->messages.empty(); }));
+  ASSERT_TRUE(test::PumpUntil([&] {
+    return !test::SearchRoom(p.app.form()).Driver().Scanning() && !p.app.harness->messages.empty();
+  }));
   ASSERT_EQ(test::Control<QTreeWidget>(p.app.form(), "MusicView")->topLevelItemCount(), 0);
   EXPECT_FALSE(p.Flag("CanGoNext"));
   EXPECT_FALSE(p.Flag("CanPlay"));

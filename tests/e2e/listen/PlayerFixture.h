@@ -59,7 +59,7 @@ class PlayerApp {
     harness->Search(query);
     const bool listed = test::PumpUntil(
         [&] {
-          return !form().State.Scanning &&
+          return !test::SearchRoom(form()).Driver().Scanning() &&
                  test::Control<QTreeWidget>(form(), "MusicView")->topLevelItemCount() == rows &&
                  form().State.MusicCount == rows;
         },

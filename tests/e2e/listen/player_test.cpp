@@ -176,7 +176,7 @@ TEST(Player, MuteAndUnmuteRestoreTheVolumeWithTheLoudestPicture) {
   QTest::mouseClick(test::Control<QToolButton>(form, "VolumeBtn"), Qt::LeftButton);
   EXPECT_EQ(volume->value(), 0);
   EXPECT_EQ(test::PlayerRoom(form).VolumeBtnImageIndex(), 0);
-  EXPECT_EQ(form.State.MuteVolume, 70);
+  EXPECT_EQ(test::PlayerRoom(form).Playing().MuteVolume(), 70);
   QTest::mouseClick(test::Control<QToolButton>(form, "VolumeBtn"), Qt::LeftButton);
   EXPECT_EQ(volume->value(), 70);
   EXPECT_EQ(test::PlayerRoom(form).VolumeBtnImageIndex(), 3);

@@ -35,8 +35,9 @@ SearchOutcome RunSearch(AppHarness& app, const DemoService& service, const QStri
   const size_t before = service.requests("/gsearch.php").size();
   const size_t shown = app.messages.size();
   app.Search(text);
-  EXPECT_TRUE(test::PumpUntil([&] { return !form.State.Scanning || app.messages.size() > shown; },
-                              std::chrono::seconds(30)));
+  EXPECT_TRUE(test::PumpUntil(
+      [&] { return !test::SearchRoom(form).Driver().Scanning() || app.messages.size() > shown; },
+      std::chrono::seconds(30)));
   EXPECT_EQ(app.messages.size(), shown) << "the search showed an error";
   SearchOutcome outcome;
   outcome.status = test::Control<QLabel>(form, "StatusPanel0")->text();

@@ -75,8 +75,11 @@ struct SearchWindow {
   bool Search(const QString& text) {
     const size_t shown = app.messages.size();
     app.Search(text);
-    return test::PumpUntil([&] { return !form().State.Scanning || app.messages.size() > shown; },
-                           kSearchTimeout);
+    return test::PumpUntil(
+        [&] {
+          return !test::SearchRoom(form()).Driver().Scanning() || app.messages.size() > shown;
+        },
+        kSearchTimeout);
   }
 
   // The search pages requested so far, path and query as sent.
@@ -165,7 +168,8 @@ TEST(SearchWindow, EnterFromEitherKeyStartsTheSearchWithTheListOpenOrClosed) {
               QString::fromLatin1(c.typed));
     ASSERT_EQ(completer->popup()->isVisible(), c.listOpen);
     test::SendKey(c.key, c.modifiers);
-    ASSERT_TRUE(test::PumpUntil([&] { return !form.State.Scanning; }, kSearchTimeout));
+    ASSERT_TRUE(test::PumpUntil([&] { return !test::SearchRoom(form).Driver().Scanning(); },
+                                kSearchTimeout));
     ASSERT_EQ(w.pages().size(), before + 1);
     EXPECT_EQ(w.pages().back(), Page(c.typed));
     EXPECT_EQ(w.status(), QStringLiteral("Найдено: ") + QString::fromLatin1(c.typed).right(1));
@@ -238,7 +242,7 @@ TEST(SearchWindow, EnterDuringARunningSearchDoesNothing) {
   // Fires inside the first page's fetch, while the window's events go on.
   QTimer probe;
   QObject::connect(&probe, &QTimer::timeout, [&] {
-    if (!form.State.Scanning || triedWhileScanning) return;
+    if (!test::SearchRoom(form).Driver().Scanning() || triedWhileScanning) return;
     triedWhileScanning = true;
     EXPECT_FALSE(test::Control<QComboBox>(form, "SearchBox")->isEnabled());
     EXPECT_FALSE(test::Control<QToolButton>(form, "ScanBtn")->isEnabled());
@@ -284,8 +288,9 @@ TEST(SearchWindow, KeyboardComesBackToTheBoxWhenTheSearchEnds) {
     test::TypeText(QStringLiteral("Metallica"));
     EXPECT_EQ(edit->text(), QStringLiteral("Metallica"));
     test::SendKey(Qt::Key_Return);
-    ASSERT_TRUE(test::PumpUntil([&] { return !w.pages().empty() && !w.form().State.Scanning; },
-                                kSearchTimeout));
+    ASSERT_TRUE(test::PumpUntil(
+        [&] { return !w.pages().empty() && !test::SearchRoom(w.form()).Driver().Scanning(); },
+        kSearchTimeout));
     EXPECT_EQ(w.pages().back(), Page("Metallica"));
   }
 }
@@ -318,14 +323,17 @@ TEST(SearchWindow, FocusTheUserPutElsewhereStaysThere) {
     // Fires inside the first page's fetch, while the window's events go on.
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
-      if (!form.State.Scanning || clicked || c.start != Start::ListClickedDuringTheSearch) return;
+      if (!test::SearchRoom(form).Driver().Scanning() || clicked ||
+          c.start != Start::ListClickedDuringTheSearch)
+        return;
       clicked = true;
       QTest::mouseClick(test::Control<QTreeWidget>(form, "MusicView")->viewport(), Qt::LeftButton,
                         {}, QPoint(5, 5));
     });
     probe.start(0);
     test::Control<QToolButton>(form, "ScanBtn")->click();
-    ASSERT_TRUE(test::PumpUntil([&] { return !form.State.Scanning; }, kSearchTimeout));
+    ASSERT_TRUE(test::PumpUntil([&] { return !test::SearchRoom(form).Driver().Scanning(); },
+                                kSearchTimeout));
     EXPECT_EQ(w.rows(), 250);
     EXPECT_EQ(clicked, c.start == Start::ListClickedDuringTheSearch);
     EXPECT_EQ(QApplication::focusWidget(),

@@ -86,8 +86,8 @@ AppHarness::AppHarness(HarnessOptions options) {
   });
   onReportWindow = [this] {
     TErrorForm* report = windows_->error;
-    messages.push_back({QString::fromStdString(windows_->main->State.ErrorText),
-                        report->windowTitle(), MsgIcon::Error, MsgButtons::Ok});
+    messages.push_back({QString::fromStdString(report->ErrorText), report->windowTitle(),
+                        MsgIcon::Error, MsgButtons::Ok});
     report->EndProgram = [this] { programEnded.store(true); };
     test::Control<QPushButton>(*report, "CloseBtn")->click();
   };

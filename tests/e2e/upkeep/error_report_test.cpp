@@ -69,8 +69,8 @@ TEST(ErrorReport, ForcedErrorOpensTheWindowAndASendIsRecordedThenTheProgramEnds)
   ASSERT_TRUE(test::PumpUntil([&] { return scene.ended.load(); }));
 
   EXPECT_TRUE(label.contains(QStringLiteral("По этой причине программа будет закрыта.")));
-  EXPECT_EQ(scene.app->main().State.ErrorText, kForcedMessage);
-  EXPECT_EQ(scene.app->main().State.ErrorClass, "kalvora::EForcedError");
+  EXPECT_EQ(test::Windows().error->ErrorText, kForcedMessage);
+  EXPECT_EQ(test::Windows().error->ErrorClass, "kalvora::EForcedError");
 
   const auto posts = service.requests("/mail/");
   ASSERT_EQ(posts.size(), 1u);
