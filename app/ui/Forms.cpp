@@ -34,7 +34,7 @@ void ProgramWindows::CreateAfterMain(std::function<void()> made) {
     TSettingsForm::LoadValues(*form);
     // The only place the flag takes effect: a change reaches the next run.
     if (form->Settings.Values().errormessages) {
-      SetApplicationErrorHandler([this](std::exception_ptr e) { HandleError(e); });
+      SetApplicationErrorHandler([this](const std::exception_ptr& e) { HandleError(e); });
       handlerInstalled_ = true;
     }
   });
@@ -60,7 +60,7 @@ void ProgramWindows::CreateLater() {
   if (!update) update = new TAutoUpdateForm(form->UpdateSources(), [form] { form->close(); });
 }
 
-void ProgramWindows::HandleError(std::exception_ptr e) {
+void ProgramWindows::HandleError(const std::exception_ptr& e) {
   // Before the start-up steps the report window may not be made yet; after
   // them it is missing only while the windows are taken down at the end.
   if (main && !main->StartupBegun()) CreateLater();

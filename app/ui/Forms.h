@@ -50,7 +50,7 @@ class ProgramWindows {
   // thread, installed at start-up when error reports are on: the error
   // report window, or the standard error box before the main window exists
   // and while the windows are taken down.
-  void HandleError(std::exception_ptr error);
+  void HandleError(const std::exception_ptr& error);
 
  private:
   bool handlerInstalled_ = false;
