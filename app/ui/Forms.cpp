@@ -42,7 +42,7 @@ void CreateLaterForms() {
     AutoUpdateForm = new TAutoUpdateForm(main->UpdateSources(), [main] { main->close(); });
 }
 
-void ProgExcept(std::exception_ptr error) {
+void ProgExcept(const std::exception_ptr& error) {
   // Before the start-up steps the report window may not be made yet; after
   // them it is missing only while the windows are taken down at the end.
   if (MainForm && !MainForm->StartupBegun()) CreateLaterForms();

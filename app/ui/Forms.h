@@ -34,6 +34,6 @@ void CreateLaterForms();
 // thread, installed at start-up when error reports are on: the error
 // report window, or the standard error box before the main window exists
 // and while the windows are taken down.
-void ProgExcept(std::exception_ptr error);
+void ProgExcept(const std::exception_ptr& error);
 
 }  // namespace kalvora
