@@ -149,7 +149,7 @@ void TErrorForm::SendBtnClick() {
   (new TSendError(std::move(job)))->Start();
 }
 
-void TErrorForm::ShowError(std::exception_ptr error) {
+void TErrorForm::ShowError(const std::exception_ptr& error) {
   ErrorText = ExceptionMessage(error);
   ErrorClass = ExceptionClassName(error);
   if (isVisible()) return;

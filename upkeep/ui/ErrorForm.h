@@ -50,7 +50,7 @@ class TErrorForm : public QDialog {
 
   // Keeps `error` as the last error and shows the window modally, unless it
   // is showing already: a second error then only updates the last one.
-  void ShowError(std::exception_ptr error);
+  void ShowError(const std::exception_ptr& error);
 
   // Every way out of the window ends the process at once, without the
   // saves; a sender calls it from its own thread. Tests replace it before
