@@ -17,7 +17,7 @@ namespace {
 TEST(GuardedSlot, ErrorsGoToTheHandlerAndTheOtherReceiversStillRun) {
   std::vector<std::string> handled;
   SetApplicationErrorHandler(
-      [&handled](std::exception_ptr error) { handled.push_back(ExceptionMessage(error)); });
+      [&handled](const std::exception_ptr& error) { handled.push_back(ExceptionMessage(error)); });
   ScopeExit uninstall([] { SetApplicationErrorHandler(nullptr); });
 
   QPushButton button;
