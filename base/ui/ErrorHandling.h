@@ -33,6 +33,13 @@ void Guarded(F&& body) {
   }
 }
 
+// A slot that runs `body` through Guarded: connect(sender, signal, receiver,
+// GuardedSlot([this] { ... })).
+template <typename F>
+auto GuardedSlot(F body) {
+  return [body = std::move(body)] { Guarded(body); };
+}
+
 // The last net: an error escaping any event handler is handled, not fatal.
 class KalvoraApplication : public QApplication {
  public:

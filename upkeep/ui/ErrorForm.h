@@ -9,17 +9,15 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace kalvora {
 
 class EndOnce;
 struct ConnectionSettings;
-struct ProgramState;
 
 // What a report tells the maker besides the user's own words.
 struct ErrorReportSources {
-  // ErrorText and ErrorClass: the last uncaught error.
-  ProgramState* state = nullptr;
   // MakerSite and ReportSender.
   const ConnectionSettings* connection = nullptr;
   // The text of the main window's search box.
@@ -58,6 +56,9 @@ class TErrorForm : public QDialog {
   // saves; a sender calls it from its own thread. Tests replace it before
   // the window is first used, to watch the end instead of dying.
   std::function<void()> EndProgram;
+  // The last uncaught error: its message and type name.
+  std::string ErrorText;
+  std::string ErrorClass;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
