@@ -34,6 +34,7 @@
 #include "download/core/DownloadQueue.h"
 #include "download/ui/DownloadManager.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/support/DemoService.h"
 
 namespace kalvora {
@@ -114,6 +115,7 @@ class Bench {
   WindowRun Download(int count, const std::string& url,
                      const std::function<void()>& afterAsking = {}) {
     TMainForm& form = app_.main();
+    DownloadManager& downloads = test::DownloadRoom(form).Downloads();
     std::vector<int> ids;
     for (int i = 0; i < count; ++i) {
       form.State.MusicTable[static_cast<size_t>(i)].Url = url;
@@ -123,23 +125,21 @@ class Bench {
     WindowRun run;
     bench::LatencyProbe probe;
     const auto start = Clock::now();
-    form.Downloads->DownloadAddMany(ids);
+    downloads.DownloadAddMany(ids);
     const double askingMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     if (afterAsking) afterAsking();
     probe.Start();
-    const DownloadQueue& queue = form.Downloads->Queue();
+    const DownloadQueue& queue = downloads.Queue();
     // Looked at every millisecond: the wall time is one of the figures.
     bench::RunLoopUntil(
         [&] {
           // Every row done and every worker's thread ended, so that the
           // next round's requests of the same names are taken.
-          return std::all_of(queue.Rows().begin(), queue.Rows().end(),
-                             [&form](const DownloadRow& r) {
-                               return (r.state == DownloadState::Finished ||
-                                       r.state == DownloadState::Failed) &&
-                                      !form.Downloads->isDownloading(
-                                          QString::fromStdString(r.item.Name));
-                             });
+          return std::all_of(
+              queue.Rows().begin(), queue.Rows().end(), [&downloads](const DownloadRow& r) {
+                return (r.state == DownloadState::Finished || r.state == DownloadState::Failed) &&
+                       !downloads.isDownloading(QString::fromStdString(r.item.Name));
+              });
         },
         std::chrono::minutes(5), std::chrono::milliseconds(1));
     probe.Stop();
@@ -152,10 +152,10 @@ class Bench {
       if (!fs::exists(Music() / (Name(i) + ".mp3"))) {
         const DownloadRow* row = queue.Find(Name(i));
         std::fprintf(stderr, "download %d did not complete: %s\n", i,
-                     !row                                        ? "no row"
-                     : row->state == DownloadState::Failed       ? row->failure.c_str()
-                     : row->state == DownloadState::Finished     ? "finished, no file"
-                                                                 : "still in the list");
+                     !row                                    ? "no row"
+                     : row->state == DownloadState::Failed   ? row->failure.c_str()
+                     : row->state == DownloadState::Finished ? "finished, no file"
+                                                             : "still in the list");
         std::exit(1);
       }
     }
@@ -163,7 +163,7 @@ class Bench {
   }
 
   void Clear() {
-    app_.main().Downloads->RemoveFinished();
+    test::DownloadRoom(app_.main()).Downloads().RemoveFinished();
     for (const auto& entry : fs::directory_iterator(Music())) fs::remove(entry.path());
   }
 

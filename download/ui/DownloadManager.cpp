@@ -67,25 +67,20 @@ DownloadManager::DownloadManager(DownloadControls controls, DownloadServices ser
   if (services_.windowActive) notifier_ = std::make_unique<DesktopNotifier>();
   saveTimer_.setSingleShot(true);
   saveTimer_.setInterval(kSaveDelayMs);
-  QObject::connect(&saveTimer_, &QTimer::timeout, &signals_,
-                   [this] { Guarded([this] { SaveNow(); }); });
+  QObject::connect(&saveTimer_, &QTimer::timeout, &signals_, GuardedSlot([this] { SaveNow(); }));
   noticeTimer_.setSingleShot(true);
   noticeTimer_.setInterval(kNoticeDelayMs);
   QObject::connect(&noticeTimer_, &QTimer::timeout, &signals_,
-                   [this] { Guarded([this] { FlushNotices(); }); });
+                   GuardedSlot([this] { FlushNotices(); }));
   // Once the event loop runs, the settings are loaded: what failed
   // downloads left long ago goes then, and the list of the last run comes
   // back.
-  QMetaObject::invokeMethod(
-      &signals_,
-      [this] {
-        Guarded([this] {
-          const QString folder = MusicFolder();
-          if (!folder.isEmpty()) RemoveStaleLeftDownloads(folder.toStdString());
-          Restore();
-        });
-      },
-      Qt::QueuedConnection);
+  QMetaObject::invokeMethod(&signals_, GuardedSlot([this] {
+    const QString folder = MusicFolder();
+    if (!folder.isEmpty()) RemoveStaleLeftDownloads(folder.toStdString());
+    Restore();
+  }),
+                            Qt::QueuedConnection);
 }
 
 QString DownloadManager::MusicFolder() const {
@@ -117,7 +112,8 @@ std::string DownloadManager::TargetPath(const std::string& name) const {
 }
 
 std::filesystem::path DownloadManager::ListFile() const {
-  const std::filesystem::path& folder = services_.state->DataFolder;
+  const std::filesystem::path folder =
+      services_.dataFolder ? services_.dataFolder() : std::filesystem::path();
   return folder.empty() ? std::filesystem::path() : DownloadListPath(folder);
 }
 
@@ -497,7 +493,7 @@ void DownloadManager::DownloadViewContextMenu(const QPoint& at) {
   if (anyFinished) {
     if (row) menu_->addSeparator();
     QObject::connect(menu_->addAction(QStringLiteral("Убрать завершённые")), &QAction::triggered,
-                     &signals_, [this] { Guarded([this] { RemoveFinished(); }); });
+                     &signals_, GuardedSlot([this] { RemoveFinished(); }));
   }
   menu_->popup(controls_.DownloadView->viewport()->mapToGlobal(at));
 }

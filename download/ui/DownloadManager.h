@@ -40,9 +40,11 @@ struct DownloadControls {
 
 // What the downloads use beyond their controls.
 struct DownloadServices {
-  // The track table the requests name their tracks from, and the data
-  // folder the list is kept in between runs.
+  // The track table the requests name their tracks from.
   const ProgramState* state = nullptr;
+  // The data folder the list is kept in between runs, once it is known
+  // (empty before); none: the list is not kept.
+  std::function<std::filesystem::path()> dataFolder;
   // The cookies the files are fetched with.
   CookieStore* cookies = nullptr;
   // `path`, `quest`, `open` and `parallel` are read from here at each use.
@@ -98,6 +100,8 @@ class DownloadManager final : public DownloadSink {
   // the file manager.
   void DownloadOpen(int id);
   void DownloadShowInFolder(int id);
+  // The design's given names: CloseBtn opens the music folder, N1 copies the
+  // playing track's name from the status bar.
   void CloseBtnClick();
   void N1Click();
 
