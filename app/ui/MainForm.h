@@ -25,6 +25,8 @@ class QMenu;
 class QPushButton;
 class QStatusBar;
 
+class QTimer;
+
 namespace kalvora {
 
 class ProgramWindows;
@@ -126,6 +128,12 @@ class TMainForm : public QWidget {
   // The rooms of the subsystems (MainFormPanels.cpp).
   void CreateSearchPanels();
   void CreatePlayerPanels();
+  // Downloads the selected rows when `index` is one of them, else that row.
+  void DownloadRows(int index);
+  // The result rows' marks of tracks in the download list or the music
+  // folder, a moment after either changed.
+  void RefreshMarks();
+  QTimer* marksTimer_ = nullptr;
   void WireEvents();
   void CentreOnScreen();
   void PostStartSteps();

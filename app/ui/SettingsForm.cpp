@@ -25,7 +25,7 @@ constexpr int kInnerLeft = 10;
 constexpr int kInnerWidth = kBoxWidth - 2 * kInnerLeft;
 constexpr int kCheckTop = 68;
 constexpr int kCheckStep = 21;
-constexpr int kButtonTop = 254;
+constexpr int kButtonTop = 280;
 constexpr int kButtonHeight = 25;
 // The longest music folder its box takes.
 constexpr int kFolderMaxLength = 255;
@@ -54,10 +54,10 @@ TSettingsForm::TSettingsForm(TMainForm& main, QWidget* parent)
   // A fixed single border with a caption and no border icons.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(394, 287);
+  setFixedSize(394, 313);
 
   GlobalBox = Named(new QGroupBox(QStringLiteral("Общие настройки"), this), "GlobalBox");
-  GlobalBox->setGeometry(kBoxLeft, 6, kBoxWidth, 238);
+  GlobalBox->setGeometry(kBoxLeft, 6, kBoxWidth, 264);
 
   DirectoryLabel =
       Named(new QLabel(QStringLiteral("Папка загрузки песен"), GlobalBox), "DirectoryLabel");
@@ -98,6 +98,17 @@ TSettingsForm::TSettingsForm(TMainForm& main, QWidget* parent)
   MusicCountBox->setCurrentIndex(0);
   WorkMusicCount->setBuddy(MusicCountBox);
 
+  const int parallelTop = countTop + 26;
+  ParallelLabel =
+      Named(new QLabel(QStringLiteral("Одновременных загрузок"), GlobalBox), "ParallelLabel");
+  ParallelLabel->setGeometry(kInnerLeft, parallelTop, 250, 22);
+  ParallelBox = Named(new QSpinBox(GlobalBox), "ParallelBox");
+  ParallelBox->setGeometry(kInnerLeft + kInnerWidth - 80, parallelTop, 80, 22);
+  ParallelBox->setRange(kMinParallel, kMaxParallel);
+  ParallelBox->setToolTip(
+      QStringLiteral("Сколько песен загружается сразу; остальные ждут в очереди."));
+  ParallelLabel->setBuddy(ParallelBox);
+
   auto button = [this](const char* name, const QString& text, int left, int width) {
     auto* b = Named(new QPushButton(text, this), name);
     b->setGeometry(left, kButtonTop, width, kButtonHeight);
@@ -109,9 +120,10 @@ TSettingsForm::TSettingsForm(TMainForm& main, QWidget* parent)
   SaveBtn = button("SaveBtn", QStringLiteral("Применить"), kBoxLeft + kBoxWidth - 180, 87);
   CloseBtn = button("CloseBtn", QStringLiteral("Отмена"), kBoxLeft + kBoxWidth - 87, 87);
 
-  for (QWidget* texted : std::initializer_list<QWidget*>{
-           DirectoryLabel, KillByLengthBox, AskBeforeBox, OpenAfterBox, NextAtEndBox,
-           HideLoadWinBox, InvertBox, WorkMusicCount, ConnectionBtn, SaveBtn, CloseBtn}) {
+  for (QWidget* texted :
+       std::initializer_list<QWidget*>{DirectoryLabel, KillByLengthBox, AskBeforeBox, OpenAfterBox,
+                                       NextAtEndBox, HideLoadWinBox, InvertBox, WorkMusicCount,
+                                       ParallelLabel, ConnectionBtn, SaveBtn, CloseBtn}) {
     CondenseToFit(texted);
   }
 
@@ -141,6 +153,9 @@ void TSettingsForm::FollowControls() {
   });
   connect(MusicCountBox, &QComboBox::currentIndexChanged, this,
           [this](int index) { settings_.Change([index](SettingsValues& v) { v.range = index; }); });
+  connect(ParallelBox, &QSpinBox::valueChanged, this, [this](int value) {
+    settings_.Change([value](SettingsValues& v) { v.parallel = value; });
+  });
 }
 
 std::filesystem::path TSettingsForm::SettingsPath(const std::filesystem::path& dataFolder) {
@@ -163,6 +178,7 @@ void TSettingsForm::Apply(const SettingsValues& v) {
   NextAtEndBox->setChecked(v.next);
   HideLoadWinBox->setChecked(v.hide);
   MusicCountBox->setCurrentIndex(v.range);
+  ParallelBox->setValue(v.parallel);
   InvertBox->setChecked(v.invert);
 }
 

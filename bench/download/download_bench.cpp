@@ -13,6 +13,8 @@
 //      are queued and run.
 // Prints figures and ratios; the targets are ≤ 1.10, < 16 MB, ≤ 1.25,
 // ≤ 50 ms, ≤ 4 KiB a row, ≤ 16 ms.
+#include <malloc.h>
+
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
@@ -82,6 +84,7 @@ bench::TimedApplication* App() { return bench::TimedApplication::Instance(); }
 struct WindowRun {
   double seconds = 0;
   double longestBlockMs = 0;
+  double askingMs = 0;  // the request of every track at once
   double longestEventMs = 0;
   double longestEventCpuMs = 0;
   std::string longestEvent;
@@ -144,6 +147,7 @@ class Bench {
         std::chrono::minutes(5), std::chrono::milliseconds(1));
     probe.Stop();
     run.longestBlockMs = std::max(probe.Longest(), askingMs);
+    run.askingMs = askingMs;
     run.seconds = Seconds(Clock::now() - start);
     run.longestEventMs = App()->longestMs;
     run.longestEventCpuMs = App()->longestCpuMs;
@@ -248,14 +252,19 @@ int Run() {
 
   // Five hundred rows waiting: what each costs, and whether the window
   // keeps answering while they queue and run.
-  std::vector<double> perRowKiB, blocks500;
+  std::vector<double> perRowKiB, blocks500, asking500;
+  double cpu500 = 0;
   for (int round = 0; round < kRounds; ++round) {
-    const long before = StatusKiB("VmRSS");
-    long after = before;
+    // The heap in use, not the resident figure: freed memory the earlier
+    // rounds left to the allocator would hide what the rows take.
+    const size_t before = mallinfo2().uordblks;
+    size_t after = before;
     const WindowRun run =
-        bench.Download(500, bench.Url(64 * 1024), [&after] { after = StatusKiB("VmRSS"); });
-    perRowKiB.push_back(static_cast<double>(after - before) / 500.0);
+        bench.Download(500, bench.Url(64 * 1024), [&after] { after = mallinfo2().uordblks; });
+    perRowKiB.push_back(static_cast<double>(after - before) / 1024.0 / 500.0);
     blocks500.push_back(run.longestBlockMs);
+    asking500.push_back(run.askingMs);
+    cpu500 = std::max(cpu500, run.longestEventCpuMs);
     bench.Clear();
   }
   const double rowKiB = Median(perRowKiB);
@@ -280,8 +289,9 @@ int Run() {
       Median(curl20Synced), ratio2, verdict(ratio2 <= 1.25));
   std::printf(
       "five hundred asked    %.2f KiB a waiting row (target <= 4: %s); longest block while "
-      "they queue and run %.1f ms (target <= 16: %s)\n",
-      rowKiB, verdict(rowKiB <= 4), block500, verdict(block500 <= 16));
+      "they queue and run %.1f ms (target <= 16: %s),\n"
+      "  of which asking for all %.1f ms (median); most CPU time one event took %.1f ms\n",
+      rowKiB, verdict(rowKiB <= 4), block500, verdict(block500 <= 16), Median(asking500), cpu500);
   std::printf(
       "user-interface thread longest block %.1f ms (target <= 50: %s); longest event %.1f ms "
       "(%s),\n"

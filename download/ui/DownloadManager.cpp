@@ -438,7 +438,9 @@ void DownloadManager::DownloadShowInFolder(int id) {
   if (row && row->state == DownloadState::Finished) ShowInFileManager(Text(row->item.Path));
 }
 
-DownloadManager::Mark DownloadManager::TrackMark(const std::string& name) const {
+DownloadManager::Mark DownloadManager::TrackMark(const std::string& trackName) const {
+  // Keyed as the rows hold names (see DownloadAddMany).
+  const std::string name = Text(trackName).toStdString();
   if (queue_.Find(name)) return Mark::InList;
   std::error_code error;
   if (std::filesystem::is_regular_file(TargetPath(name), error)) return Mark::InFolder;

@@ -79,19 +79,20 @@ class DesktopCase(unittest.TestCase):
     def wait_for(self, what, condition, timeout=30.0):
         return wait_for(what, condition, timeout)
 
-    def start(self, **options):
-        """A fresh demo service and the program logged in to it with its
-        window ready; `options` go to the program. Both end with the case."""
-        service = self.own(DemoService(self.desktop))
+    def start(self, service_options=(), **options):
+        """A fresh demo service (with `service_options` on its command line)
+        and the program logged in to it with its window ready; `options` go
+        to the program. Both end with the case."""
+        service = self.own(DemoService(self.desktop, *service_options))
         program = self.own(Kalvora(self.desktop, service, **options))
         window = MainWindow(program, self.input)
         wait_logged_in(service)
         window.wait_ready()
         return service, program, window
 
-    def start_and_search(self, query, **options):
+    def start_and_search(self, query, service_options=(), **options):
         """`start`, then a search for `query` until its rows are listed."""
-        service, program, window = self.start(**options)
+        service, program, window = self.start(service_options, **options)
         window.search(query)
         window.found()
         return service, program, window

@@ -123,14 +123,18 @@ TEST(SettingsWindow, ApplyWritesTheFileAndAppliesHide) {
   test::Windows().settings->HideLoadWinBox->click();
   test::Windows().settings->NextAtEndBox->click();
   test::Windows().settings->MusicCountBox->setCurrentIndex(9);
+  test::Windows().settings->ParallelBox->setValue(5);
   test::Control<QSlider>(form, "VolumeTrackBar")->setValue(64);
   QTest::mouseClick(test::Windows().settings->SaveBtn, Qt::LeftButton);
   test::PumpFor(20ms);
   EXPECT_FALSE(test::Windows().settings->isVisible());
   EXPECT_EQ(form.OuterHeight(), 665);
   EXPECT_FALSE(test::Control<QTreeWidget>(form, "DownloadView")->isHidden());
-  EXPECT_EQ(ReadFile(app.settingsFile()),
-            SettingsText(app, {{"hide", "0"}, {"next", "1"}, {"range", "9"}, {"volume", "64"}}));
+  EXPECT_EQ(
+      ReadFile(app.settingsFile()),
+      SettingsText(
+          app,
+          {{"hide", "0"}, {"next", "1"}, {"range", "9"}, {"volume", "64"}, {"parallel", "5"}}));
 }
 
 TEST(SettingsWindow, CancelLeavesTheFileButTheChangeStaysInForceAndIsSavedAtClose) {
@@ -239,7 +243,7 @@ TEST(SettingsWindow, EveryControlWithItsTextsFitsInTheWindow) {
   StartUntilShown(app);
   ShowSettings();
   EXPECT_EQ(test::Windows().settings->windowTitle(), QStringLiteral("Настройки"));
-  EXPECT_EQ(test::Windows().settings->size(), QSize(394, 287));
+  EXPECT_EQ(test::Windows().settings->size(), QSize(394, 313));
   EXPECT_FALSE(test::Windows().settings->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_EQ(test::Windows().settings->GlobalBox->title(), QStringLiteral("Общие настройки"));
   struct Texted {

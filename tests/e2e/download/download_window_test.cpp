@@ -690,7 +690,7 @@ TEST_F(DownloadWindow, PauseKeepsWhatArrivedAndContinueGoesOnWithARange) {
   EXPECT_EQ(OpenMenu(Row(0)), (QStringList{QStringLiteral("Пауза"), QStringLiteral("Остановить")}));
   Choose(QStringLiteral("Пауза"));
   ASSERT_TRUE(Wait([&] { return Row(0)->text(1).startsWith(QStringLiteral("Пауза: ")); }, 5s));
-  EXPECT_FALSE(Running(0));
+  ASSERT_TRUE(Wait([&] { return !Running(0); }, 5s));
   EXPECT_TRUE(Row(0)->text(1).endsWith(QStringLiteral("% 0.95 MB")))
       << Row(0)->text(1).toStdString();
   const uintmax_t kept = fs::file_size(Target(0).string() + ".part");
