@@ -65,6 +65,9 @@ DownloadManager::DownloadManager(DownloadControls controls, DownloadServices ser
   QObject::connect(controls_.DownloadView, &QWidget::customContextMenuRequested, &signals_,
                    [this](const QPoint& at) { Guarded([&] { DownloadViewContextMenu(at); }); });
   if (services_.windowActive) notifier_ = std::make_unique<DesktopNotifier>();
+  limitFollower_ = services_.settings->Subscribe([this](const SettingsValues& now) {
+    if (now.parallel > queue_.Limit()) Guarded([this] { StartDue(); });
+  });
   saveTimer_.setSingleShot(true);
   saveTimer_.setInterval(kSaveDelayMs);
   QObject::connect(&saveTimer_, &QTimer::timeout, &signals_, GuardedSlot([this] { SaveNow(); }));

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Settings.h"
 #include "download/core/DownloadQueue.h"
 #include "download/core/DownloadSink.h"
 #include "download/core/DownloadThread.h"
@@ -28,7 +29,6 @@ namespace kalvora {
 
 class CookieStore;
 class DesktopNotifier;
-class LiveSettings;
 struct ProgramState;
 
 // The main window's controls the downloads work with.
@@ -47,8 +47,9 @@ struct DownloadServices {
   std::function<std::filesystem::path()> dataFolder;
   // The cookies the files are fetched with.
   CookieStore* cookies = nullptr;
-  // `path`, `quest`, `open` and `parallel` are read from here at each use.
-  const LiveSettings* settings = nullptr;
+  // `path`, `quest`, `open` and `parallel` are read from here at each use;
+  // a higher `parallel` starts waiting rows at once.
+  LiveSettings* settings = nullptr;
   // Sets a row's icon from the program's row pictures.
   std::function<void(QTreeWidgetItem* row, int image)> setRowImage;
   // Expands or collapses the main window around the download list.
@@ -159,6 +160,7 @@ class DownloadManager final : public DownloadSink {
   QTimer noticeTimer_;
   QPointer<QMenu> menu_;
   std::unique_ptr<DesktopNotifier> notifier_;
+  LiveSettings::Subscription limitFollower_;
 };
 
 }  // namespace kalvora

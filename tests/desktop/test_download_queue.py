@@ -41,16 +41,24 @@ class DownloadQueueTest(DesktopCase):
         # Nothing plays: the right press on the chosen rows opened the menu.
         self.assertEqual(reader.name(window.play_button()), "Играть")
 
-        # A running row's bar, as the screen shows it behind its text.
-        row = self.wait_for("a row past a third", lambda: next(
+        # A running row's bar, as the screen shows it behind its text: it
+        # reaches as far as the text's percentage, read before and after.
+        row = self.wait_for("a row past a fifth", lambda: next(
             (i for i, r in enumerate(downloads.rows())
-             if RUNNING.fullmatch(r[1]) and int(RUNNING.fullmatch(r[1]).group(1)) >= 35), None))
+             if RUNNING.fullmatch(r[1]) and 20 <= int(RUNNING.fullmatch(r[1]).group(1)) <= 70),
+            None))
         x, y, w, h = reader.extents(downloads.cell(row, 1))
-        shot = os.path.join(self.desktop.logs, "download-bars.png")
-        subprocess.run(["import", "-window", "root", shot], env=self.desktop.env, check=True)
+        before = self.percent(downloads.row(row)[1])
         top = self.input.pixels(x, y + 3, w, 1)
-        self.assertIn(BAR, top[:w // 4], "no bar at the cell's left")
-        self.assertNotIn(BAR, top[-w // 8:], "a bar at the cell's right")
+        after = self.percent(downloads.row(row)[1])
+        shots = os.environ.get("KALVORA_DESKTOP_SHOTS", self.desktop.logs)
+        os.makedirs(shots, exist_ok=True)
+        subprocess.run(["import", "-window", "root", os.path.join(shots, "download-bars.png")],
+                       env=self.desktop.env, check=True)
+        reach = max((i for i, p in enumerate(top) if p == BAR), default=-1) + 1
+        self.assertGreater(reach, 0, "no bar in the cell")
+        self.assertGreaterEqual(reach / w, before / 100 - 0.05, (reach, w, before, after))
+        self.assertLessEqual(reach / w, after / 100 + 0.05, (reach, w, before, after))
 
         self.wait_for("three finished rows", lambda: all(
             r[1].startswith("Готово: ") for r in downloads.rows()), timeout=120)
@@ -70,6 +78,11 @@ class DownloadQueueTest(DesktopCase):
         path = unquote(urlparse(shown[0]["uris"][0]).path)
         self.assertEqual(os.path.dirname(path), program.music)
         self.assertTrue(os.path.exists(path), path)
+
+    @staticmethod
+    def percent(text):
+        match = RUNNING.fullmatch(text)
+        return int(match.group(1)) if match else 100
 
     @staticmethod
     def file_of(name):

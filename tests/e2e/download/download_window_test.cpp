@@ -812,6 +812,44 @@ TEST_F(DownloadWindow, ADownloadEndingBehindAnotherWindowIsNotifiedOnce) {
   EXPECT_EQ(server.shown.size(), 1u);
 }
 
+TEST_F(DownloadWindow, ARaisedLimitStartsWaitingRowsAtOnce) {
+  Launch({{"quest", "0"}, {"open", "0"}, {"parallel", "1"}});
+  test::DemoService throttled({"--throttle", "65536"});
+  for (int i = 0; i < 3; ++i) Track(i, throttled.url("/blob/" + std::to_string(400000 + i)));
+  downloads().DownloadAddMany({0, 1, 2});
+  ASSERT_TRUE(Wait([&] { return Running(0); }));
+  EXPECT_EQ(Row(1)->text(1), QStringLiteral("В очереди"));
+  form().Settings.Change([](SettingsValues& v) { v.parallel = 3; });
+  EXPECT_TRUE(Running(1));
+  EXPECT_TRUE(Running(2));
+}
+
+TEST_F(DownloadWindow, ResultRowsMarkTracksInTheListOrInTheFolder) {
+  Launch({{"quest", "0"}, {"open", "0"}});
+  QTreeWidget* results = test::Control<QTreeWidget>(form(), "MusicView");
+  for (int i = 0; i < 3; ++i) {
+    Track(i, BlobUrl(1000 + i));
+    auto* row = new QTreeWidgetItem();
+    row->setText(0, QString::fromStdString(Name(i)));
+    results->addTopLevelItem(row);
+  }
+  test::WriteFile(Target(1), "downloaded before");
+  downloads().DownloadAdd(0);
+  ASSERT_TRUE(Wait([&] { return !results->topLevelItem(0)->toolTip(0).isEmpty(); }));
+  ASSERT_TRUE(Wait([&] { return !results->topLevelItem(1)->toolTip(0).isEmpty(); }));
+  EXPECT_EQ(results->topLevelItem(0)->toolTip(0), QStringLiteral("В списке загрузок"));
+  EXPECT_EQ(results->topLevelItem(1)->toolTip(0), QStringLiteral("Уже в папке с музыкой"));
+  EXPECT_EQ(results->topLevelItem(2)->toolTip(0), QString());
+
+  // Taken out of the list, the finished track is still in the folder.
+  ASSERT_TRUE(Wait([&] { return !Running(0); }));
+  OpenMenu(Row(0));
+  Choose(QStringLiteral("Убрать из списка"));
+  ASSERT_TRUE(Wait([&] {
+    return results->topLevelItem(0)->toolTip(0) == QStringLiteral("Уже в папке с музыкой");
+  }));
+}
+
 TEST_F(DownloadWindow, CopyItemPutsThePlayingTrackOnTheClipboard) {
   Launch({{"quest", "0"}, {"open", "0"}});
   QClipboard* clipboard = QGuiApplication::clipboard();
