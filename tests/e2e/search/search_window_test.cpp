@@ -15,7 +15,6 @@
 
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
-#include "base/TextCodec.h"
 #include "base/TimeText.h"
 #include "listen/ui/Player.h"
 #include "search/core/QueryEncoding.h"
@@ -36,7 +35,7 @@ using test::HarnessOptions;
 constexpr auto kSearchTimeout = std::chrono::seconds(30);
 
 std::string Page(const std::string& query, int offset = 0) {
-  std::string path = "/gsearch.php?section=audio&q=" + EncodeQuery(Utf8ToAnsi(query), 1, " ");
+  std::string path = "/gsearch.php?section=audio&q=" + SearchQueryText(query);
   if (offset != 0) path += "&offset=" + std::to_string(offset);
   return path;
 }
