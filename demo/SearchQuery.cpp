@@ -104,8 +104,8 @@ Terms readTerms(std::string_view query) {
   return terms;
 }
 
-bool nameHolds(const Track& track, const std::string& lowerNeedle) {
-  return lowerCp1251(utf8ToCp1251(plainName(track))).find(lowerNeedle) != std::string::npos;
+bool nameHolds(const Track& track, const std::string& needle) {
+  return nameKey(track).find(needle) != std::string::npos;
 }
 
 }  // namespace
@@ -116,7 +116,7 @@ SearchResult runSearch(const Catalogue& catalogue, std::string_view query) {
   result.query = query;
 
   if (terms.first || terms.shortCount) {
-    const std::string needle = lowerCp1251(terms.text);
+    const std::string needle = queryKey(terms.text);
     const long count = terms.first ? *terms.first : *terms.shortCount;
     for (long i = 0; i < count; ++i) {
       Track track = terms.first ? catalogue.track(static_cast<size_t>(i))
@@ -124,7 +124,7 @@ SearchResult runSearch(const Catalogue& catalogue, std::string_view query) {
       if (needle.empty() || nameHolds(track, needle)) result.tracks.push_back(std::move(track));
     }
   } else {
-    for (const size_t index : catalogue.match(terms.text)) {
+    for (const size_t index : catalogue.match(queryKey(terms.text))) {
       result.tracks.push_back(catalogue.track(index));
     }
   }
