@@ -9,6 +9,7 @@
 #include "base/Log.h"
 #include "download/core/ContentRange.h"
 #include "download/core/StatusText.h"
+#include "download/core/TrackTags.h"
 
 namespace kalvora {
 namespace {
@@ -203,6 +204,12 @@ TDownloadThread::Outcome TDownloadThread::Transfer() {
     return {false, "связь прервана", cause, true};
   }
   if (have == 0) return {false, "пустой файл", {}};
+  if (Item.Tags && MusicFile->Rewrite([this](int fd) { return WriteTrackTags(fd, Item.Name); }) ==
+                       TagResult::Failed) {
+    // Inserting a tag moves every byte behind it: these are no longer
+    // the server's, to go on with or to keep.
+    return {false, "не удалось записать теги", FileFailure(MusicFile->partPath())};
+  }
   if (!MusicFile->Commit()) return {false, "не удалось сохранить файл", FileFailure(Item.Path)};
   return {true, {}, {}};
 }

@@ -51,11 +51,11 @@ std::optional<PartFile> PartFile::Open(const std::string& target, bool keepBytes
     bool created = false;
     int fd = -1;
     if (!keepBytes) {
-      fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      fd = ::open(part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       created = fd >= 0;
       if (fd < 0 && errno != EEXIST) return std::nullopt;
     }
-    if (fd < 0) fd = OpenOwnPlainFile(part, O_WRONLY);
+    if (fd < 0) fd = OpenOwnPlainFile(part, O_RDWR);
     if (fd < 0) {
       if (errno == ENOENT) {
         if (keepBytes) return std::nullopt;
@@ -162,6 +162,11 @@ bool PartFile::Commit() {
   SyncFolderOf(target_);
   Close();
   return true;
+}
+
+void PartFile::RefreshSize() {
+  struct stat now {};
+  if (fd_ >= 0 && ::fstat(fd_, &now) == 0) size_ = static_cast<int64_t>(now.st_size);
 }
 
 bool PartFile::Flush() { return fd_ >= 0 && ::fsync(fd_) == 0; }
