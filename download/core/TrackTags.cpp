@@ -1,6 +1,7 @@
 #include "download/core/TrackTags.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
@@ -38,12 +39,25 @@ bool IsFrameHeader(const unsigned char* h) {
 
 enum class Start { Tag, Frame, Other };
 
-// What the file begins with, read through its own handle.
+// What the file begins with, read through its own handle. A tag counts
+// only when its header is whole and sound: a version TagLib writes back,
+// a size of seven-bit bytes, and the tag ending within the file. What
+// cannot be read as such is the uploader's, and left as it is.
 Start FileStart(int fd) {
-  unsigned char head[4] = {};
-  if (::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head)) return Start::Other;
-  if (head[0] == 'I' && head[1] == 'D' && head[2] == '3') return Start::Tag;
-  return IsFrameHeader(head) ? Start::Frame : Start::Other;
+  unsigned char head[10] = {};
+  const ssize_t got = ::pread(fd, head, sizeof head, 0);
+  if (got >= 3 && head[0] == 'I' && head[1] == 'D' && head[2] == '3') {
+    struct stat file {};
+    if (got != static_cast<ssize_t>(sizeof head) || ::fstat(fd, &file) != 0) return Start::Other;
+    if (head[3] < 2 || head[3] > 4 || head[4] == 0xFF) return Start::Other;
+    uint64_t size = sizeof head + ((head[5] & 0x10) != 0 ? 10 : 0);
+    for (int i = 6; i < 10; ++i) {
+      if (head[i] >= 0x80) return Start::Other;
+      size += static_cast<uint64_t>(head[i]) << (7 * (9 - i));
+    }
+    return size <= static_cast<uint64_t>(file.st_size) ? Start::Tag : Start::Other;
+  }
+  return got >= 4 && IsFrameHeader(head) ? Start::Frame : Start::Other;
 }
 
 void PutText(TagLib::ID3v2::Tag& tag, const TagLib::ByteVector& id, const std::string& text) {

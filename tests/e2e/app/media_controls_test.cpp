@@ -242,6 +242,25 @@ struct ControlledPlayer {
   Controller controller{client};
 };
 
+TEST(MediaControls, TheArtistAndTitleOfANameWithAnEntityReadAsTheRowDoes) {
+  // The page writes "Rock &amp; Roll Union".
+  ControlledPlayer p;
+  p.app.harness->Search(QStringLiteral("n:100/Rock & Roll Union"));
+  ASSERT_TRUE(test::PumpUntil([&] {
+    return !p.app.form().State.Scanning && p.app.form().MusicView->topLevelItemCount() > 0;
+  }));
+  p.app.Select(0);
+  p.controller.Call(kPlayer, QStringLiteral("Play"));
+  ASSERT_TRUE(p.app.WaitPlaying(0));
+  const QVariantMap metadata = p.controller.Metadata();
+  EXPECT_EQ(metadata.value(QStringLiteral("xesam:artist")).toStringList(),
+            QStringList{QStringLiteral("Rock & Roll Union")});
+  const QString row = p.app.form().MusicView->topLevelItem(0)->text(0);
+  EXPECT_EQ(QStringLiteral("Rock & Roll Union - ") +
+                metadata.value(QStringLiteral("xesam:title")).toString(),
+            row);
+}
+
 TEST(MediaControls, StopLeavesATrackItCannotPauseWhereItIs) {
   // A new search that lists the playing track no more leaves nothing to
   // pause it with: Stop has nothing to do then, rather than sending the

@@ -152,8 +152,13 @@ TEST_F(TrackTags, WhatIsNoMp3IsLeftAlone) {
   // is no tag of the file, and writing there would change the audio.
   const std::string strayHeader = std::string("\xFF\xFB\x90\x00", 4) + std::string(300, 'a') +
                                   std::string("ID3\x03\0\0\0\0\0\x10", 10) + std::string(300, 'b');
-  for (const std::string& bytes : {std::string("<html><body>404</body></html>"), std::string(),
-                                   "junk" + Frames(), std::string(5000, '\xFF'), strayHeader}) {
+  // Tags whose headers cannot be read back as they stand: a size byte
+  // with its eighth bit, and a size past the end of the file.
+  const std::string eightBitSize = std::string("ID3\x04\0\0\xFF\x74\x6C\x65", 10) + Frames();
+  const std::string pastTheEnd = std::string("ID3\x03\0\0\x7F\x7F\x7F\x7F", 10) + Frames();
+  for (const std::string& bytes :
+       {std::string("<html><body>404</body></html>"), std::string(), "junk" + Frames(),
+        std::string(5000, '\xFF'), strayHeader, eightBitSize, pastTheEnd}) {
     SCOPED_TRACE(testing::PrintToString(bytes.substr(0, 16)));
     EXPECT_EQ(Tag(bytes, "Artist - Title"), TagResult::Kept);
     EXPECT_EQ(test::ReadFile(path), bytes);
