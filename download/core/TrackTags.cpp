@@ -40,8 +40,8 @@ bool IsFrameHeader(const unsigned char* h) {
 enum class Start { Tag, Frame, Other };
 
 // What the file begins with, read through its own handle. A tag counts
-// only when its header is whole and sound: a version TagLib writes back,
-// a size of seven-bit bytes, and the tag ending within the file. What
+// only when its header is whole and sound: a version TagLib reads (2 to
+// 4), a size of seven-bit bytes, and the tag ending within the file. What
 // cannot be read as such is the uploader's, and left as it is.
 Start FileStart(int fd) {
   unsigned char head[10] = {};
@@ -118,9 +118,12 @@ TagResult WriteTrackTags(int fd, std::string_view trackName) {
   if (file.hasID3v2Tag() && !tag->title().isEmpty()) return TagResult::Kept;
   // A tag of the file's own keeps its version and every frame it has;
   // only a title, and an artist where it has none, are added.
+  const bool addTitle = !title.empty();
+  const bool addArtist = !artist.empty() && tag->artist().isEmpty();
+  if (!addTitle && !addArtist) return TagResult::Kept;
   const unsigned version = file.hasID3v2Tag() ? tag->header()->majorVersion() : 3;
-  if (!title.empty()) PutText(*tag, "TIT2", title);
-  if (!artist.empty() && tag->artist().isEmpty()) PutText(*tag, "TPE1", artist);
+  if (addTitle) PutText(*tag, "TIT2", title);
+  if (addArtist) PutText(*tag, "TPE1", artist);
   const bool saved =
       file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone,
                 version == 4 ? TagLib::ID3v2::v4 : TagLib::ID3v2::v3, TagLib::File::DoNotDuplicate);
