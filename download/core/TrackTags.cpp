@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <string_view>
 
 #include "base/TrackName.h"
 #include "base/Utf8.h"
@@ -41,7 +42,8 @@ enum class Start { Tag, Frame, Other };
 
 // What the file begins with, read through its own handle. A tag counts
 // only when its header is whole and sound: a version TagLib reads (2 to
-// 4), a size of seven-bit bytes, and the tag ending within the file. What
+// 4), a size of seven-bit bytes, the tag ending within the file, and no
+// second tag behind it. What
 // cannot be read as such is the uploader's, and left as it is.
 Start FileStart(int fd) {
   unsigned char head[10] = {};
@@ -55,7 +57,13 @@ Start FileStart(int fd) {
       if (head[i] >= 0x80) return Start::Other;
       size += static_cast<uint64_t>(head[i]) << (7 * (9 - i));
     }
-    return size <= static_cast<uint64_t>(file.st_size) ? Start::Tag : Start::Other;
+    if (size > static_cast<uint64_t>(file.st_size)) return Start::Other;
+    // A second tag right behind the first is taken into it when the file is
+    // written, as far as its own header says, audio and all.
+    char next[3] = {};
+    const bool another = ::pread(fd, next, sizeof next, static_cast<off_t>(size)) == 3 &&
+                         std::string_view(next, 3) == "ID3";
+    return another ? Start::Other : Start::Tag;
   }
   return got >= 4 && IsFrameHeader(head) ? Start::Frame : Start::Other;
 }

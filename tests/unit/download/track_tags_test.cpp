@@ -156,9 +156,12 @@ TEST_F(TrackTags, WhatIsNoMp3IsLeftAlone) {
   // with its eighth bit, and a size past the end of the file.
   const std::string eightBitSize = std::string("ID3\x04\0\0\xFF\x74\x6C\x65", 10) + Frames();
   const std::string pastTheEnd = std::string("ID3\x03\0\0\x7F\x7F\x7F\x7F", 10) + Frames();
+  // A second tag behind the first, whose size reaches into the audio.
+  const std::string twoTags = std::string("ID3\x03\0\0\0\0\0\x05TIT2x", 15) +
+                              std::string("ID3\x03\0\0\0\0\x10\x00", 10) + Frames();
   for (const std::string& bytes :
        {std::string("<html><body>404</body></html>"), std::string(), "junk" + Frames(),
-        std::string(5000, '\xFF'), strayHeader, eightBitSize, pastTheEnd}) {
+        std::string(5000, '\xFF'), strayHeader, eightBitSize, pastTheEnd, twoTags}) {
     SCOPED_TRACE(testing::PrintToString(bytes.substr(0, 16)));
     EXPECT_EQ(Tag(bytes, "Artist - Title"), TagResult::Kept);
     EXPECT_EQ(test::ReadFile(path), bytes);
