@@ -239,7 +239,7 @@ TEST(SettingsWindow, EveryControlWithItsTextsFitsInTheWindow) {
   StartUntilShown(app);
   ShowSettings();
   EXPECT_EQ(test::Windows().settings->windowTitle(), QStringLiteral("Настройки"));
-  EXPECT_EQ(test::Windows().settings->size(), QSize(394, 287));
+  EXPECT_EQ(test::Windows().settings->size(), QSize(394, 308));
   EXPECT_FALSE(test::Windows().settings->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_EQ(test::Windows().settings->GlobalBox->title(), QStringLiteral("Общие настройки"));
   struct Texted {
@@ -254,6 +254,7 @@ TEST(SettingsWindow, EveryControlWithItsTextsFitsInTheWindow) {
       {"NextAtEndBox", QStringLiteral("Проигрывать следующую песню по окончании предыдущей")},
       {"HideLoadWinBox", QStringLiteral("Скрывать окно загрузки")},
       {"InvertBox", QStringLiteral("Инвертировать кнопки мыши")},
+      {"TagsBox", QStringLiteral("Записывать теги")},
       {"WorkMusicCount", QStringLiteral("Количество обрабатываемых песен")},
       {"ConnectionBtn", QStringLiteral("Подключение...")},
       {"SaveBtn", QStringLiteral("Применить")},
