@@ -5,8 +5,9 @@
 // On disk every entry is followed by CR LF. The file is in the ANSI code
 // page without a byte-order mark, unless it starts with a UTF-8 or UTF-16
 // (LE or BE) mark: then that encoding is used, and kept, mark and all, for
-// the next write. A history with a letter ANSI lacks is written as UTF-16. Reading splits at CR LF,
-// a lone CR and a lone LF; a break at the very end adds no entry, and a NUL ends the text.
+// the next write; an ANSI history with a letter the code page lacks is
+// written as UTF-16 instead. Reading splits at CR LF, a lone CR and a lone
+// LF; a break at the very end adds no entry, and a NUL ends the text.
 #include <cstddef>
 #include <filesystem>
 #include <optional>

@@ -1,7 +1,6 @@
 #include "search/core/HtmlEntities.h"
 
 #include <algorithm>
-#include <array>
 
 namespace kalvora {
 namespace {
