@@ -38,6 +38,7 @@ class TSettingsForm : public QDialog {
   QCheckBox* NextAtEndBox = nullptr;
   QCheckBox* HideLoadWinBox = nullptr;
   QCheckBox* InvertBox = nullptr;
+  QCheckBox* TagsBox = nullptr;  // `tags`: artist and title into each downloaded file
   QLabel* WorkMusicCount = nullptr;
   QComboBox* MusicCountBox = nullptr;
   // How many downloads run at once (setting `parallel`).

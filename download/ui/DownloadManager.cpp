@@ -156,7 +156,9 @@ void DownloadManager::DownloadAddMany(const std::vector<int>& ids) {
   for (const Asked& track : asked) {
     // Window events ran while the question was open.
     if (isDownloading(Text(track.name)) || !queue_.WouldAdd(track.name)) continue;
-    const DownloadQueue::Added added = queue_.Add({track.url, track.name, TargetPath(track.name)});
+    TDownloadItem item{track.url, track.name, TargetPath(track.name)};
+    item.Tags = services_.settings->Values().tags;
+    const DownloadQueue::Added added = queue_.Add(item);
     if (added == DownloadQueue::Added::New) AddRow(track.name);
     ShowState(*queue_.Find(track.name));
   }
@@ -307,6 +309,9 @@ void DownloadManager::Restore() {
   }
   std::vector<DownloadRow> rows = std::move(loaded.rows);
   if (rows.empty()) return;
+  // The list does not keep the setting `tags`: the rows of an earlier run
+  // take it as it is now.
+  for (DownloadRow& row : rows) row.item.Tags = services_.settings->Values().tags;
   // What a paused or failed row's part holds now is what its note says.
   for (DownloadRow& row : rows) {
     if (row.state != DownloadState::Paused && row.state != DownloadState::Failed) continue;

@@ -137,6 +137,7 @@ std::string AppHarness::SettingsFileText(const std::map<std::string, std::string
                                                                {"invert", "0"},
                                                                {"volume", "100"},
                                                                {"update", "0"},
+                                                               {"tags", "1"},
                                                                {"parallel", "3"}};
   for (const auto& [key, value] : changes) {
     bool known = false;
