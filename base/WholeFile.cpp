@@ -98,7 +98,7 @@ std::filesystem::path LinkTarget(const std::filesystem::path& path) {
 
 }  // namespace
 
-FileContent ReadFileContent(const std::filesystem::path& path) {
+FileContent ReadFileContent(const std::filesystem::path& path, int64_t maxBytes) {
   // Opened without waiting: a pipe planted under the name would hold the
   // open until some writer came.
   FileHandle file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -112,7 +112,7 @@ FileContent ReadFileContent(const std::filesystem::path& path) {
   if (S_ISDIR(info.st_mode)) return {FileContent::Status::CannotOpen, {}, EISDIR};
   // A pipe waits for its writer and a device (/dev/zero) never ends.
   if (!S_ISREG(info.st_mode)) return {FileContent::Status::CannotOpen, {}, EINVAL};
-  if (info.st_size > kMaxWholeFileBytes) return {FileContent::Status::CannotRead, {}, EFBIG};
+  if (info.st_size > maxBytes) return {FileContent::Status::CannotRead, {}, EFBIG};
   std::string bytes;
   bytes.reserve(static_cast<size_t>(info.st_size));
   char buffer[64 * 1024];
@@ -124,7 +124,7 @@ FileContent ReadFileContent(const std::filesystem::path& path) {
     }
     if (got == 0) break;
     // A file that grows while it is read is held to the same bound.
-    if (bytes.size() + static_cast<size_t>(got) > static_cast<size_t>(kMaxWholeFileBytes))
+    if (bytes.size() + static_cast<size_t>(got) > static_cast<size_t>(maxBytes))
       return {FileContent::Status::CannotRead, {}, EFBIG};
     bytes.append(buffer, static_cast<size_t>(got));
   }
@@ -138,8 +138,8 @@ FileHandle CreateFreshFile(const std::filesystem::path& path) {
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
 }
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-  FileContent content = ReadFileContent(path);
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, int64_t maxBytes) {
+  FileContent content = ReadFileContent(path, maxBytes);
   switch (content.status) {
     case FileContent::Status::Read:
       return std::move(content.bytes);

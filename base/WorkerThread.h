@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "base/Log.h"
 #include "base/WorkerRegistry.h"
@@ -14,7 +15,7 @@
 namespace kalvora {
 
 // How much workers give way to the window's and the sound's threads: each
-// run has this nice value.
+// run's nice value is this much above that of the thread that started it.
 inline constexpr int kWorkerNice = 10;
 
 class WorkerThread {
@@ -56,7 +57,8 @@ class WorkerThread {
   void SetAbort(std::function<void()> abort) { abort_ = std::move(abort); }
 
  private:
-  void Run();
+  // `starterNice`: the starting thread's nice value, when it could be read.
+  void Run(std::optional<int> starterNice);
 
   LogArea area_;
   std::shared_ptr<Control> control_;
