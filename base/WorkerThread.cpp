@@ -51,6 +51,7 @@ void WorkerThread::Start(WorkerRegistry& registry) {
   try {
     registry.Start([this, starterNice = ThisThreadNice()] { Run(starterNice); },
                    [control = control_, abort = abort_] {
+                     control->programEnd.store(true);
                      control->stop.store(true);
                      if (abort) abort();
                    });

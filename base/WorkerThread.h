@@ -25,6 +25,9 @@ class WorkerThread {
   struct Control {
     std::atomic<bool> stop{false};
     std::atomic<bool> running{false};
+    // Set before `stop` when the program's end asks the run to stop (the
+    // registry's StopAll), not a person: a run may keep its work then.
+    std::atomic<bool> programEnd{false};
   };
 
   // `area` is where an error that ends the run is logged.
@@ -45,6 +48,8 @@ class WorkerThread {
   void WaitFor();
   void Terminate() { control_->stop.store(true); }
   bool Terminated() const { return control_->stop.load(); }
+  // Whether the stop is the program's end's; true only once Terminated is.
+  bool StoppedByProgramEnd() const { return control_->programEnd.load(); }
   std::shared_ptr<Control> control() const { return control_; }
 
  protected:

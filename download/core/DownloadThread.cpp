@@ -73,7 +73,10 @@ void TDownloadThread::Execute() {
   ReleaseClient();
   // A progress text still on its way must not land on the row after this.
   host_->DropStatus(this);
-  if (!outcome.completed && outcome.resumable && !Terminated()) KeepForRetry();
+  // A person's stop throws away what arrived; the program's end keeps it,
+  // as a failure does, so the next download of the track goes on from it.
+  const bool discard = Terminated() && !StoppedByProgramEnd();
+  if (!outcome.completed && outcome.resumable && !discard) KeepForRetry();
   MusicFile.reset();  // removes the part file unless it became the target or was kept
   if (outcome.completed || Terminated()) {
     HTTPWorkEnd();
@@ -186,7 +189,8 @@ TDownloadThread::Outcome TDownloadThread::Transfer() {
   ReleaseClient();
   const int64_t have = MusicFile->Size();
 
-  if (Terminated()) return {};
+  // Only a failed write leaves bytes in the file that are not the server's.
+  if (Terminated()) return {false, {}, {}, !writeFailed};
   if (writeFailed) return {false, "не удалось записать файл", writeFailure};
   if (!badRange.empty()) return {false, "неверный ответ сервера", badRange};
   if (result.headReceived && !SuccessStatus(status)) {
@@ -302,13 +306,14 @@ void TDownloadThread::OfferToOpen() {
   if (yes) host_->Call([this](DownloadSink& view) { view.OpenFile(Item.Path); });
 }
 
-DownloadHandle StartDownload(std::shared_ptr<DownloadHost> host, TDownloadItem item) {
+DownloadHandle StartDownload(std::shared_ptr<DownloadHost> host, TDownloadItem item,
+                             WorkerRegistry& registry) {
   auto* worker = new TDownloadThread(std::move(host));
   worker->Item = std::move(item);
   worker->FreeOnTerminate = true;
   DownloadHandle handle = worker->Handle();
   try {
-    worker->Start();
+    worker->Start(registry);
   } catch (...) {
     // The thread never ran: the name must not stay blocked.
     worker->control()->running.store(false);

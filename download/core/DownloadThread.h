@@ -113,8 +113,11 @@ class TDownloadThread final : public WorkerThread {
   ResumeNote Known;
 };
 
-// Creates a worker for `item`, lets it free itself at its end, starts it,
-// and returns its handle.
-DownloadHandle StartDownload(std::shared_ptr<DownloadHost> host, TDownloadItem item);
+// Creates a worker for `item`, lets it free itself at its end, starts it on
+// `registry`, and returns its handle. The registry's StopAll (the program's
+// end) stops the download keeping its part file and note, as a failure
+// does; DownloadHandle::Stop (a person's) throws them away.
+DownloadHandle StartDownload(std::shared_ptr<DownloadHost> host, TDownloadItem item,
+                             WorkerRegistry& registry = WorkerRegistry::Program());
 
 }  // namespace kalvora

@@ -199,6 +199,7 @@ void CannedHttpServer::Answer(int client, const Route& route) {
                      "\r\nContent-Type: " + route.contentType + "\r\n";
   if (route.announceLength) head += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";
   if (!route.location.empty()) head += "Location: " + route.location + "\r\n";
+  head += route.headers;
   head += "Connection: close\r\n\r\n";
   bool ok = SendAll(client, head.data(), head.size());
   const size_t total = std::min(route.body.size(), route.sendOnly.value_or(route.body.size()));

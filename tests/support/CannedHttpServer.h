@@ -27,6 +27,7 @@ struct Route {
   size_t bytesPerSecond = 0;   // 0: as fast as the socket takes it
   bool announceLength = true;  // send Content-Length of the whole body
   std::string location{};      // sent as the Location header when not empty
+  std::string headers{};       // further header lines, each ending in CR LF
   // Sent as it is in place of a head and body made from the fields above.
   std::optional<std::string> raw{};
   // No answer until Release; the connection stays open meanwhile.

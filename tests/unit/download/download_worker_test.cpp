@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "base/UiDispatcher.h"
+#include "base/WorkerRegistry.h"
 #include "download/core/DownloadSink.h"
 #include "download/core/DownloadThread.h"
 #include "net/CookieStore.h"
@@ -234,6 +235,49 @@ TEST_F(DownloadWorker, StopEndsTheTransferAndLeavesNoFile) {
     EXPECT_EQ(window_.FindRow("Track"), nullptr) << fault;
     EXPECT_TRUE(window_.asked.empty()) << fault;
   }
+}
+
+// The program's end is no person's stop: what arrived stays with its note,
+// and the next download of the track asks only for the rest.
+TEST_F(DownloadWorker, TheProgramsEndKeepsWhatArrivedForTheNextDownload) {
+  std::string body(100000, '\0');
+  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 26);
+  test::CannedHttpServer server;
+  test::Route first;
+  first.body = body;
+  first.headers = "ETag: \"v1\"\r\n";
+  first.sendOnly = 40000;
+  first.holdAfterSend = true;
+  server.Set("/f", first);
+  const fs::path target = Target("Track");
+  const fs::path part = target.string() + ".part";
+  WorkerRegistry registry;
+  window_.rows.push_back({"Track", "Подготовка..."});
+  DownloadHandle worker =
+      StartDownload(host_, {server.Url("/f"), "Track", target.string()}, registry);
+  ASSERT_TRUE(ui_.RunUntil(
+      [&] { return fs::exists(part) && fs::file_size(part) == first.sendOnly; }, 10000));
+  registry.StopAll();
+  ASSERT_TRUE(RunUntilEnded(worker, 5000));
+  registry.JoinAll();
+  EXPECT_EQ(test::ReadFile(part), body.substr(0, 40000));
+  EXPECT_TRUE(fs::exists(target.string() + ".info"));
+  EXPECT_FALSE(fs::exists(target));
+
+  test::Route rest;
+  rest.raw =
+      "HTTP/1.1 206 Partial Content\r\nETag: \"v1\"\r\n"
+      "Content-Range: bytes 40000-99999/100000\r\nContent-Length: 60000\r\n\r\n" +
+      body.substr(40000);
+  server.Set("/f", rest);
+  window_ = FakeWindow();
+  DownloadHandle next = Start("Track", server.Url("/f"), target);
+  ASSERT_TRUE(RunUntilEnded(next));
+  EXPECT_EQ(test::ReadFile(target), body);
+  const std::vector<std::string> heads = server.Requests();
+  ASSERT_EQ(heads.size(), 2u);
+  EXPECT_NE(heads[1].find("\r\nRange: bytes=40000-\r\n"), std::string::npos) << heads[1];
+  EXPECT_NE(heads[1].find("\r\nIf-Range: \"v1\"\r\n"), std::string::npos) << heads[1];
 }
 
 TEST_F(DownloadWorker, OneTargetIsDownloadedByOneWorkerAtATime) {
