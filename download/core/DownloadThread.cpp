@@ -1,5 +1,7 @@
 #include "download/core/DownloadThread.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <chrono>
 #include <exception>
@@ -76,8 +78,9 @@ void TDownloadThread::Execute() {
   // A person's stop throws away what arrived; the program's end keeps it,
   // as a failure does, so the next download of the track goes on from it.
   const bool discard = Terminated() && !StoppedByProgramEnd();
-  if (!outcome.completed && outcome.resumable && !discard) KeepForRetry();
+  const bool kept = !outcome.completed && outcome.resumable && !discard && KeepForRetry();
   MusicFile.reset();  // removes the part file unless it became the target or was kept
+  if (!kept && !PartName.empty()) RemoveResumeNote(PartName);
   if (outcome.completed || Terminated()) {
     HTTPWorkEnd();
   } else {
@@ -94,25 +97,57 @@ void TDownloadThread::Execute() {
 bool TDownloadThread::Prepare() {
   ResumeFrom = 0;
   Known = ResumeNote();
-  MusicFile = PartFile::Reopen(Item.Path);
-  if (MusicFile) {
-    // Only a note that speaks for exactly these bytes of this file counts;
-    // anything else starts over.
-    std::optional<ResumeNote> note = LoadResumeNote(Item.Path);
-    if (note && note->url == Item.Url && note->bytes > 0 && note->bytes == MusicFile->Size()) {
-      Known = std::move(*note);
-      ResumeFrom = Known.bytes;
-    } else if (!MusicFile->Restart()) {
-      MusicFile.reset();
-      return false;
+  MusicFile.reset();
+  for (int index = 0; index < kPartNames && !MusicFile; ++index) {
+    const std::string base = PartBase(Item.Path, index);
+    const std::string part = base + ".part";
+    // A second look when the name was taken between the look and the create.
+    for (int look = 0; look < 2 && !MusicFile; ++look) {
+      struct stat info {};
+      const bool partThere = ::lstat(part.c_str(), &info) == 0;
+      const bool ours = HasResumeNote(base);
+      if (ours && partThere) {
+        // Ours, and held: the target is being downloaded now.
+        MusicFile = PartFile::Reopen(Item.Path, part);
+        if (!MusicFile) return false;
+        PartName = base;
+        // Only a note that speaks for exactly these bytes of this file
+        // counts; anything else starts over.
+        std::optional<ResumeNote> note = LoadResumeNote(base);
+        if (note && note->url == Item.Url && note->bytes > 0 && note->bytes == MusicFile->Size()) {
+          Known = std::move(*note);
+          ResumeFrom = Known.bytes;
+        } else if (!MusicFile->Restart()) {
+          MusicFile.reset();
+          return false;
+        }
+      } else if (partThere || (!ours && ::lstat(ResumeNotePath(base).c_str(), &info) == 0)) {
+        break;  // another program's part file, or a note there that is not ours
+      } else {
+        // The note first, so a second download of the target that looks
+        // meanwhile finds this part file ours and held, not someone else's.
+        ResumeNote claim;
+        claim.url = Item.Url;
+        if (!SaveResumeNote(base, claim)) break;
+        MusicFile = PartFile::Create(Item.Path, part);
+        if (MusicFile) {
+          PartName = base;
+        } else if (errno != EEXIST) {
+          RemoveResumeNote(base);
+          return false;
+        }
+      }
     }
-  } else {
-    MusicFile = PartFile::Create(Item.Path);
-    if (!MusicFile) return false;
   }
-  // A note speaks for a part file at rest; a failure of this attempt
-  // writes a new one.
-  RemoveResumeNote(Item.Path);
+  if (!MusicFile) {
+    errno = EEXIST;
+    return false;
+  }
+  // The note now only claims the part file: while this attempt runs it
+  // vouches for no bytes, and a failure of this attempt writes a new one.
+  ResumeNote claim;
+  claim.url = Item.Url;
+  SaveResumeNote(PartName, claim);
   HTTP = std::make_unique<HttpTransfer>(host_->cookies());
   {
     std::lock_guard lock(slot_->mutex);
@@ -211,19 +246,16 @@ TDownloadThread::Outcome TDownloadThread::Transfer() {
   return {true, {}, {}};
 }
 
-void TDownloadThread::KeepForRetry() {
-  if (!MusicFile || MusicFile->Size() == 0) return;
+bool TDownloadThread::KeepForRetry() {
+  if (!MusicFile || MusicFile->Size() == 0) return false;
   // The note vouches for the part file's bytes, so they reach the disk
   // before it does: after a power cut a note for bytes that never got there
   // would have the next attempt go on behind them.
-  if (!MusicFile->Flush()) return;  // the part file goes with the worker
+  if (!MusicFile->Flush()) return false;  // the part file goes with the worker
   Known.url = Item.Url;
   Known.bytes = MusicFile->Size();
-  if (!SaveResumeNote(Item.Path, Known)) {
-    RemoveResumeNote(Item.Path);
-    return;  // the part file goes with the worker
-  }
-  if (!MusicFile->Keep()) RemoveResumeNote(Item.Path);
+  if (!SaveResumeNote(PartName, Known)) return false;  // the part file goes with the worker
+  return MusicFile->Keep();
 }
 
 void TDownloadThread::ReleaseClient() {

@@ -96,8 +96,9 @@ class TDownloadThread final : public WorkerThread {
     bool resumable = false;
   };
   Outcome Transfer();
-  // Leaves the part file and its note for a later attempt.
-  void KeepForRetry();
+  // Leaves the part file and its note for a later attempt; false when it
+  // could not (the caller removes both then).
+  bool KeepForRetry();
   void ReleaseClient();
   void MarkFailed(const std::string& reason);
   void OfferToOpen();
@@ -106,6 +107,8 @@ class TDownloadThread final : public WorkerThread {
   std::shared_ptr<DownloadClientSlot> slot_;
   std::unique_ptr<HttpTransfer> HTTP;
   std::optional<PartFile> MusicFile;
+  // The part file's and note's name without ".part" or ".info" (PartBase).
+  std::string PartName;
   // Bytes of the part file this attempt goes on from (0: from the start).
   int64_t ResumeFrom = 0;
   // The file's URL, validators and size as last known: from the earlier

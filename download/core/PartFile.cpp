@@ -33,17 +33,33 @@ void SyncFolderOf(const std::string& path) {
 
 }  // namespace
 
-std::optional<PartFile> PartFile::Create(const std::string& target) { return Open(target, false); }
+std::string PartBase(const std::string& target, int index) {
+  return index == 0 ? target : target + "." + std::to_string(index);
+}
 
-std::optional<PartFile> PartFile::Reopen(const std::string& target) { return Open(target, true); }
+std::optional<PartFile> PartFile::Create(const std::string& target) {
+  return Open(target, target + ".part", false);
+}
 
-std::optional<PartFile> PartFile::Open(const std::string& target, bool keepBytes) {
+std::optional<PartFile> PartFile::Create(const std::string& target, const std::string& part) {
+  return Open(target, part, false);
+}
+
+std::optional<PartFile> PartFile::Reopen(const std::string& target) {
+  return Open(target, target + ".part", true);
+}
+
+std::optional<PartFile> PartFile::Reopen(const std::string& target, const std::string& part) {
+  return Open(target, part, true);
+}
+
+std::optional<PartFile> PartFile::Open(const std::string& target, std::string part,
+                                       bool keepBytes) {
   // A NUL would end the name early: the system would see another file.
-  if (!IsWholePath(target)) {
+  if (!IsWholePath(target) || !IsWholePath(part)) {
     errno = EINVAL;
     return std::nullopt;
   }
-  std::string part = target + ".part";
   // The lock is taken on an open file; if the holder renamed or removed that
   // file between our open and our lock, we hold a lock on a name that no
   // longer leads to it. Open again then, so the lock always guards the path.
@@ -51,18 +67,14 @@ std::optional<PartFile> PartFile::Open(const std::string& target, bool keepBytes
     bool created = false;
     int fd = -1;
     if (!keepBytes) {
+      // Whatever stands at the name is not taken over: it may be another
+      // program's, and the caller decides what is ours.
       fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       created = fd >= 0;
-      if (fd < 0 && errno != EEXIST) return std::nullopt;
+    } else {
+      fd = OpenOwnPlainFile(part, O_WRONLY);
     }
-    if (fd < 0) fd = OpenOwnPlainFile(part, O_WRONLY);
-    if (fd < 0) {
-      if (errno == ENOENT) {
-        if (keepBytes) return std::nullopt;
-        continue;  // removed since; create it anew
-      }
-      return std::nullopt;
-    }
+    if (fd < 0) return std::nullopt;
     FileHandle file(fd);
     if (created && !IsOwnPlainFile(fd)) return std::nullopt;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return std::nullopt;

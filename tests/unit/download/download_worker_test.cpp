@@ -2,6 +2,7 @@
 // by a plain fake and the user-interface thread by the test's own thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@
 #include "base/WorkerRegistry.h"
 #include "download/core/DownloadSink.h"
 #include "download/core/DownloadThread.h"
+#include "download/core/LeftDownloads.h"
+#include "download/core/ResumeNote.h"
 #include "net/CookieStore.h"
 #include "tests/support/CannedHttpServer.h"
 #include "tests/support/DemoService.h"
@@ -282,8 +285,11 @@ TEST_F(DownloadWorker, TheProgramsEndKeepsWhatArrivedForTheNextDownload) {
 
 TEST_F(DownloadWorker, OneTargetIsDownloadedByOneWorkerAtATime) {
   const fs::path target = Target("Same");
-  // A part file left by a crash holds no lock and is taken over.
+  // A part file a crash left beside our note holds no lock and is taken over.
   test::WriteFile(target.string() + ".part", "left over");
+  ResumeNote claim;
+  claim.url = BlobUrl(400000);
+  ASSERT_TRUE(SaveResumeNote(target.string(), claim));
   service_->setFaults({"slow"});
   DownloadHandle first = Start("Same?", BlobUrl(400000), target);
   ASSERT_TRUE(ui_.RunUntil([&] { return !window_.statuses.empty(); }, 10000));
@@ -521,10 +527,47 @@ TEST_F(DownloadWorker, APlantedPartLinkIsNotWrittenThrough) {
   fs::create_symlink(victim, target.string() + ".part");
   DownloadHandle worker = Start("Track", BlobUrl(5000), target);
   ASSERT_TRUE(RunUntilEnded(worker));
-  EXPECT_EQ(window_.FindRow("Track")->status, "Ошибка: не удалось создать файл");
+  // The link is no part file of ours: the download goes round it.
+  EXPECT_EQ(test::ReadFile(target), Expected(5000));
   EXPECT_EQ(test::ReadFile(victim), "not yours");
   EXPECT_TRUE(fs::is_symlink(target.string() + ".part"));
-  EXPECT_FALSE(fs::exists(target));
+}
+
+// Another program's "<name>.mp3.part" (a browser's paused download, say)
+// has no note of ours beside it: a download of that name writes elsewhere,
+// and removing the download's failed row leaves it too.
+TEST_F(DownloadWorker, AnotherProgramsPartFileIsNeverTakenOver) {
+  const fs::path target = Target("Track");
+  const std::string foreign = target.string() + ".part";
+  test::WriteFile(foreign, "half a song");
+  DownloadHandle whole = Start("Track", BlobUrl(5000), target);
+  ASSERT_TRUE(RunUntilEnded(whole));
+  EXPECT_EQ(test::ReadFile(target), Expected(5000));
+  EXPECT_EQ(test::ReadFile(foreign), "half a song");
+  EXPECT_FALSE(fs::exists(target.string() + ".info"));
+
+  // A failed download keeps its own part under another name, and the row's
+  // "Удалить" removes that one alone.
+  service_->setFaults({"drop-mid-body"});
+  window_ = FakeWindow();
+  fs::remove(target);
+  DownloadHandle cut = Start("Track", BlobUrl(200000), target);
+  ASSERT_TRUE(RunUntilEnded(cut));
+  ASSERT_NE(window_.FindRow("Track"), nullptr);
+  EXPECT_EQ(window_.FindRow("Track")->status, "Ошибка: связь прервана");
+  EXPECT_EQ(test::ReadFile(foreign), "half a song");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(music_.path()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left,
+            (std::vector<std::string>{"Track.mp3.1.info", "Track.mp3.1.part", "Track.mp3.part"}));
+  RemoveLeftDownload(target.string());
+  left.clear();
+  for (const auto& entry : fs::directory_iterator(music_.path()))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, (std::vector<std::string>{"Track.mp3.part"}));
+  EXPECT_EQ(test::ReadFile(foreign), "half a song");
 }
 
 TEST_F(DownloadWorker, ABrokenOrForeignNoteStartsFromZero) {
