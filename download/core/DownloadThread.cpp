@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/Log.h"
+#include "base/SizeText.h"
 #include "base/Tick.h"
 #include "download/core/ResumeAnswer.h"
 #include "download/core/StatusText.h"
@@ -19,12 +20,6 @@ namespace {
 
 // The millisecond tick cut to 32 bits; only differences modulo 2^32 are used.
 uint32_t Tick() { return static_cast<uint32_t>(MillisecondTick()); }
-
-// The validator an If-Range may carry: a strong ETag, else the date.
-std::string IfRangeValidator(const ResumeNote& note) {
-  if (!note.etag.empty() && !note.etag.starts_with("W/")) return note.etag;
-  return note.lastModified;
-}
 
 // The system's words for the last failed file operation of this thread.
 std::string FileFailure(const std::string& path) {
@@ -158,6 +153,13 @@ TDownloadThread::Outcome TDownloadThread::Transfer() {
   TransferCallbacks callbacks;
   callbacks.onHead = [&](const HttpResponseHead& head) { return TakeHead(head, attempt); };
   callbacks.onBody = [&](const char* data, size_t size) {
+    // A track is bounded as a stream is, announced length or not: a body
+    // that goes on past it is a server that never ends.
+    if (static_cast<uint64_t>(MusicFile->Size()) + size >
+        static_cast<uint64_t>(host_->maxTrackBytes)) {
+      attempt.tooLarge = true;
+      return false;
+    }
     if (!MusicFile->Write(data, size)) {
       attempt.writeFailure = FileFailure(MusicFile->partPath());
       return false;
@@ -165,7 +167,18 @@ TDownloadThread::Outcome TDownloadThread::Transfer() {
     HTTPWork(MusicFile->Size());
     return true;
   };
-  const TransferResult result = HTTP->Perform(Request(), callbacks);
+  TransferResult result = HTTP->Perform(Request(), callbacks);
+  if (attempt.startOver && !Terminated()) {
+    // The bytes kept are of another version of the file: all of it anew.
+    if (!MusicFile->Restart()) {
+      ReleaseClient();
+      return {false, "не удалось записать файл", FileFailure(MusicFile->partPath())};
+    }
+    ResumeFrom = 0;
+    Known = ResumeNote();
+    attempt = Attempt();
+    result = HTTP->Perform(Request(), callbacks);
+  }
   ReleaseClient();
   return Judge(result, attempt);
 }
@@ -185,12 +198,21 @@ bool TDownloadThread::TakeHead(const HttpResponseHead& head, Attempt& attempt) {
   attempt.status = head.status;
   // Redirects are not followed and error pages are not kept: reading on
   // would only fetch a body that is thrown away.
-  const AnswerPlan plan = PlanAnswer(head, ResumeFrom, Known.contentLength);
+  const AnswerPlan plan = PlanAnswer(head, ResumeFrom, Known, host_->maxTrackBytes);
   switch (plan.kind) {
     case AnswerPlan::Kind::NotSuccess:
       return false;
     case AnswerPlan::Kind::BadRange:
       attempt.badRange = plan.badRange;
+      return false;
+    case AnswerPlan::Kind::StartOver:
+      attempt.startOver = true;
+      return false;
+    case AnswerPlan::Kind::TooLarge:
+      attempt.tooLarge = true;
+      return false;
+    case AnswerPlan::Kind::Complete:
+      attempt.complete = true;
       return false;
     case AnswerPlan::Kind::Whole:
       attempt.announced = plan.total;
@@ -219,7 +241,17 @@ TDownloadThread::Outcome TDownloadThread::Judge(const TransferResult& result,
   if (Terminated()) return {false, {}, {}, attempt.writeFailure.empty()};
   if (!attempt.writeFailure.empty())
     return {false, "не удалось записать файл", attempt.writeFailure};
+  if (attempt.tooLarge) {
+    // Nothing of it is kept: a file of that size is no track to go on with.
+    return {false, "файл больше " + MegabytesText(host_->maxTrackBytes) + " MB",
+            "more than " + std::to_string(host_->maxTrackBytes) + " bytes", false};
+  }
   if (!attempt.badRange.empty()) return {false, "неверный ответ сервера", attempt.badRange};
+  if (result.badAnswer) return {false, "неверный ответ сервера", result.error, true};
+  if (attempt.complete) {
+    if (!MusicFile->Commit()) return {false, "не удалось сохранить файл", FileFailure(Item.Path)};
+    return {true, {}, {}};
+  }
   if (result.headReceived && !IsSuccessStatus(attempt.status)) {
     // A 416 says our bytes do not fit the file: they are of no use.
     return {false,

@@ -101,6 +101,9 @@ class TDownloadThread final : public WorkerThread {
     std::optional<int64_t> announced;  // the whole file's size
     std::string badRange;              // what a refused 206 said
     std::string writeFailure;          // empty unless the part file failed
+    bool tooLarge = false;             // the file would pass the bound
+    bool startOver = false;            // a 206 of another version came
+    bool complete = false;             // a 416 said the bytes kept are the file
   };
   Outcome Transfer();
   HttpRequest Request() const;

@@ -598,5 +598,231 @@ TEST_F(DownloadWorker, ABrokenOrForeignNoteStartsFromZero) {
   }
 }
 
+// A body in the zlib format of "deflate", its data in stored blocks: what a
+// server that codes its transfer would send.
+std::string ZlibStored(const std::string& data) {
+  std::string out = "\x78\x01";
+  size_t at = 0;
+  do {
+    const size_t block = std::min<size_t>(data.size() - at, 65535);
+    const bool last = at + block == data.size();
+    out += static_cast<char>(last ? 1 : 0);
+    const auto len = static_cast<uint16_t>(block);
+    const auto nlen = static_cast<uint16_t>(~len);
+    out += static_cast<char>(len & 0xFF);
+    out += static_cast<char>(len >> 8);
+    out += static_cast<char>(nlen & 0xFF);
+    out += static_cast<char>(nlen >> 8);
+    out.append(data, at, block);
+    at += block;
+  } while (at < data.size());
+  uint32_t a = 1;
+  uint32_t b = 0;
+  for (const char c : data) {
+    a = (a + static_cast<unsigned char>(c)) % 65521;
+    b = (b + a) % 65521;
+  }
+  const uint32_t adler = (b << 16) | a;
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((adler >> shift) & 0xFF);
+  return out;
+}
+
+struct Attempt {
+  const char* what;
+  std::string answer;  // the server's bytes, as they are
+  const char* status;  // the row's at the end; nullptr: done, the row gone
+};
+
+// One download of `target` against `answer`, the row's status after it
+// (nullptr when the row is gone).
+class EdgeDownload {
+ public:
+  EdgeDownload(FakeWindow& window, QueueUiDispatcher& ui, std::shared_ptr<DownloadHost> host)
+      : window_(window), ui_(ui), host_(std::move(host)) {}
+  std::optional<std::string> Run(const std::string& url, const fs::path& target) {
+    window_ = FakeWindow();
+    window_.rows.push_back({"Track", "Подготовка..."});
+    DownloadHandle worker = StartDownload(host_, {url, "Track", target.string()});
+    EXPECT_TRUE(ui_.RunUntil([&] { return !worker.Running(); }, 20000));
+    const Row* row = window_.FindRow("Track");
+    return row ? std::optional<std::string>(row->status) : std::nullopt;
+  }
+
+ private:
+  FakeWindow& window_;
+  QueueUiDispatcher& ui_;
+  std::shared_ptr<DownloadHost> host_;
+};
+
+test::Route Raw(std::string answer) {
+  test::Route route;
+  route.raw = std::move(answer);
+  return route;
+}
+
+// A header line that merely looks like a status line changes nothing: an
+// error page stays an error, not a finished track.
+TEST_F(DownloadWorker, AStatusLikeHeaderNeverMakesAnErrorPageATrack) {
+  test::CannedHttpServer server;
+  server.Set("/f", Raw("HTTP/1.1 404 Not Found\r\nHTTP/1.1 200 OK: x\r\nContent-Length: 9\r\n"
+                       "\r\nnot found"));
+  const fs::path target = Target("Track");
+  test::WriteFile(target, "an earlier download");
+  EdgeDownload download(window_, ui_, host_);
+  EXPECT_EQ(download.Run(server.Url("/f"), target), "Ошибка: HTTP 404");
+  EXPECT_EQ(test::ReadFile(target), "an earlier download");
+}
+
+// A server that honours Range but not If-Range answers with the bytes of
+// another version: they are never put behind the old ones, the download
+// starts over from zero.
+TEST_F(DownloadWorker, APartialAnswerOfAnotherVersionStartsOver) {
+  const std::string v1(1000, '1');
+  const std::string v2(1000, '2');
+  const std::string lm1 = "Last-Modified: Wed, 01 Jan 2025 12:00:00 GMT\r\n";
+  const std::string lm2 = "Last-Modified: Thu, 02 Jan 2025 12:00:00 GMT\r\n";
+  const auto partial = [](const std::string& validators, const std::string& bytes) {
+    return "HTTP/1.1 206 Partial Content\r\n" + validators +
+           "Content-Range: bytes 600-999/1000\r\nContent-Length: 400\r\n\r\n" + bytes.substr(600);
+  };
+  const struct {
+    const char* what;
+    std::string first;    // the first answer's validators
+    std::string partial;  // the 206's
+    bool continued;
+  } cases[] = {
+      {"same tag", "ETag: \"v1\"\r\n", "ETag: \"v1\"\r\n", true},
+      {"other tag", "ETag: \"v1\"\r\n", "ETag: \"v2\"\r\n", false},
+      {"no tag", "ETag: \"v1\"\r\n" + lm1, lm1, false},
+      {"same date", lm1, lm1, true},
+      {"other date", lm1, lm2, false},
+      {"weak tag, same date", "ETag: W/\"v1\"\r\n" + lm1, "ETag: W/\"v1\"\r\n" + lm1, true},
+      {"weak tag, other date", "ETag: W/\"v1\"\r\n" + lm1, "ETag: W/\"v1\"\r\n" + lm2, false},
+  };
+  for (const auto& c : cases) {
+    test::CannedHttpServer server;
+    const fs::path target = Target(c.what);
+    server.SetSequence(
+        "/f",
+        {Raw("HTTP/1.1 200 OK\r\n" + c.first + "Content-Length: 1000\r\n\r\n" + v1.substr(0, 600)),
+         Raw(partial(c.partial, c.continued ? v1 : v2)),
+         Raw("HTTP/1.1 200 OK\r\nETag: \"v2\"\r\n" + lm2 + "Content-Length: 1000\r\n\r\n" + v2)});
+    EdgeDownload download(window_, ui_, host_);
+    ASSERT_EQ(download.Run(server.Url("/f"), target), "Ошибка: связь прервана") << c.what;
+    EXPECT_EQ(download.Run(server.Url("/f"), target), std::nullopt) << c.what;
+    EXPECT_EQ(test::ReadFile(target), c.continued ? v1 : v2) << c.what;
+    const std::vector<std::string> heads = server.Requests();
+    ASSERT_EQ(heads.size(), c.continued ? 2u : 3u) << c.what;
+    if (!c.continued) {
+      EXPECT_EQ(heads[2].find("\r\nRange:"), std::string::npos) << heads[2];
+    }
+  }
+}
+
+// A track is bounded as a stream is, and a transfer coding other than
+// chunked is refused, not decoded into a file of a size nobody announced.
+// Either way the earlier file stays and nothing is kept to go on with.
+TEST_F(DownloadWorker, ATrackIsBoundedAndOnlyChunkedCodingIsTaken) {
+  host_->maxTrackBytes = 100000;
+  const std::string big(300000, 'x');
+  const struct {
+    const char* what;
+    std::string answer;
+    const char* status;
+  } cases[] = {
+      {"announced too large",
+       "HTTP/1.1 200 OK\r\nContent-Length: 100001\r\n\r\n" + big.substr(0, 100001),
+       "Ошибка: файл больше 0.10 MB"},
+      {"unannounced and endless", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + big,
+       "Ошибка: файл больше 0.10 MB"},
+      {"deflate coding",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: deflate\r\n\r\n" + ZlibStored(big.substr(0, 5000)),
+       "Ошибка: неверный ответ сервера"},
+      {"gzip coding, chunked",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n4\r\nxxxx\r\n0\r\n\r\n",
+       "Ошибка: неверный ответ сервера"},
+  };
+  for (const auto& c : cases) {
+    test::CannedHttpServer server;
+    server.Set("/f", Raw(c.answer));
+    const fs::path target = Target(c.what);
+    test::WriteFile(target, "an earlier download");
+    EdgeDownload download(window_, ui_, host_);
+    EXPECT_EQ(download.Run(server.Url("/f"), target), c.status) << c.what;
+    EXPECT_EQ(test::ReadFile(target), "an earlier download") << c.what;
+    EXPECT_FALSE(fs::exists(target.string() + ".part")) << c.what;
+    EXPECT_FALSE(fs::exists(target.string() + ".info")) << c.what;
+  }
+  // Just the bound is a track.
+  test::CannedHttpServer server;
+  server.Set("/f", Raw("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + big.substr(0, 100000)));
+  EdgeDownload download(window_, ui_, host_);
+  EXPECT_EQ(download.Run(server.Url("/f"), Target("fits")), std::nullopt);
+  EXPECT_EQ(fs::file_size(Target("fits")), 100000u);
+}
+
+// The whole body arrived but its chunked end did not: the retry's 416 for
+// "bytes */N", N the bytes held, says the file is complete, and it is
+// finished when the validators agree.
+TEST_F(DownloadWorker, ACompleteBodyWithoutItsEndIsFinishedByTheRetry) {
+  const std::string body(1000, 'b');
+  const std::string first =
+      "HTTP/1.1 200 OK\r\nETag: \"v1\"\r\nTransfer-Encoding: chunked\r\n\r\n3e8\r\n" + body +
+      "\r\n";
+  const auto refused = [](const std::string& lines) {
+    return "HTTP/1.1 416 Range Not Satisfiable\r\n" + lines + "Content-Length: 0\r\n\r\n";
+  };
+  const struct {
+    const char* what;
+    std::string answer;
+    const char* status;
+  } cases[] = {
+      {"complete", refused("ETag: \"v1\"\r\nContent-Range: bytes */1000\r\n"), nullptr},
+      {"other tag", refused("ETag: \"v2\"\r\nContent-Range: bytes */1000\r\n"), "Ошибка: HTTP 416"},
+      {"larger file", refused("ETag: \"v1\"\r\nContent-Range: bytes */1200\r\n"),
+       "Ошибка: HTTP 416"},
+      {"no range", refused("ETag: \"v1\"\r\n"), "Ошибка: HTTP 416"},
+  };
+  for (const auto& c : cases) {
+    test::CannedHttpServer server;
+    server.SetSequence("/f", {Raw(first), Raw(c.answer)});
+    const fs::path target = Target(c.what);
+    test::WriteFile(target, "an earlier download");
+    EdgeDownload download(window_, ui_, host_);
+    ASSERT_EQ(download.Run(server.Url("/f"), target), "Ошибка: связь прервана") << c.what;
+    EXPECT_EQ(fs::file_size(target.string() + ".part"), 1000u) << c.what;
+    const std::optional<std::string> status = download.Run(server.Url("/f"), target);
+    EXPECT_EQ(status, c.status ? std::optional<std::string>(c.status) : std::nullopt) << c.what;
+    EXPECT_EQ(test::ReadFile(target), c.status ? "an earlier download" : body) << c.what;
+    const std::vector<std::string> heads = server.Requests();
+    ASSERT_EQ(heads.size(), 2u) << c.what;
+    EXPECT_NE(heads[1].find("\r\nRange: bytes=1000-\r\n"), std::string::npos) << heads[1];
+  }
+}
+
+// A length that is no length (too large to read, two that disagree) is an
+// error, not an answer whose body runs until the connection ends.
+TEST_F(DownloadWorker, AnInvalidLengthIsNeverSavedAsWhole) {
+  const struct {
+    const char* what;
+    std::string answer;
+  } cases[] = {
+      {"23 digits", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\nsome bytes"},
+      {"two lengths",
+       "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nContent-Length: 4\r\n\r\nsome bytes"},
+      {"cut deflate", "HTTP/1.1 200 OK\r\nTransfer-Encoding: deflate\r\n\r\n" +
+                          ZlibStored(std::string(5000, 'z')).substr(0, 3000)},
+  };
+  for (const auto& c : cases) {
+    test::CannedHttpServer server;
+    server.Set("/f", Raw(c.answer));
+    const fs::path target = Target(c.what);
+    test::WriteFile(target, "an earlier download");
+    EdgeDownload download(window_, ui_, host_);
+    EXPECT_EQ(download.Run(server.Url("/f"), target), "Ошибка: неверный ответ сервера") << c.what;
+    EXPECT_EQ(test::ReadFile(target), "an earlier download") << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace kalvora
