@@ -87,45 +87,11 @@ bool TDownloadThread::Prepare() {
   Known = ResumeNote();
   MusicFile.reset();
   for (int index = 0; index < kPartNames && !MusicFile; ++index) {
-    const std::string base = PartBase(Item.Path, index);
-    const std::string part = base + ".part";
     // A second look when the name was taken between the look and the create.
-    for (int look = 0; look < 2 && !MusicFile; ++look) {
-      struct stat info {};
-      const bool partThere = ::lstat(part.c_str(), &info) == 0;
-      const bool ours = HasResumeNote(base);
-      if (ours && partThere) {
-        // Ours, and held: the target is being downloaded now.
-        MusicFile = PartFile::Reopen(Item.Path, part);
-        if (!MusicFile) return false;
-        PartName = base;
-        // Only a note that speaks for exactly these bytes of this file
-        // counts; anything else starts over.
-        std::optional<ResumeNote> note = LoadResumeNote(base);
-        if (note && note->url == Item.Url && note->bytes > 0 && note->bytes == MusicFile->Size()) {
-          Known = std::move(*note);
-          ResumeFrom = Known.bytes;
-        } else if (!MusicFile->Restart()) {
-          MusicFile.reset();
-          return false;
-        }
-      } else if (partThere || (!ours && ::lstat(ResumeNotePath(base).c_str(), &info) == 0)) {
-        break;  // another program's part file, or a note there that is not ours
-      } else {
-        // The note first, so a second download of the target that looks
-        // meanwhile finds this part file ours and held, not someone else's.
-        ResumeNote claim;
-        claim.url = Item.Url;
-        if (!SaveResumeNote(base, claim)) break;
-        MusicFile = PartFile::Create(Item.Path, part);
-        if (MusicFile) {
-          PartName = base;
-        } else if (errno != EEXIST) {
-          RemoveResumeNote(base);
-          return false;
-        }
-      }
-    }
+    PartTry tried = PartTry::Again;
+    for (int look = 0; look < 2 && tried == PartTry::Again; ++look)
+      tried = TryPart(PartBase(Item.Path, index));
+    if (tried == PartTry::Failed) return false;
   }
   if (!MusicFile) {
     errno = EEXIST;
@@ -143,6 +109,46 @@ bool TDownloadThread::Prepare() {
   }
   Speed = 0;
   return true;
+}
+
+TDownloadThread::PartTry TDownloadThread::TryPart(const std::string& base) {
+  const std::string part = base + ".part";
+  struct stat info {};
+  const bool partThere = ::lstat(part.c_str(), &info) == 0;
+  const bool ours = HasResumeNote(base);
+  if (ours && partThere) {
+    MusicFile = PartFile::Reopen(Item.Path, part);
+    // Ours and held: the target is being downloaded now.
+    if (!MusicFile) return PartTry::Failed;
+    PartName = base;
+    // Only a note that speaks for exactly these bytes of this file counts;
+    // anything else starts over.
+    std::optional<ResumeNote> note = LoadResumeNote(base);
+    if (note && note->url == Item.Url && note->bytes > 0 && note->bytes == MusicFile->Size()) {
+      Known = std::move(*note);
+      ResumeFrom = Known.bytes;
+    } else if (!MusicFile->Restart()) {
+      MusicFile.reset();
+      return PartTry::Failed;
+    }
+    return PartTry::Taken;
+  }
+  // Another program's part file, or a file at the note's name not ours.
+  if (partThere || (!ours && ::lstat(ResumeNotePath(base).c_str(), &info) == 0))
+    return PartTry::Passed;
+  // The note first, so a second download of the target that looks meanwhile
+  // finds this part file ours and held, not someone else's.
+  ResumeNote claim;
+  claim.url = Item.Url;
+  if (!SaveResumeNote(base, claim)) return PartTry::Passed;
+  MusicFile = PartFile::Create(Item.Path, part);
+  if (MusicFile) {
+    PartName = base;
+    return PartTry::Taken;
+  }
+  if (errno == EEXIST) return PartTry::Again;
+  RemoveResumeNote(base);
+  return PartTry::Failed;
 }
 
 TDownloadThread::Outcome TDownloadThread::Transfer() {

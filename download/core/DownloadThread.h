@@ -74,7 +74,8 @@ class TDownloadThread final : public WorkerThread {
   // Valid once Item is set; take it before Start, the object may be gone after.
   DownloadHandle Handle() const;
 
-  // Opens the part file (an earlier attempt's, to go on with, when its note
+  // Opens the part file under the first name PartBase gives that holds no
+  // other program's (an earlier attempt's, to go on with, when its note
   // fits) and creates the client; false when the file cannot be made.
   bool Prepare();
   void HTTTPWorkBegin(int64_t workCountMax);
@@ -106,6 +107,14 @@ class TDownloadThread final : public WorkerThread {
     bool complete = false;             // a 416 said the bytes kept are the file
   };
   Outcome Transfer();
+  // What one of the names PartBase gives did for Prepare.
+  enum class PartTry {
+    Taken,   // the part file is open: ours to go on with, or made anew
+    Passed,  // another program's stands there: the next name
+    Again,   // taken between the look and the create: a second look
+    Failed,  // ours but held by a running download, or no file can be made
+  };
+  PartTry TryPart(const std::string& base);
   HttpRequest Request() const;
   // The answer's head: whether its body is taken, and from where.
   bool TakeHead(const HttpResponseHead& head, Attempt& attempt);

@@ -627,12 +627,6 @@ std::string ZlibStored(const std::string& data) {
   return out;
 }
 
-struct Attempt {
-  const char* what;
-  std::string answer;  // the server's bytes, as they are
-  const char* status;  // the row's at the end; nullptr: done, the row gone
-};
-
 // One download of `target` against `answer`, the row's status after it
 // (nullptr when the row is gone).
 class EdgeDownload {
@@ -646,6 +640,18 @@ class EdgeDownload {
     EXPECT_TRUE(ui_.RunUntil([&] { return !worker.Running(); }, 20000));
     const Row* row = window_.FindRow("Track");
     return row ? std::optional<std::string>(row->status) : std::nullopt;
+  }
+  // The same against a server that answers with `answer`, over a target
+  // with an earlier file, which must stay.
+  std::optional<std::string> RunOverEarlier(const std::string& answer, const fs::path& target) {
+    test::CannedHttpServer server;
+    test::Route route;
+    route.raw = answer;
+    server.Set("/f", route);
+    test::WriteFile(target, "an earlier download");
+    std::optional<std::string> status = Run(server.Url("/f"), target);
+    EXPECT_EQ(test::ReadFile(target), "an earlier download");
+    return status;
   }
 
  private:
@@ -743,13 +749,9 @@ TEST_F(DownloadWorker, ATrackIsBoundedAndOnlyChunkedCodingIsTaken) {
        "Ошибка: неверный ответ сервера"},
   };
   for (const auto& c : cases) {
-    test::CannedHttpServer server;
-    server.Set("/f", Raw(c.answer));
     const fs::path target = Target(c.what);
-    test::WriteFile(target, "an earlier download");
     EdgeDownload download(window_, ui_, host_);
-    EXPECT_EQ(download.Run(server.Url("/f"), target), c.status) << c.what;
-    EXPECT_EQ(test::ReadFile(target), "an earlier download") << c.what;
+    EXPECT_EQ(download.RunOverEarlier(c.answer, target), c.status) << c.what;
     EXPECT_FALSE(fs::exists(target.string() + ".part")) << c.what;
     EXPECT_FALSE(fs::exists(target.string() + ".info")) << c.what;
   }
@@ -758,7 +760,7 @@ TEST_F(DownloadWorker, ATrackIsBoundedAndOnlyChunkedCodingIsTaken) {
   server.Set("/f", Raw("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + big.substr(0, 100000)));
   EdgeDownload download(window_, ui_, host_);
   EXPECT_EQ(download.Run(server.Url("/f"), Target("fits")), std::nullopt);
-  EXPECT_EQ(fs::file_size(Target("fits")), 100000u);
+  EXPECT_EQ(test::ReadFile(Target("fits")), big.substr(0, 100000));
 }
 
 // The whole body arrived but its chunked end did not: the retry's 416 for
@@ -814,13 +816,9 @@ TEST_F(DownloadWorker, AnInvalidLengthIsNeverSavedAsWhole) {
                           ZlibStored(std::string(5000, 'z')).substr(0, 3000)},
   };
   for (const auto& c : cases) {
-    test::CannedHttpServer server;
-    server.Set("/f", Raw(c.answer));
-    const fs::path target = Target(c.what);
-    test::WriteFile(target, "an earlier download");
     EdgeDownload download(window_, ui_, host_);
-    EXPECT_EQ(download.Run(server.Url("/f"), target), "Ошибка: неверный ответ сервера") << c.what;
-    EXPECT_EQ(test::ReadFile(target), "an earlier download") << c.what;
+    EXPECT_EQ(download.RunOverEarlier(c.answer, Target(c.what)), "Ошибка: неверный ответ сервера")
+        << c.what;
   }
 }
 
