@@ -93,16 +93,19 @@ void HttpHeadReader::BeginBlock(std::string_view statusLine) {
 bool HttpHeadReader::CheckLength(std::string_view value) {
   // Several values, on one line or several, are one length only when they
   // all say the same; a sign, a blank inside or a number past 64 bits is
-  // no length at all.
-  const bool valid = !TrimBlanks(value).empty() && EachListed(value, [this](std::string_view one) {
+  // no length at all, and neither is a value of empty elements only.
+  int values = 0;
+  const bool valid = EachListed(value, [this, &values](std::string_view one) {
+    ++values;
     if (one.front() < '0' || one.front() > '9') return false;
     const std::optional<int64_t> length = ParseDecimal(one);
     if (!length || (length_ && *length_ != *length)) return false;
     length_ = length;
     return true;
   });
-  if (!valid) refusal_ = "Invalid Content-Length: " + std::string(value);
-  return valid;
+  if (valid && values > 0) return true;
+  refusal_ = "Invalid Content-Length: " + std::string(value);
+  return false;
 }
 
 bool HttpHeadReader::CheckCodings(std::string_view value) {

@@ -73,7 +73,7 @@ TEST(HttpTransferHostileHeads, EachHeadLeadsToItsAnswer) {
       {"two lengths listed",
        "HTTP/1.1 200 OK\r\nContent-Length: 4, 9\r\n\r\nbody",
        {TransferEnd::Failed, 0, "", {}, "Content-Length"}},
-      // libcurl refuses these two itself, in words of its own.
+      // libcurl refuses these three itself, in words of its own.
       {"negative length",
        "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nbody",
        {TransferEnd::Failed, 0, "", {}, {}}},
