@@ -13,6 +13,7 @@
 #include "base/Tick.h"
 #include "download/core/ResumeAnswer.h"
 #include "download/core/StatusText.h"
+#include "download/core/TrackTags.h"
 #include "net/HttpStatus.h"
 
 namespace kalvora {
@@ -254,10 +255,7 @@ TDownloadThread::Outcome TDownloadThread::Judge(const TransferResult& result,
   }
   if (!attempt.badRange.empty()) return {false, "неверный ответ сервера", attempt.badRange};
   if (result.badAnswer) return {false, "неверный ответ сервера", result.error, true};
-  if (attempt.complete) {
-    if (!MusicFile->Commit()) return {false, "не удалось сохранить файл", FileFailure(Item.Path)};
-    return {true, {}, {}};
-  }
+  if (attempt.complete) return Finish();
   if (result.headReceived && !IsSuccessStatus(attempt.status)) {
     // A 416 says our bytes do not fit the file: they are of no use.
     return {false,
@@ -276,6 +274,16 @@ TDownloadThread::Outcome TDownloadThread::Judge(const TransferResult& result,
     return {false, "связь прервана", cause, true};
   }
   if (have == 0) return {false, "пустой файл", {}};
+  return Finish();
+}
+
+TDownloadThread::Outcome TDownloadThread::Finish() {
+  if (Item.Tags && MusicFile->Rewrite([this](int fd) { return WriteTrackTags(fd, Item.Name); }) ==
+                       TagResult::Failed) {
+    // Inserting a tag moves every byte behind it: these are no longer
+    // the server's, to go on with or to keep.
+    return {false, "не удалось записать теги", FileFailure(MusicFile->partPath())};
+  }
   if (!MusicFile->Commit()) return {false, "не удалось сохранить файл", FileFailure(Item.Path)};
   return {true, {}, {}};
 }

@@ -120,6 +120,8 @@ class TDownloadThread final : public WorkerThread {
   // The answer's head: whether its body is taken, and from where.
   bool TakeHead(const HttpResponseHead& head, Attempt& attempt);
   Outcome Judge(const TransferResult& result, const Attempt& attempt);
+  // The whole file is in the part file: tagged and put in the target's place.
+  Outcome Finish();
   // Leaves the part file and its note for a later attempt; false when it
   // could not (the caller removes both then).
   bool KeepForRetry();

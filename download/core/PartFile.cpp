@@ -25,13 +25,14 @@ namespace {
 constexpr int64_t kWritebackChunk = 8 * 1024 * 1024;
 
 // One try at opening the part file: made anew unless its bytes are kept,
-// then the one that stands there. -1 with errno when that fails.
+// then the one that stands there; for reading too, since the finished file
+// is read back for its tag. -1 with errno when that fails.
 int OpenPart(const std::string& part, bool keepBytes, bool& created) {
   created = false;
-  if (keepBytes) return OpenOwnPlainFile(part, O_WRONLY);
+  if (keepBytes) return OpenOwnPlainFile(part, O_RDWR);
   // Whatever stands at the name is not taken over: it may be another
   // program's, and the caller decides what is ours.
-  FileHandle made = CreateExclusively(part);
+  FileHandle made = CreateExclusively(part, O_RDWR);
   created = made.valid();
   return made.Release();
 }
@@ -178,6 +179,11 @@ bool PartFile::Commit() {
   FlushFolder(target.has_parent_path() ? target.parent_path() : ".");
   Close();
   return true;
+}
+
+void PartFile::RefreshSize() {
+  struct stat now {};
+  if (fd_ >= 0 && ::fstat(fd_, &now) == 0) size_ = static_cast<int64_t>(now.st_size);
 }
 
 bool PartFile::Flush() { return fd_ >= 0 && ::fsync(fd_) == 0; }
