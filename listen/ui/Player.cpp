@@ -249,7 +249,12 @@ void Player::ApplyPlayButtonRule(bool pointerOver) {
 
 int Player::SelectedRow() const {
   QTreeWidgetItem* item = controls_.MusicView->currentItem();
-  return item && item->isSelected() ? controls_.MusicView->indexOfTopLevelItem(item) : -1;
+  if (!item || !item->isSelected()) {
+    // A screen reader selects a row without making it the current one.
+    const QList<QTreeWidgetItem*> selected = controls_.MusicView->selectedItems();
+    item = selected.size() == 1 ? selected.front() : nullptr;
+  }
+  return item ? controls_.MusicView->indexOfTopLevelItem(item) : -1;
 }
 
 int Player::CurrentRow() {

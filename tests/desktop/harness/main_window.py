@@ -143,6 +143,32 @@ class MainWindow:
                  lambda: reader.text_of(edit).lower().startswith(text.lower()))
         self.input.key(key)
 
+    # What a screen reader's user does, through the accessibility bus alone
+    # (where no client may type or click for another, as under Wayland).
+
+    @staticmethod
+    def press(acc):
+        """The control's press action, as a screen reader's "activate"."""
+        action = acc.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        action.doAction(names.index("Press") if "Press" in names else 0)
+
+    def search_by_reader(self, text):
+        """Puts `text` into the search box through its editable text and
+        presses the search button."""
+        edit = self.search_edit()
+        edit.queryEditableText().setTextContents(text)
+        wait_for(f"{text!r} in the search box", lambda: reader.text_of(edit) == text)
+        self.press(self.control("Найти", pyatspi.ROLE_PUSH_BUTTON))
+
+    def select_by_reader(self, table, row):
+        """Makes `row` the list's one selected row through its selection."""
+        cells = table.acc.queryTable()
+        for selected in table.selected_rows():
+            cells.removeRowSelection(selected)
+        cells.addRowSelection(row)
+        wait_for(f"row {row} selected", lambda: table.selected_rows() == [row])
+
     def found(self, timeout=60):
         """The number in "Найдено: N" once the status bar shows it."""
         def look():

@@ -109,7 +109,7 @@ class Kalvora:
             with open(self.file("history"), "wb") as file:
                 file.write(history)
         env = dict(desktop.env)
-        env.update(XDG_DATA_HOME=os.path.join(self.root, "data"), QT_QPA_PLATFORM="xcb",
+        env.update(XDG_DATA_HOME=os.path.join(self.root, "data"), QT_QPA_PLATFORM=desktop.platform,
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
         env.update(extra_env or {})
         self.child = Child("kalvora", [PROGRAM], env, desktop.logs)
