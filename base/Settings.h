@@ -21,6 +21,8 @@ struct SettingsValues {
   bool invert = false;
   int volume = 100;  // percent, 0..100
   bool update = true;
+  bool tray = true;          // an icon in the desktop's tray
+  bool closetotray = false;  // closing the window hides it into the tray
 
   bool operator==(const SettingsValues&) const = default;
 };

@@ -27,6 +27,7 @@
 #include "app/ui/SecretStore.h"
 #include "app/ui/SeekBar.h"
 #include "app/ui/SettingsForm.h"
+#include "app/ui/TrayIcon.h"
 #include "base/ScopeExit.h"
 #include "base/Version.h"
 #include "base/ui/BlockingCall.h"
@@ -488,6 +489,13 @@ void TMainForm::FormShow() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  // Only the person's close goes into the tray: the program's own (a failed
+  // log-in, the tray's "Выход") still ends it.
+  if (event->spontaneous() && Settings.Values().closetotray && Tray && Tray->IsVisible()) {
+    event->ignore();
+    hide();
+    return;
+  }
   closing_ = true;
   Guarded([this] { FormClose(); });
   event->accept();

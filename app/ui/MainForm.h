@@ -41,6 +41,7 @@ class UpdateCheck;
 class SecretStore;
 class PaintBoxWidget;
 class MprisService;
+class TrayIcon;
 
 class TMainForm : public QWidget {
   Q_OBJECT
@@ -107,6 +108,11 @@ class TMainForm : public QWidget {
   // controllers it works (MainFormMpris.cpp).
   std::unique_ptr<MprisService> Mpris;
   void StartMediaControls(const QDBusConnection& bus);
+  // The tray icon over the media controls, shown while the setting `tray`
+  // is on; it goes before them (MainFormMpris.cpp).
+  std::unique_ptr<TrayIcon> Tray;
+  LiveSettings::Subscription trayFollower_;
+  void StartTrayIcon();
 
   // Start-up and window operations.
   void FormCreate();

@@ -138,7 +138,9 @@ std::string AppHarness::SettingsFileText(const std::map<std::string, std::string
                                                                {"errormessages", "1"},
                                                                {"invert", "0"},
                                                                {"volume", "100"},
-                                                               {"update", "0"}};
+                                                               {"update", "0"},
+                                                               {"tray", "1"},
+                                                               {"closetotray", "0"}};
   for (const auto& [key, value] : changes) {
     bool known = false;
     for (auto& entry : settings) {
