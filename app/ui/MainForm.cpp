@@ -34,6 +34,7 @@
 #include "base/ui/ErrorHandling.h"
 #include "base/ui/MessageBoxes.h"
 #include "base/ui/PaintBoxWidget.h"
+#include "base/ui/Palette.h"
 #include "download/ui/DownloadManager.h"
 #include "listen/ui/Player.h"
 #include "listen/ui/SoundInfoControl.h"
@@ -195,9 +196,14 @@ void TMainForm::CreateControls() {
   WebLabel = new QLabel(this);
   WebLabel->setObjectName(QStringLiteral("WebLabel"));
   WebLabel->setGeometry(434, 421, 292, 13);
-  WebLabel->setText(
-      QStringLiteral("<a href=\"site\" style=\"color:#0000ff\">Идеи, вопросы, или пожелания? Наш "
-                     "официальный сайт.</a>"));
+  // Blue as given on a light palette; a dark one's own link colour, which
+  // it keeps readable on its window.
+  const QString linkColour = IsDarkPalette(palette())
+                                 ? palette().color(QPalette::Active, QPalette::Link).name()
+                                 : QStringLiteral("#0000ff");
+  WebLabel->setText(QStringLiteral("<a href=\"site\" style=\"color:%1\">Идеи, вопросы, или "
+                                   "пожелания? Наш официальный сайт.</a>")
+                        .arg(linkColour));
   WebLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
   WebLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   // The caption was measured for Tahoma 8; a wider stand-in font must not cut it.
