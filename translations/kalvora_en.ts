@@ -17,6 +17,101 @@
     </message>
 </context>
 <context>
+    <name>kalvora::TAboutForm</name>
+    <message>
+        <source>О программе</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>версия </source>
+        <translation>version </translation>
+    </message>
+    <message>
+        <source>Поиск, прослушивание и загрузка музыки.
+Щёлкните по картинке, чтобы закрыть.</source>
+        <translation>Find, play and download music.
+Click the picture to close it.</translation>
+    </message>
+</context>
+<context>
+    <name>kalvora::TConnectionForm</name>
+    <message>
+        <source>Подключение</source>
+        <translation>Connection</translation>
+    </message>
+    <message>
+        <source>Сервер входа</source>
+        <translation>Log-in server</translation>
+    </message>
+    <message>
+        <source>Мобильный сайт</source>
+        <translation>Mobile site</translation>
+    </message>
+    <message>
+        <source>Сервер поиска</source>
+        <translation>Search server</translation>
+    </message>
+    <message>
+        <source>Файловые серверы</source>
+        <translation>File servers</translation>
+    </message>
+    <message>
+        <source>Почта</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>Пароль</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Вход без пароля</source>
+        <translation>Log in without a password</translation>
+    </message>
+    <message>
+        <source>Сайт программы</source>
+        <translation>Program&apos;s web site</translation>
+    </message>
+    <message>
+        <source>Адрес отчётов</source>
+        <translation>Report address</translation>
+    </message>
+    <message>
+        <source>Ключ обновлений</source>
+        <translation>Update key</translation>
+    </message>
+    <message>
+        <source>{server} — место номера сервера</source>
+        <translation>{server} stands for the server&apos;s number</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>kalvora::TPasswordForm</name>
+    <message>
+        <source>Пароль</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Пароль учётной записи:</source>
+        <translation>Account password:</translation>
+    </message>
+    <message>
+        <source>Войти</source>
+        <translation>Log in</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>kalvora::TrayIcon</name>
     <message>
         <source>Следующая</source>

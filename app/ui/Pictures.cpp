@@ -1,5 +1,6 @@
 #include "app/ui/Pictures.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
@@ -262,11 +263,13 @@ QPixmap AboutPicture(const QSize& size) {
   p.drawText(QRect(0, 40, size.width(), 60), Qt::AlignHCenter, QStringLiteral("Kalvora"));
   QFont small(QStringLiteral("DejaVu Sans"), 10);
   p.setFont(small);
-  p.drawText(QRect(0, 105, size.width(), 24), Qt::AlignHCenter,
-             QStringLiteral("версия ") + QLatin1String(kVersionText));
+  p.drawText(
+      QRect(0, 105, size.width(), 24), Qt::AlignHCenter,
+      QCoreApplication::translate("kalvora::TAboutForm", "версия ") + QLatin1String(kVersionText));
   p.drawText(QRect(20, size.height() - 90, size.width() - 40, 70),
              Qt::AlignHCenter | Qt::TextWordWrap,
-             QStringLiteral(
+             QCoreApplication::translate(
+                 "kalvora::TAboutForm",
                  "Поиск, прослушивание и загрузка музыки.\nЩёлкните по картинке, чтобы закрыть."));
   return pixmap;
 }
