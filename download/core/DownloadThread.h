@@ -95,7 +95,18 @@ class TDownloadThread final : public WorkerThread {
     // What arrived stays for a later attempt: the bytes are the file's.
     bool resumable = false;
   };
+  // What one attempt's answer did, for judging how it ended.
+  struct Attempt {
+    long status = 0;
+    std::optional<int64_t> announced;  // the whole file's size
+    std::string badRange;              // what a refused 206 said
+    std::string writeFailure;          // empty unless the part file failed
+  };
   Outcome Transfer();
+  HttpRequest Request() const;
+  // The answer's head: whether its body is taken, and from where.
+  bool TakeHead(const HttpResponseHead& head, Attempt& attempt);
+  Outcome Judge(const TransferResult& result, const Attempt& attempt);
   // Leaves the part file and its note for a later attempt.
   void KeepForRetry();
   void ReleaseClient();

@@ -1,6 +1,7 @@
 #include "upkeep/core/UpdateDownload.h"
 
 #include "net/HttpClient.h"
+#include "net/HttpStatus.h"
 #include "net/HttpTransfer.h"
 
 namespace kalvora {
@@ -14,7 +15,7 @@ void DownloadToStream(HttpTransfer& transfer, const std::string& url, std::ostre
   int64_t received = 0;
   StreamHandlers handlers;
   handlers.onHead = [&](const HttpResponseHead& head) {
-    if (head.status >= 400) return false;
+    if (IsErrorStatus(head.status)) return false;
     // A body of no announced length is never taken as complete, so it could
     // only fill the disk for as long as the server kept sending.
     if (!head.contentLength) {
@@ -42,17 +43,9 @@ void DownloadToStream(HttpTransfer& transfer, const std::string& url, std::ostre
   HttpRequest request;
   request.url = url;
   const StreamResult result = client.Stream(std::move(request), handlers);
-  const TransferResult& last = result.transfer;
-  if (result.tooManyRedirects) throw EIdHTTPProtocolException(last.head.status, kTooManyRedirects);
   if (writeFailed) throw EIdSocketError("The downloaded file cannot be written");
   if (!refusal.empty()) throw EIdSocketError(refusal);
-  if (last.headReceived && last.head.status >= 400) {
-    throw EIdHTTPProtocolException(last.head.status,
-                                   "HTTP/1.1 " + std::to_string(last.head.status));
-  }
-  if (last.end != TransferEnd::Complete) {
-    throw EIdSocketError(last.error.empty() ? "Socket Error" : last.error);
-  }
+  ThrowIfFailed(result);
 }
 
 }  // namespace kalvora

@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <QProcess>
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <fstream>
 #include <optional>
@@ -18,6 +17,7 @@
 #include "base/Log.h"
 #include "base/ProgramState.h"
 #include "base/ScopeExit.h"
+#include "base/Tick.h"
 #include "base/ui/BlockingCall.h"
 #include "base/ui/ErrorHandling.h"
 #include "base/ui/MessageBoxes.h"
@@ -34,12 +34,6 @@ namespace kalvora {
 namespace {
 
 namespace fs = std::filesystem;
-
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place) {
   auto* label = new QLabel(text, parent);
@@ -188,7 +182,7 @@ void TAutoUpdateForm::GiveUp() {
 }
 
 void TAutoUpdateForm::Download() {
-  progress_.Start(NowMs());
+  progress_.Start(MillisecondTick());
   complete_ = false;
   const std::vector<std::string>& lines = services_.state->VersionLines;
   if (lines.size() <= kFileUrlLine) {
@@ -255,12 +249,13 @@ void TAutoUpdateForm::HTTPWorkBegin(int64_t total) {
 }
 
 void TAutoUpdateForm::HTTPWork(int64_t received) {
-  if (const auto view = progress_.Work(received, NowMs(), QLocale().decimalPoint().toStdString())) {
+  if (const auto view =
+          progress_.Work(received, MillisecondTick(), QLocale().decimalPoint().toStdString())) {
     ProgressBar->setValue(static_cast<int>(std::clamp<int64_t>(received, 0, INT_MAX)));
     ProgressLabel->setText(QString::fromStdString(view->percent));
     TimeLabel->setText(QString::fromStdString(view->elapsed));
     TimeToEndLabel->setText(QString::fromStdString(view->remaining));
-    progress_.Refreshed(NowMs());
+    progress_.Refreshed(MillisecondTick());
   }
   if (progress_.Complete(received)) complete_ = true;
 }

@@ -64,7 +64,7 @@ TEST(UpdateDownload, FailuresAreTheExceptionsOfThePageFetch) {
   const Case cases[] = {
       {"more redirects than allowed", site.Url("/files/latest"), 0, true, 302,
        "Maximum number of redirects exceeded"},
-      {"error status", site.Url("/files/missing"), 15, true, 404, "HTTP/1.1 404"},
+      {"error status", site.Url("/files/missing"), 15, true, 404, "HTTP/1.1 404 Not Found"},
       {"unwritable file", site.Url("/files/latest"), 15, false, std::nullopt,
        "The downloaded file cannot be written"},
       {"no announced length", site.Url("/files/unannounced"), 15, true, std::nullopt,
