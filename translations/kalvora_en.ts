@@ -2,6 +2,57 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
+    <name>kalvora::MainKeys</name>
+    <message>
+        <source>Имя песни</source>
+        <translation>Song name</translation>
+    </message>
+    <message>
+        <source>Найти</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Играть или пауза</source>
+        <translation>Play or pause</translation>
+    </message>
+    <message>
+        <source>Предыдущая</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>Следующая</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>Без звука</source>
+        <translation>Mute</translation>
+    </message>
+    <message>
+        <source>Громкость</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>стрелки: по %1</source>
+        <translation>arrows: %1 at a time</translation>
+    </message>
+    <message>
+        <source>Позиция</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>стрелки: по %1 с</source>
+        <translation>arrows: %1 s at a time</translation>
+    </message>
+    <message>
+        <source>%1 — играть, %2 — загрузить</source>
+        <translation>%1: play, %2: download</translation>
+    </message>
+    <message>
+        <source>%1 — остановить или удалить, %2 или %3 — меню строки</source>
+        <translation>%1: stop or remove, %2 or %3: the row&apos;s menu</translation>
+    </message>
+</context>
+<context>
     <name>kalvora::MessageBoxes</name>
     <message>
         <source>Да</source>

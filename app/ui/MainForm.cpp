@@ -20,6 +20,7 @@
 #include "app/ui/FramedStatusBar.h"
 #include "app/ui/HistoryCompletion.h"
 #include "app/ui/ListGridDelegate.h"
+#include "app/ui/MainKeys.h"
 #include "app/ui/MprisService.h"
 #include "app/ui/NamedComboBox.h"
 #include "app/ui/PasswordForm.h"
@@ -361,6 +362,37 @@ void TMainForm::WireEvents() {
           }));
   PaintBox->onPaint = [this](QPainter& painter) { Spectrum->PaintBoxPaint(painter); };
   connect(WebLabel, &QLabel::linkActivated, this, on([this] { WebLabelClick(); }));
+  WireKeys();
+}
+
+void TMainForm::WireKeys() {
+  MainKeysControls controls;
+  controls.window = this;
+  controls.searchBox = SearchBox;
+  controls.results = MusicView;
+  controls.downloads = DownloadView;
+  controls.seekBar = MusicProgress;
+  controls.volume = VolumeTrackBar;
+  controls.searchButton = ScanBtn;
+  controls.playButton = Playbutton;
+  controls.previousButton = PrevBtn;
+  controls.nextButton = NextBtn;
+  controls.muteButton = VolumeBtn;
+  controls.tabOrder = {SearchBox,  ScanBtn,   MusicView,      Playbutton,    PrevBtn,
+                       NextBtn,    VolumeBtn, VolumeTrackBar, MusicProgress, DownloadView,
+                       SettingBtn, AboutBtn,  CloseBtn};
+  MainKeysActions actions;
+  actions.playButton = [this] { Player_->PlaybuttonClick(); };
+  actions.next = [this] { Player_->NextBtnClick(); };
+  actions.previous = [this] { Player_->PrevBtnClick(); };
+  actions.mute = [this] { Player_->VolumeBtnClick(); };
+  // As the mouse's buttons do, `invert` included.
+  actions.rowEnter = [this] { Player_->MusicViewMouseDown(Qt::RightButton); };
+  actions.rowCtrlEnter = [this] { Player_->MusicViewDblClick(); };
+  actions.seekBy = [this](int seconds) { Player_->SeekBy(seconds); };
+  actions.downloadDelete = [this] { Downloads->DownloadViewDelete(); };
+  actions.downloadMenu = [this](const QPoint& at) { Downloads->DownloadViewContextMenu(at); };
+  Keys = std::make_unique<MainKeys>(std::move(controls), std::move(actions));
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {

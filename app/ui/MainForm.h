@@ -42,6 +42,7 @@ class SecretStore;
 class PaintBoxWidget;
 class MprisService;
 class TrayIcon;
+class MainKeys;
 
 class TMainForm : public QWidget {
   Q_OBJECT
@@ -104,6 +105,9 @@ class TMainForm : public QWidget {
   std::unique_ptr<SpectrumDisplay> Spectrum;
   std::unique_ptr<DownloadManager> Downloads;
   std::unique_ptr<UpdateCheck> Updates;
+  // The keyboard for every action (MainKeys.h); it goes before the
+  // controllers it works.
+  std::unique_ptr<MainKeys> Keys;
   // The player offered to the desktop's media controls; it goes before the
   // controllers it works (MainFormMpris.cpp).
   std::unique_ptr<MprisService> Mpris;
@@ -175,6 +179,7 @@ class TMainForm : public QWidget {
   void CreateControls();
   void CreateControllers();
   void WireEvents();
+  void WireKeys();
   void NameForScreenReaders();
   void CentreOnScreen();
   void PostStartSteps();

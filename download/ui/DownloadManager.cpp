@@ -153,6 +153,17 @@ void DownloadManager::DownloadViewDblClick() {
   DownloadRemove(controls_.DownloadView->indexOfTopLevelItem(selected.first()));
 }
 
+void DownloadManager::DownloadViewDelete() {
+  QTreeWidgetItem* row = controls_.DownloadView->currentItem();
+  if (!row) return;
+  const QString name = row->text(0);
+  if (isDownloading(name)) {
+    StopThreadByName(name);
+  } else {
+    DownloadDelete(controls_.DownloadView->indexOfTopLevelItem(row));
+  }
+}
+
 bool DownloadManager::IsFailedRow(int id) const {
   const QTreeWidgetItem* row = controls_.DownloadView->topLevelItem(id);
   return row && !isDownloading(row->text(0)) &&

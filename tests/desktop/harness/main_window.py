@@ -122,6 +122,14 @@ class MainWindow:
     def click_row(self, table, row, button="left", count=1):
         self.click(table.cell(row, 0), button=button, count=count)
 
+    def take_keyboard(self):
+        """Gives the main window the keyboard, as a window manager does with
+        a window that comes up."""
+        windows = wait_for("the main window on the display",
+                           lambda: [w for w in self.input.windows_of(self.program.pid)
+                                    if re.fullmatch(MAIN_TITLE, self.input.window_title(w))])
+        self.input.focus(windows[0])
+
     def wait_ready(self, timeout=60):
         """Until the start-up steps are done: the search box takes input."""
         wait_for("a search box that takes input",
