@@ -2,51 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
-    <name>kalvora::MainKeys</name>
-    <message>
-        <source>Имя песни</source>
-        <translation>Song name</translation>
-    </message>
-    <message>
-        <source>Найти</source>
-        <translation>Search</translation>
-    </message>
-    <message>
-        <source>Играть или пауза</source>
-        <translation>Play or pause</translation>
-    </message>
-    <message>
-        <source>Предыдущая</source>
-        <translation>Previous</translation>
-    </message>
-    <message>
-        <source>Следующая</source>
-        <translation>Next</translation>
-    </message>
-    <message>
-        <source>Без звука</source>
-        <translation>Mute</translation>
-    </message>
-    <message>
-        <source>Громкость</source>
-        <translation>Volume</translation>
-    </message>
-    <message>
-        <source>стрелки: по %1</source>
-        <translation>arrows: %1 at a time</translation>
-    </message>
-    <message>
-        <source>Позиция</source>
-        <translation>Position</translation>
-    </message>
-    <message>
-        <source>стрелки: по %1 с</source>
-        <translation>arrows: %1 s at a time</translation>
-    </message>
-    <message>
-        <source>%1 — играть, %2 — загрузить</source>
-        <translation>%1: play, %2: download</translation>
-    </message>
+    <name>kalvora::DownloadPanel</name>
     <message>
         <source>%1 — остановить или удалить, %2 или %3 — меню строки</source>
         <translation>%1: stop or remove, %2 or %3: the row&apos;s menu</translation>
@@ -65,6 +21,51 @@
     <message>
         <source>Ошибка</source>
         <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>kalvora::PlayerPanel</name>
+    <message>
+        <source>Играть или пауза</source>
+        <translation>Play or pause</translation>
+    </message>
+    <message>
+        <source>Предыдущая</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>Следующая</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>Без звука</source>
+        <translation>Mute</translation>
+    </message>
+    <message>
+        <source>Громкость (стрелки: по %1)</source>
+        <translation>Volume (arrows: %1 at a time)</translation>
+    </message>
+    <message>
+        <source>Позиция (стрелки: по %1 с)</source>
+        <translation>Position (arrows: %1 s at a time)</translation>
+    </message>
+</context>
+<context>
+    <name>kalvora::ResultList</name>
+    <message>
+        <source>%1 — играть, %2 — загрузить</source>
+        <translation>%1: play, %2: download</translation>
+    </message>
+</context>
+<context>
+    <name>kalvora::SearchPanel</name>
+    <message>
+        <source>Имя песни</source>
+        <translation>Song name</translation>
+    </message>
+    <message>
+        <source>Найти</source>
+        <translation>Search</translation>
     </message>
 </context>
 <context>

@@ -44,7 +44,7 @@ MprisService::MprisService(MprisControls controls, MprisServices services, QDBus
       appPath_(AppObjectPath(kAppId)) {
   reported_ = MprisPropertiesFor(Snapshot(), appPath_);
   // Followed with or without a bus: the tray icon shows the same state.
-  const auto refresh = [this] { Guarded([this] { Refresh(); }); };
+  const auto refresh = GuardedSlot([this] { Refresh(); });
   connect(controls_.VolumeTrackBar, &QSlider::valueChanged, this, refresh);
   connect(controls_.MusicProgress, &QSlider::valueChanged, this, refresh);
   connect(controls_.MusicProgress, &QSlider::rangeChanged, this, refresh);
@@ -242,7 +242,7 @@ void MprisService::Raise() {
 
 void MprisService::Quit() {
   // Queued: the reply goes out before the program starts its end.
-  QTimer::singleShot(0, this, [this] { Guarded([this] { services_.quit(); }); });
+  QTimer::singleShot(0, this, GuardedSlot([this] { services_.quit(); }));
 }
 
 }  // namespace kalvora
