@@ -2,10 +2,65 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
+    <name>kalvora::DownloadManager</name>
+    <message>
+        <source>Вы хотите загрузить %1?</source>
+        <translation>Do you want to download %1?</translation>
+    </message>
+    <message>
+        <source>Вопрос</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>Подготовка...</source>
+        <translation>Preparing...</translation>
+    </message>
+    <message>
+        <source>Остановить</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Повторить</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Папка с музыкой не существует.</source>
+        <translation>The music folder does not exist.</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Вы хотите открыть файл %1?</source>
+        <translation>Do you want to open the file %1?</translation>
+    </message>
+</context>
+<context>
     <name>kalvora::DownloadPanel</name>
     <message>
         <source>%1 — остановить или удалить, %2 или %3 — меню строки</source>
         <translation>%1: stop or remove, %2 or %3: the row&apos;s menu</translation>
+    </message>
+    <message>
+        <source>Загрузки</source>
+        <translation>Downloads</translation>
+    </message>
+    <message>
+        <source>Имя песни</source>
+        <translation>Song name</translation>
+    </message>
+    <message>
+        <source>Статус</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Скопировать имя музыки</source>
+        <translation>Copy the track&apos;s name</translation>
     </message>
 </context>
 <context>
@@ -49,12 +104,75 @@
         <source>Позиция (стрелки: по %1 с)</source>
         <translation>Position (arrows: %1 s at a time)</translation>
     </message>
+    <message>
+        <source>Идеи, вопросы, или пожелания? Наш официальный сайт.</source>
+        <translation>Ideas, questions or wishes? Our official web site.</translation>
+    </message>
+    <message>
+        <source>Громкость</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>Позиция</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>Пауза</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Играть</source>
+        <translation>Play</translation>
+    </message>
 </context>
 <context>
     <name>kalvora::ResultList</name>
     <message>
         <source>%1 — играть, %2 — загрузить</source>
         <translation>%1: play, %2: download</translation>
+    </message>
+    <message>
+        <source>Результаты</source>
+        <translation>Results</translation>
+    </message>
+    <message>
+        <source>Название песни</source>
+        <translation>Song title</translation>
+    </message>
+    <message>
+        <source>Длительность</source>
+        <translation>Duration</translation>
+    </message>
+    <message>
+        <source>Размер</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Битрейт</source>
+        <translation>Bitrate</translation>
+    </message>
+</context>
+<context>
+    <name>kalvora::SearchDriver</name>
+    <message>
+        <source>Загрузка списка...</source>
+        <translation>Loading the list...</translation>
+    </message>
+    <message>
+        <source>Обработка списка...</source>
+        <translation>Processing the list...</translation>
+    </message>
+    <message>
+        <source>Обработка списка %1%...</source>
+        <translation>Processing the list %1%...</translation>
+    </message>
+    <message>
+        <source>Вывод информации...</source>
+        <translation>Showing the results...</translation>
+    </message>
+    <message>
+        <source>Найдено: %1</source>
+        <translation>Found: %1</translation>
     </message>
 </context>
 <context>
@@ -66,6 +184,45 @@
     <message>
         <source>Найти</source>
         <translation>Search</translation>
+    </message>
+    <message>
+        <source>Поиск</source>
+        <translation>Search</translation>
+    </message>
+</context>
+<context>
+    <name>kalvora::ServiceWords</name>
+    <message>
+        <source>Готово</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>Ошибка вызвана намеренно командой kalvora:forceerror</source>
+        <translation>Error raised on purpose by the command kalvora:forceerror</translation>
+    </message>
+    <message>
+        <source>Настройки сброшены</source>
+        <translation>Settings reset</translation>
+    </message>
+    <message>
+        <source>Сообщения об ошибках включены</source>
+        <translation>Error reports switched on</translation>
+    </message>
+    <message>
+        <source>Сообщения об ошибках отключены</source>
+        <translation>Error reports switched off</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Проверка наличия обновлений включена</source>
+        <translation>The update check is on</translation>
+    </message>
+    <message>
+        <source>Проверка наличия обновлений отключена</source>
+        <translation>The update check is off</translation>
     </message>
 </context>
 <context>
@@ -142,6 +299,41 @@ Click the picture to close it.</translation>
     <message>
         <source>Отмена</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>kalvora::TMainForm</name>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>О программе...</source>
+        <translation>About...</translation>
+    </message>
+    <message>
+        <source>Папка с музыкой</source>
+        <translation>Music folder</translation>
+    </message>
+    <message>
+        <source>Начните поиск</source>
+        <translation>Start a search</translation>
+    </message>
+    <message>
+        <source>В настройках подключения нет веб-адреса сайта программы (http:// или https://).</source>
+        <translation>The connection settings have no web address of the program&apos;s site (http:// or https://).</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
+    </message>
+    <message>
+        <source>Подключение к серверу...</source>
+        <translation>Connecting to the server...</translation>
+    </message>
+    <message>
+        <source>Сервер недоступен</source>
+        <translation>The server cannot be reached</translation>
     </message>
 </context>
 <context>

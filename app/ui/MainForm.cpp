@@ -43,9 +43,18 @@ constexpr int kFirstFrameWait = 250;
 
 // The window's three large buttons; their pictures follow in CreateControls.
 const ControlRow kLargeButtons[] = {
-    {"SettingBtn", &Make<QPushButton>, {543, 71, 183, 60}, "Настройки"},
-    {"AboutBtn", &Make<QPushButton>, {543, 137, 183, 60}, "О программе..."},
-    {"CloseBtn", &Make<QPushButton>, {543, 203, 183, 60}, "Папка с музыкой"},
+    {"SettingBtn",
+     &Make<QPushButton>,
+     {543, 71, 183, 60},
+     QT_TRANSLATE_NOOP("kalvora::TMainForm", "Настройки")},
+    {"AboutBtn",
+     &Make<QPushButton>,
+     {543, 137, 183, 60},
+     QT_TRANSLATE_NOOP("kalvora::TMainForm", "О программе...")},
+    {"CloseBtn",
+     &Make<QPushButton>,
+     {543, 203, 183, 60},
+     QT_TRANSLATE_NOOP("kalvora::TMainForm", "Папка с музыкой")},
 };
 
 }  // namespace
@@ -84,13 +93,14 @@ TMainForm::~TMainForm() {
 void TMainForm::CreateControls() {
   // In the order a person meets them: the search and the results, the large
   // buttons, the player and the downloads, the status bar on top of them all.
-  StatusPanel0 = new QLabel(QStringLiteral("Начните поиск"));
+  StatusPanel0 = new QLabel(tr("Начните поиск"));
   StatusPanel1 = new QLabel();
   CreateSearchPanels();
   QPushButton** large[] = {&SettingBtn, &AboutBtn, &CloseBtn};
   const Glyph glyphs[] = {Glyph::Settings, Glyph::About, Glyph::Folder};
   for (int i = 0; i < 3; ++i) {
-    *large[i] = static_cast<QPushButton*>(MakeControl(this, kLargeButtons[i]));
+    *large[i] =
+        static_cast<QPushButton*>(MakeControl(this, kLargeButtons[i], "kalvora::TMainForm"));
     (*large[i])->setIcon(QIcon(ButtonGlyph(glyphs[i], 32)));
     (*large[i])->setIconSize(QSize(32, 32));
   }
@@ -271,9 +281,9 @@ void TMainForm::SettingBtnClick() {
 
 void TMainForm::WebLabelClick() {
   if (!IsWebAddress(Connection.MakerSite)) {
-    ShowMessageBox({QStringLiteral("В настройках подключения нет веб-адреса сайта программы "
-                                   "(http:// или https://)."),
-                    QStringLiteral("Внимание"), MsgIcon::Warning, MsgButtons::Ok});
+    ShowMessageBox({tr("В настройках подключения нет веб-адреса сайта программы "
+                       "(http:// или https://)."),
+                    tr("Внимание"), MsgIcon::Warning, MsgButtons::Ok});
     return;
   }
   QDesktopServices::openUrl(QUrl(QString::fromStdString(Connection.MakerSite)));

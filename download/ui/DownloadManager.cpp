@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -72,9 +73,11 @@ void DownloadManager::DownloadAdd(int id) {
   const std::string trackName = name.toStdString();
   if (isDownloading(name)) return;
   if (services_.settings->Values().quest) {
-    const MsgAnswer answer =
-        ShowMessageBox({QStringLiteral("Вы хотите загрузить ") + name + QStringLiteral("?"),
-                        QStringLiteral("Вопрос"), MsgIcon::Question, MsgButtons::YesNo});
+    const MsgAnswer answer = ShowMessageBox(
+        {QCoreApplication::translate("kalvora::DownloadManager", "Вы хотите загрузить %1?")
+             .arg(name),
+         QCoreApplication::translate("kalvora::DownloadManager", "Вопрос"), MsgIcon::Question,
+         MsgButtons::YesNo});
     if (answer != MsgAnswer::Yes) return;
     // Window events ran while the question was open.
     if (isDownloading(name)) return;
@@ -95,7 +98,7 @@ void DownloadManager::DownloadAdd(int id) {
 
   auto* row = new QTreeWidgetItem();
   row->setText(0, name);
-  row->setText(1, QStringLiteral("Подготовка..."));
+  row->setText(1, QCoreApplication::translate("kalvora::DownloadManager", "Подготовка..."));
   row->setTextAlignment(1, Qt::AlignCenter);
   services_.setRowImage(row, kDownloadRowImage);
   controls_.DownloadView->addTopLevelItem(row);
@@ -184,13 +187,16 @@ void DownloadManager::DownloadViewContextMenu(const QPoint& at) {
     return found.isEmpty() ? -1 : controls_.DownloadView->indexOfTopLevelItem(found.first());
   };
   if (isDownloading(name)) {
-    QObject::connect(menu_->addAction(QStringLiteral("Остановить")), &QAction::triggered, &signals_,
-                     GuardedSlot([this, name] { StopThreadByName(name); }));
+    QObject::connect(
+        menu_->addAction(QCoreApplication::translate("kalvora::DownloadManager", "Остановить")),
+        &QAction::triggered, &signals_, GuardedSlot([this, name] { StopThreadByName(name); }));
   } else if (IsFailedRow(id)) {
-    QObject::connect(menu_->addAction(QStringLiteral("Повторить")), &QAction::triggered, &signals_,
-                     GuardedSlot([this, rowOf] { DownloadRetry(rowOf()); }));
-    QObject::connect(menu_->addAction(QStringLiteral("Удалить")), &QAction::triggered, &signals_,
-                     GuardedSlot([this, rowOf] { DownloadDelete(rowOf()); }));
+    QObject::connect(
+        menu_->addAction(QCoreApplication::translate("kalvora::DownloadManager", "Повторить")),
+        &QAction::triggered, &signals_, GuardedSlot([this, rowOf] { DownloadRetry(rowOf()); }));
+    QObject::connect(
+        menu_->addAction(QCoreApplication::translate("kalvora::DownloadManager", "Удалить")),
+        &QAction::triggered, &signals_, GuardedSlot([this, rowOf] { DownloadDelete(rowOf()); }));
   } else {
     delete menu_;
     return;
@@ -203,7 +209,7 @@ void DownloadManager::DownloadRetry(int id) {
   QTreeWidgetItem* row = controls_.DownloadView->topLevelItem(id);
   const auto request = Requests.find(row->text(0).toStdString());
   if (request == Requests.end()) return;
-  row->setText(1, QStringLiteral("Подготовка..."));
+  row->setText(1, QCoreApplication::translate("kalvora::DownloadManager", "Подготовка..."));
   DownloadThreads.push_back(StartDownload(host_, request->second));
 }
 
@@ -221,8 +227,10 @@ void DownloadManager::CloseBtnClick() {
   if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
   } else {
-    ShowMessageBox({QStringLiteral("Папка с музыкой не существует."), QStringLiteral("Внимание"),
-                    MsgIcon::Warning, MsgButtons::Ok});
+    ShowMessageBox(
+        {QCoreApplication::translate("kalvora::DownloadManager", "Папка с музыкой не существует."),
+         QCoreApplication::translate("kalvora::DownloadManager", "Внимание"), MsgIcon::Warning,
+         MsgButtons::Ok});
   }
 }
 
@@ -248,9 +256,10 @@ void DownloadManager::ShowHide() { services_.showHide(); }
 bool DownloadManager::OpenAfter() const { return services_.settings->Values().open; }
 
 void DownloadManager::AskOpen(const std::string& name, std::function<void(bool)> answer) {
-  AskAsync({QStringLiteral("Вы хотите открыть файл ") + QString::fromStdString(name) +
-                QStringLiteral("?"),
-            QStringLiteral("Вопрос"), MsgIcon::Question, MsgButtons::YesNo},
+  AskAsync({QCoreApplication::translate("kalvora::DownloadManager", "Вы хотите открыть файл %1?")
+                .arg(QString::fromStdString(name)),
+            QCoreApplication::translate("kalvora::DownloadManager", "Вопрос"), MsgIcon::Question,
+            MsgButtons::YesNo},
            [answer = std::move(answer)](MsgAnswer reply) { answer(reply == MsgAnswer::Yes); });
 }
 

@@ -14,7 +14,11 @@ namespace kalvora {
 namespace {
 
 const ControlRow kControls[] = {
-    {"DownloadView", &MakeList, {8, 439, 718, 148}, nullptr, "Загрузки"},
+    {"DownloadView",
+     &MakeList,
+     {8, 439, 718, 148},
+     nullptr,
+     QT_TRANSLATE_NOOP("kalvora::DownloadPanel", "Загрузки")},
 };
 
 }  // namespace
@@ -24,12 +28,15 @@ DownloadPanel::DownloadPanel(QWidget* window, DownloadServices services, QLabel*
   MakeControls(kControls);
   DownloadView = Control<QTreeWidget>("DownloadView");
   DownloadView->setColumnCount(2);
-  SetColumn(DownloadView, 0, QStringLiteral("Имя песни"), 0, 500, false);
-  SetColumn(DownloadView, 1, QStringLiteral("Статус"), 8, 214, true);
+  SetColumn(DownloadView, 0, QCoreApplication::translate("kalvora::DownloadPanel", "Имя песни"), 0,
+            500, false);
+  SetColumn(DownloadView, 1, QCoreApplication::translate("kalvora::DownloadPanel", "Статус"), 8,
+            214, true);
   KeepColumnBalanced(DownloadView, 8, 500);
   StatusPopUp = new QMenu(this);
   SetGivenName(StatusPopUp, "StatusPopUp");
-  N1 = StatusPopUp->addAction(QStringLiteral("Скопировать имя музыки"));
+  N1 = StatusPopUp->addAction(
+      QCoreApplication::translate("kalvora::DownloadPanel", "Скопировать имя музыки"));
   SetGivenName(N1, "N1");
 
   services.setRowImage = &SetRowImage;

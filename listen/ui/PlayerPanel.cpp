@@ -29,18 +29,39 @@ namespace {
 QWidget* MakeSlider(QWidget* parent) { return new QSlider(Qt::Horizontal, parent); }
 QWidget* MakeSeekBar(QWidget* parent) { return new SeekBar(Qt::Horizontal, parent); }
 
-constexpr const char* kSiteCaption = "Идеи, вопросы, или пожелания? Наш официальный сайт.";
+constexpr const char* kSiteCaption = QT_TRANSLATE_NOOP(
+    "kalvora::PlayerPanel", "Идеи, вопросы, или пожелания? Наш официальный сайт.");
 
 const ControlRow kControls[] = {
     {"EkvPanel", &Make<QFrame>, {543, 269, 183, 63}},
     {"PaintBox", &Make<PaintBoxWidget>, {4, 5, 174, 54}, nullptr, nullptr, "EkvPanel"},
     {"Playbutton", &Make<QToolButton>, {543, 336, 48, 54}},
-    {"VolumeBtn", &Make<QToolButton>, {600, 338, 23, 25}, nullptr, "Без звука"},
-    {"VolumeTrackBar", &MakeSlider, {626, 338, 100, 25}, nullptr, "Громкость"},
-    {"PrevBtn", &Make<QToolButton>, {594, 369, 24, 24}, nullptr, "Предыдущая"},
-    {"NextBtn", &Make<QToolButton>, {624, 369, 24, 24}, nullptr, "Следующая"},
+    {"VolumeBtn",
+     &Make<QToolButton>,
+     {600, 338, 23, 25},
+     nullptr,
+     QT_TRANSLATE_NOOP("kalvora::PlayerPanel", "Без звука")},
+    {"VolumeTrackBar",
+     &MakeSlider,
+     {626, 338, 100, 25},
+     nullptr,
+     QT_TRANSLATE_NOOP("kalvora::PlayerPanel", "Громкость")},
+    {"PrevBtn",
+     &Make<QToolButton>,
+     {594, 369, 24, 24},
+     nullptr,
+     QT_TRANSLATE_NOOP("kalvora::PlayerPanel", "Предыдущая")},
+    {"NextBtn",
+     &Make<QToolButton>,
+     {624, 369, 24, 24},
+     nullptr,
+     QT_TRANSLATE_NOOP("kalvora::PlayerPanel", "Следующая")},
     {"MLengthLabel", &Make<QLabel>, {655, 369, 52, 17}, "0:00\\0:00"},
-    {"MusicProgress", &MakeSeekBar, {8, 399, 718, 25}, nullptr, "Позиция"},
+    {"MusicProgress",
+     &MakeSeekBar,
+     {8, 399, 718, 25},
+     nullptr,
+     QT_TRANSLATE_NOOP("kalvora::PlayerPanel", "Позиция")},
     {"WebLabel", &Make<QLabel>, {434, 421, 292, 13}},
     {"OnlineLoadGauge", &Make<FlatGauge>, {10, 422, 718, 11}},
 };
@@ -123,7 +144,7 @@ void PlayerPanel::SetUpControls() {
   MusicProgress->setSingleStep(5);
   MusicProgress->setEnabled(false);
 
-  const QString site = QString::fromUtf8(kSiteCaption);
+  const QString site = QCoreApplication::translate("kalvora::PlayerPanel", kSiteCaption);
   // Blue as given on a light palette; a dark one's own link colour, which
   // it keeps readable on its window.
   const QPalette& palette = WebLabel->palette();
@@ -234,7 +255,9 @@ void PlayerPanel::SetPlaybuttonImage(int index) {
   playbuttonImage_ = index;
   Playbutton->setIcon(QIcon(PlayBtnImage(index)));
   // Pictures 2 and 3 are the pause sign.
-  Playbutton->setAccessibleName(index >= 2 ? QStringLiteral("Пауза") : QStringLiteral("Играть"));
+  Playbutton->setAccessibleName(
+      index >= 2 ? QCoreApplication::translate("kalvora::PlayerPanel", "Пауза")
+                 : QCoreApplication::translate("kalvora::PlayerPanel", "Играть"));
 }
 
 void PlayerPanel::SetVolumeBtnImage(int index) {

@@ -13,7 +13,11 @@ namespace kalvora {
 namespace {
 
 const ControlRow kControls[] = {
-    {"MusicView", &MakeList, {8, 71, 529, 322}, nullptr, "Результаты"},
+    {"MusicView",
+     &MakeList,
+     {8, 71, 529, 322},
+     nullptr,
+     QT_TRANSLATE_NOOP("kalvora::ResultList", "Результаты")},
 };
 
 }  // namespace
@@ -22,14 +26,16 @@ ResultList::ResultList(QWidget* window) : ControlPanel(window, "ResultList") {
   MakeControls(kControls);
   MusicView = Control<QTreeWidget>("MusicView");
   MusicView->setColumnCount(4);
-  SetColumn(MusicView, 0, QStringLiteral("Название песни"), 0, 365, false);
+  SetColumn(MusicView, 0, QCoreApplication::translate("kalvora::ResultList", "Название песни"), 0,
+            365, false);
   SetColumn(MusicView, 1, QString(), 1, 50, true);
   SetColumn(MusicView, 2, QString(), 3, 55, true);
   SetColumn(MusicView, 3, QString(), 4, 55, true);
   // The columns that show only a picture get the names a screen reader
   // reads out.
-  const QString headers[] = {QStringLiteral("Длительность"), QStringLiteral("Размер"),
-                             QStringLiteral("Битрейт")};
+  const QString headers[] = {QCoreApplication::translate("kalvora::ResultList", "Длительность"),
+                             QCoreApplication::translate("kalvora::ResultList", "Размер"),
+                             QCoreApplication::translate("kalvora::ResultList", "Битрейт")};
   for (int column = 1; column <= 3; ++column) {
     MusicView->headerItem()->setData(column, Qt::AccessibleTextRole, headers[column - 1]);
   }

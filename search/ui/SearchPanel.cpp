@@ -17,9 +17,22 @@ namespace kalvora {
 namespace {
 
 const ControlRow kControls[] = {
-    {"SearchGroupBox", &Make<QGroupBox>, {8, 8, 714, 57}, "Имя песни"},
-    {"SearchBox", &Make<NamedComboBox>, {16, 23, 664, 22}, nullptr, "Поиск", "SearchGroupBox"},
-    {"ScanBtn", &Make<QToolButton>, {675, 23, 23, 22}, nullptr, "Найти", "SearchGroupBox"},
+    {"SearchGroupBox",
+     &Make<QGroupBox>,
+     {8, 8, 714, 57},
+     QT_TRANSLATE_NOOP("kalvora::SearchPanel", "Имя песни")},
+    {"SearchBox",
+     &Make<NamedComboBox>,
+     {16, 23, 664, 22},
+     nullptr,
+     QT_TRANSLATE_NOOP("kalvora::SearchPanel", "Поиск"),
+     "SearchGroupBox"},
+    {"ScanBtn",
+     &Make<QToolButton>,
+     {675, 23, 23, 22},
+     nullptr,
+     QT_TRANSLATE_NOOP("kalvora::SearchPanel", "Найти"),
+     "SearchGroupBox"},
 };
 
 // Adding the first item to an empty box, or removing the current one,

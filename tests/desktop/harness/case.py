@@ -88,12 +88,14 @@ class DesktopCase(unittest.TestCase):
     def wait_for(self, what, condition, timeout=30.0):
         return wait_for(what, condition, timeout)
 
-    def start(self, **options):
+    def start(self, names=None, **options):
         """A fresh demo service and the program logged in to it with its
-        window ready; `options` go to the program. Both end with the case."""
+        window ready; `options` go to the program, `names` are what its
+        controls are announced as (main_window.ENGLISH for an English
+        desktop). Both end with the case."""
         service = self.own(DemoService(self.desktop))
         program = self.own(Kalvora(self.desktop, service, **options))
-        window = MainWindow(program, self.input)
+        window = MainWindow(program, self.input, **({"names": names} if names else {}))
         wait_logged_in(service)
         window.wait_ready()
         return service, program, window

@@ -18,8 +18,16 @@ GRID_LINE = 0xD0D0D0
 STATUS_FRAME = 0xA8A8A8
 
 
+# What a screen reader announces, in the program's two languages.
+RUSSIAN = {"search": "Поиск", "results": "Результаты", "downloads": "Загрузки",
+           "found": r"Найдено: (\d+)", "play": ("Играть", "Пауза"), "seek": "Позиция"}
+ENGLISH = {"search": "Search", "results": "Results", "downloads": "Downloads",
+           "found": r"Found: (\d+)", "play": ("Play", "Pause"), "seek": "Position"}
+
+
 class MainWindow:
-    def __init__(self, program, input_, timeout=60):
+    def __init__(self, program, input_, timeout=60, names=RUSSIAN):
+        self.names = names
         self.program = program
         self.input = input_
         self.app = reader.application(program.pid, timeout=timeout)
@@ -34,7 +42,7 @@ class MainWindow:
     def search_box(self):
         # Looked up afresh each time: the box is announced by its name
         # whatever it holds.
-        return self.control("Поиск", pyatspi.ROLE_COMBO_BOX)
+        return self.control(self.names["search"], pyatspi.ROLE_COMBO_BOX)
 
     def search_edit(self):
         """The text field inside the search box, where the typing goes."""
@@ -44,10 +52,10 @@ class MainWindow:
         return reader.text_of(self.search_edit())
 
     def results(self):
-        return reader.Table(self.control("Результаты"))
+        return reader.Table(self.control(self.names["results"]))
 
     def downloads(self):
-        return reader.Table(self.control("Загрузки", None))
+        return reader.Table(self.control(self.names["downloads"], None))
 
     def status_texts(self):
         bar = reader.find(self.frame, role_=pyatspi.ROLE_STATUS_BAR)
@@ -59,7 +67,7 @@ class MainWindow:
     def play_button(self):
         return wait_for("the play button", lambda: next(
             (b for b in reader.find_all(self.frame, role_=pyatspi.ROLE_PUSH_BUTTON)
-             if reader.name(b) in ("Играть", "Пауза")), None))
+             if reader.name(b) in self.names["play"]), None))
 
     def height(self):
         return reader.extents(self.frame)[3]
@@ -75,7 +83,7 @@ class MainWindow:
 
     def seek_bar_pixels(self):
         """The seek bar's picture as the screen shows it."""
-        x, y, w, h = reader.extents(self.control("Позиция", pyatspi.ROLE_SLIDER))
+        x, y, w, h = reader.extents(self.control(self.names["seek"], pyatspi.ROLE_SLIDER))
         return self.input.pixels(x, y, w, h)
 
     def cell_edges(self, table, row, column):
@@ -181,7 +189,7 @@ class MainWindow:
         """The number in "Найдено: N" once the status bar shows it."""
         def look():
             for text in self.status_texts():
-                match = re.fullmatch(r"Найдено: (\d+)", text)
+                match = re.fullmatch(self.names["found"], text)
                 if match:
                     return int(match.group(1))
             return None
