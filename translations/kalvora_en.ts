@@ -356,6 +356,77 @@ Click the picture to close it.</translation>
     </message>
 </context>
 <context>
+    <name>kalvora::TSettingsForm</name>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Общие настройки</source>
+        <translation>General settings</translation>
+    </message>
+    <message>
+        <source>Папка загрузки песен</source>
+        <translation>Folder for downloaded songs</translation>
+    </message>
+    <message>
+        <source>Отсеивать по длительности</source>
+        <translation>Filter by duration</translation>
+    </message>
+    <message>
+        <source>Запрос перед загрузкой</source>
+        <translation>Ask before downloading</translation>
+    </message>
+    <message>
+        <source>Запрос об открытии файла после загрузки</source>
+        <translation>Offer to open the file after downloading</translation>
+    </message>
+    <message>
+        <source>Проигрывать следующую песню по окончании предыдущей</source>
+        <translation>Play the next song when one ends</translation>
+    </message>
+    <message>
+        <source>Скрывать окно загрузки</source>
+        <translation>Hide the download list</translation>
+    </message>
+    <message>
+        <source>Несовместимо с классическим стилем Windows</source>
+        <translation>Incompatible with the classic Windows style</translation>
+    </message>
+    <message>
+        <source>Инвертировать кнопки мыши</source>
+        <translation>Swap the mouse buttons</translation>
+    </message>
+    <message>
+        <source>Количество обрабатываемых песен</source>
+        <translation>Number of songs to process</translation>
+    </message>
+    <message>
+        <source>Чем больше количество, тем дольше загрузка информации.</source>
+        <translation>The more songs, the longer the details take to load.</translation>
+    </message>
+    <message>
+        <source>Подключение...</source>
+        <translation>Connection...</translation>
+    </message>
+    <message>
+        <source>Применить</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Папка для сохранения музыки не существует, вы хотите создать?</source>
+        <translation>The folder for saving music does not exist. Do you want to create it?</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
     <name>kalvora::TrayIcon</name>
     <message>
         <source>Следующая</source>

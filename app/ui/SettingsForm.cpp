@@ -49,18 +49,17 @@ void CondenseToFit(QWidget* widget) {
 TSettingsForm::TSettingsForm(TMainForm& main, QWidget* parent)
     : QDialog(parent), main_(main), settings_(main.Settings) {
   setObjectName(QStringLiteral("SettingsForm"));
-  setWindowTitle(QStringLiteral("Настройки"));
+  setWindowTitle(tr("Настройки"));
   setFont(ProgramFont());
   // A fixed single border with a caption and no border icons.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(394, 287);
 
-  GlobalBox = Named(new QGroupBox(QStringLiteral("Общие настройки"), this), "GlobalBox");
+  GlobalBox = Named(new QGroupBox(tr("Общие настройки"), this), "GlobalBox");
   GlobalBox->setGeometry(kBoxLeft, 6, kBoxWidth, 238);
 
-  DirectoryLabel =
-      Named(new QLabel(QStringLiteral("Папка загрузки песен"), GlobalBox), "DirectoryLabel");
+  DirectoryLabel = Named(new QLabel(tr("Папка загрузки песен"), GlobalBox), "DirectoryLabel");
   DirectoryLabel->setGeometry(kInnerLeft, 20, kInnerWidth, 16);
   DirectoryEdit = Named(new QLineEdit(GlobalBox), "DirectoryEdit");
   DirectoryEdit->setMaxLength(kFolderMaxLength);
@@ -76,24 +75,22 @@ TSettingsForm::TSettingsForm(TMainForm& main, QWidget* parent)
     box->setGeometry(kInnerLeft, kCheckTop + kCheckStep * row++, kInnerWidth, 19);
     return box;
   };
-  KillByLengthBox = check("KillByLengthBox", QStringLiteral("Отсеивать по длительности"));
-  AskBeforeBox = check("AskBeforeBox", QStringLiteral("Запрос перед загрузкой"));
-  OpenAfterBox = check("OpenAfterBox", QStringLiteral("Запрос об открытии файла после загрузки"));
-  NextAtEndBox =
-      check("NextAtEndBox", QStringLiteral("Проигрывать следующую песню по окончании предыдущей"));
-  HideLoadWinBox = check("HideLoadWinBox", QStringLiteral("Скрывать окно загрузки"));
-  HideLoadWinBox->setToolTip(QStringLiteral("Несовместимо с классическим стилем Windows"));
-  InvertBox = check("InvertBox", QStringLiteral("Инвертировать кнопки мыши"));
+  KillByLengthBox = check("KillByLengthBox", tr("Отсеивать по длительности"));
+  AskBeforeBox = check("AskBeforeBox", tr("Запрос перед загрузкой"));
+  OpenAfterBox = check("OpenAfterBox", tr("Запрос об открытии файла после загрузки"));
+  NextAtEndBox = check("NextAtEndBox", tr("Проигрывать следующую песню по окончании предыдущей"));
+  HideLoadWinBox = check("HideLoadWinBox", tr("Скрывать окно загрузки"));
+  HideLoadWinBox->setToolTip(tr("Несовместимо с классическим стилем Windows"));
+  InvertBox = check("InvertBox", tr("Инвертировать кнопки мыши"));
 
   const int countTop = kCheckTop + kCheckStep * row + 12;
-  WorkMusicCount = Named(new QLabel(QStringLiteral("Количество обрабатываемых песен"), GlobalBox),
-                         "WorkMusicCount");
+  WorkMusicCount =
+      Named(new QLabel(tr("Количество обрабатываемых песен"), GlobalBox), "WorkMusicCount");
   WorkMusicCount->setGeometry(kInnerLeft, countTop, 250, 22);
   MusicCountBox = Named(new QComboBox(GlobalBox), "MusicCountBox");
   MusicCountBox->setGeometry(kInnerLeft + kInnerWidth - 80, countTop, 80, 22);
   MusicCountBox->setEditable(false);
-  MusicCountBox->setToolTip(
-      QStringLiteral("Чем больше количество, тем дольше загрузка информации."));
+  MusicCountBox->setToolTip(tr("Чем больше количество, тем дольше загрузка информации."));
   for (int i = 1; i <= kMaxRange + 1; ++i) MusicCountBox->addItem(QString::number(i * 100));
   MusicCountBox->setCurrentIndex(0);
   WorkMusicCount->setBuddy(MusicCountBox);
@@ -105,9 +102,9 @@ TSettingsForm::TSettingsForm(TMainForm& main, QWidget* parent)
     b->setAutoDefault(false);
     return b;
   };
-  ConnectionBtn = button("ConnectionBtn", QStringLiteral("Подключение..."), kBoxLeft, 120);
-  SaveBtn = button("SaveBtn", QStringLiteral("Применить"), kBoxLeft + kBoxWidth - 180, 87);
-  CloseBtn = button("CloseBtn", QStringLiteral("Отмена"), kBoxLeft + kBoxWidth - 87, 87);
+  ConnectionBtn = button("ConnectionBtn", tr("Подключение..."), kBoxLeft, 120);
+  SaveBtn = button("SaveBtn", tr("Применить"), kBoxLeft + kBoxWidth - 180, 87);
+  CloseBtn = button("CloseBtn", tr("Отмена"), kBoxLeft + kBoxWidth - 87, 87);
 
   for (QWidget* texted : std::initializer_list<QWidget*>{
            DirectoryLabel, KillByLengthBox, AskBeforeBox, OpenAfterBox, NextAtEndBox,
@@ -229,9 +226,9 @@ void TSettingsForm::SaveBtnClick() {
     close();
     return;
   }
-  const MsgAnswer answer = ShowMessageBox(
-      {QStringLiteral("Папка для сохранения музыки не существует, вы хотите создать?"),
-       QStringLiteral("Ошибка"), MsgIcon::Warning, MsgButtons::YesNo});
+  const MsgAnswer answer =
+      ShowMessageBox({tr("Папка для сохранения музыки не существует, вы хотите создать?"),
+                      tr("Ошибка"), MsgIcon::Warning, MsgButtons::YesNo});
   // Created or not, the window stays open and nothing is saved: the user
   // applies once more.
   if (answer == MsgAnswer::Yes) QDir().mkpath(folder);
