@@ -243,6 +243,61 @@ Click the picture to close it.</translation>
     </message>
 </context>
 <context>
+    <name>kalvora::TAutoUpdateForm</name>
+    <message>
+        <source>Не удалось запустить %1</source>
+        <translation>Could not start %1</translation>
+    </message>
+    <message>
+        <source>Загруженный файл повреждён: его контрольная сумма не совпадает с указанной на сайте. Обновление не установлено.</source>
+        <translation>The downloaded file is damaged: its checksum differs from the one on the site. The update was not installed.</translation>
+    </message>
+    <message>
+        <source>В настройках подключения не задан ключ проверки обновлений. Обновление не установлено.</source>
+        <translation>The connection settings have no update key. The update was not installed.</translation>
+    </message>
+    <message>
+        <source>Ключ проверки обновлений в настройках подключения неверен. Обновление не установлено.</source>
+        <translation>The update key in the connection settings is wrong. The update was not installed.</translation>
+    </message>
+    <message>
+        <source>Файл обновления не подписан. Обновление не установлено.</source>
+        <translation>The update file is not signed. The update was not installed.</translation>
+    </message>
+    <message>
+        <source>Подпись файла обновления неверна. Обновление не установлено.</source>
+        <translation>The update file&apos;s signature is wrong. The update was not installed.</translation>
+    </message>
+    <message>
+        <source>Обновление</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>Прошло времени: 0 секунд</source>
+        <translation>Time passed: 0 seconds</translation>
+    </message>
+    <message>
+        <source>Осталось времени: 0:00</source>
+        <translation>Time left: 0:00</translation>
+    </message>
+    <message>
+        <source>В файле версии нет адреса файла обновления</source>
+        <translation>The version file has no address of the update file</translation>
+    </message>
+    <message>
+        <source>Не удалось создать файл &quot;%1&quot;</source>
+        <translation>Could not create the file &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Загрузка обновления прервана: файл получен не полностью. Обновление не установлено.</source>
+        <translation>The update&apos;s download broke off: the file did not arrive whole. The update was not installed.</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
     <name>kalvora::TConnectionForm</name>
     <message>
         <source>Подключение</source>
@@ -295,6 +350,43 @@ Click the picture to close it.</translation>
     <message>
         <source>Сохранить</source>
         <translation>Save</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>kalvora::TErrorForm</name>
+    <message>
+        <source>Произошла ошибка</source>
+        <translation>An error occurred</translation>
+    </message>
+    <message>
+        <source>Произошел программный сбой.
+Сбой может повлечь за собой другие сбои, или проблемы.
+По этой причине программа будет закрыта.
+Вы можете отослать отчет об ошибке, добавив ваши действия.</source>
+        <translation>The program failed.
+The failure may lead to other failures or problems.
+For this reason the program will be closed.
+You can send an error report and add what you did.</translation>
+    </message>
+    <message>
+        <source>Ваше имя</source>
+        <translation>Your name</translation>
+    </message>
+    <message>
+        <source>Ваша почта</source>
+        <translation>Your e-mail</translation>
+    </message>
+    <message>
+        <source>Опишите ваши действия перед ошибкой</source>
+        <translation>Describe what you did before the error</translation>
+    </message>
+    <message>
+        <source>Отправить</source>
+        <translation>Send</translation>
     </message>
     <message>
         <source>Отмена</source>
@@ -455,6 +547,13 @@ Click the picture to close it.</translation>
     <message>
         <source>Показать</source>
         <translation>Show</translation>
+    </message>
+</context>
+<context>
+    <name>kalvora::UpdateCheck</name>
+    <message>
+        <source>Обновление до версии </source>
+        <translation>Update to version </translation>
     </message>
 </context>
 </TS>

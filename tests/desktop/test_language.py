@@ -1,7 +1,13 @@
 """The desktop's language: a Russian desktop gets Qt's own texts (the edit
 menu of the search box) in Russian too; any other gets the English
 catalogue, and Qt's texts in English."""
+import re
+
+import pyatspi
+
+from harness import reader
 from harness.case import DesktopCase, setUpModule  # noqa: F401
+from harness.main_window import ENGLISH
 from harness.tray import NotifierWatcher
 
 
@@ -32,8 +38,68 @@ class LanguageTest(DesktopCase):
     def test_an_english_desktop_gets_the_english_catalogue(self):
         watcher = NotifierWatcher(self.desktop)
         self.addCleanup(watcher.stop)
-        _, program, window = self.start(extra_env=language("en_US.UTF-8"))
+        _, program, window = self.start(names=ENGLISH, extra_env=language("en_US.UTF-8"))
         self.assertEqual(watcher.item_of(program.pid).menu_labels(),
                          ["Play", "Next", "Previous", "Hide", "Quit"])
         names = self.edit_menu(window)
         self.assertTrue(any(n.startswith("Cut") for n in names), names)
+
+
+CYRILLIC = re.compile("[\u0400-\u04FF]")
+
+
+def cyrillic_texts(root, skip=()):
+    """Every name, description and text under `root` that holds Cyrillic,
+    lists' cells left out (the track names are the service's)."""
+    found = []
+    for node in reader.walk(root):
+        if any(node == s for s in skip):
+            continue
+        texts = [reader.name(node), node.description or ""]
+        try:
+            texts.append(reader.text_of(node))
+        except Exception:  # noqa: BLE001 - not every object has text
+            pass
+        found += [t for t in texts if CYRILLIC.search(t)]
+    return found
+
+
+class EnglishTest(DesktopCase):
+    def test_no_window_speaks_russian_on_an_english_desktop(self):
+        _, program, window = self.start(names=ENGLISH, extra_env=language("en_US.UTF-8"),
+                                        settings={"hide": "0"})
+        window.search("n:3/dur:200,215,230")
+        self.wait_for("the rows found", lambda: window.results().row_count() == 3)
+        window.click_row(window.results(), 0, button="right")
+        skip = [window.results().acc, window.downloads().acc]
+        self.wait_for("the playing track", lambda: reader.name(window.play_button()) == "Pause")
+        seen = [t for t in cyrillic_texts(window.frame, skip)
+                if t not in window.results().column(0)]
+        self.assertEqual(seen, [])
+
+        window.click(window.control("Settings"))
+        settings = reader.window(window.app, "Settings")
+        self.assertEqual(cyrillic_texts(settings), [])
+        window.click(reader.find(settings, role_=pyatspi.ROLE_PUSH_BUTTON, name_="Connection..."))
+        connection = reader.window(window.app, "Connection")
+        self.assertEqual(cyrillic_texts(connection), [])
+        self.input.key("Escape")
+        self.wait_for("the connection window closed", lambda: not reader.is_showing(connection))
+        self.input.key("Escape")
+        self.wait_for("the settings window closed", lambda: not reader.is_showing(settings))
+
+        window.click(window.control("About..."))
+        about = reader.window(window.app, "About")
+        self.assertEqual(cyrillic_texts(about), [])
+        self.input.key("Escape")
+        self.wait_for("the about window closed", lambda: not reader.is_showing(about))
+
+        # A service word's message box, and the error report window.
+        window.search("kalvora:default")
+        done = reader.window(window.app, "Done")
+        self.assertEqual(cyrillic_texts(done), [])
+        self.input.key("Return")
+        self.wait_for("the message box closed", lambda: not reader.is_showing(done))
+        window.search("kalvora:forceerror")
+        report = reader.window(window.app, "An error occurred")
+        self.assertEqual(cyrillic_texts(report), [])
