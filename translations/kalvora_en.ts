@@ -517,6 +517,26 @@ You can send an error report and add what you did.</translation>
         <source>Ошибка</source>
         <translation>Error</translation>
     </message>
+    <message>
+        <source>Записывать теги</source>
+        <translation>Write tags</translation>
+    </message>
+    <message>
+        <source>Исполнитель и название в каждом загруженном файле</source>
+        <translation>Artist and title in every downloaded file</translation>
+    </message>
+    <message>
+        <source>Значок в системном лотке</source>
+        <translation>Icon in the system tray</translation>
+    </message>
+    <message>
+        <source>Закрывать окно в лоток</source>
+        <translation>Close the window into the tray</translation>
+    </message>
+    <message>
+        <source>Закрытое окно прячется в лоток; выход — из меню значка</source>
+        <translation>A closed window hides in the tray; quit from the icon&apos;s menu</translation>
+    </message>
 </context>
 <context>
     <name>kalvora::TrayIcon</name>

@@ -17,7 +17,7 @@
 namespace kalvora {
 namespace {
 
-// Layout of the 394 x 287 client area: the group box with the settings, and
+// Layout of the 394 x 308 client area: the group box with the settings, and
 // the row of buttons under it.
 constexpr int kBoxLeft = 6;
 constexpr int kBoxWidth = 382;
@@ -25,7 +25,7 @@ constexpr int kInnerLeft = 10;
 constexpr int kInnerWidth = kBoxWidth - 2 * kInnerLeft;
 constexpr int kCheckTop = 68;
 constexpr int kCheckStep = 21;
-constexpr int kButtonTop = 254;
+constexpr int kButtonTop = 317;
 constexpr int kButtonHeight = 25;
 // The longest music folder its box takes.
 constexpr int kFolderMaxLength = 255;
@@ -54,10 +54,10 @@ TSettingsForm::TSettingsForm(TMainForm& main, QWidget* parent)
   // A fixed single border with a caption and no border icons.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(394, 287);
+  setFixedSize(394, 350);
 
   GlobalBox = Named(new QGroupBox(tr("Общие настройки"), this), "GlobalBox");
-  GlobalBox->setGeometry(kBoxLeft, 6, kBoxWidth, 238);
+  GlobalBox->setGeometry(kBoxLeft, 6, kBoxWidth, 301);
 
   DirectoryLabel = Named(new QLabel(tr("Папка загрузки песен"), GlobalBox), "DirectoryLabel");
   DirectoryLabel->setGeometry(kInnerLeft, 20, kInnerWidth, 16);
@@ -82,6 +82,11 @@ TSettingsForm::TSettingsForm(TMainForm& main, QWidget* parent)
   HideLoadWinBox = check("HideLoadWinBox", tr("Скрывать окно загрузки"));
   HideLoadWinBox->setToolTip(tr("Несовместимо с классическим стилем Windows"));
   InvertBox = check("InvertBox", tr("Инвертировать кнопки мыши"));
+  TagsBox = check("TagsBox", tr("Записывать теги"));
+  TagsBox->setToolTip(tr("Исполнитель и название в каждом загруженном файле"));
+  TrayBox = check("TrayBox", tr("Значок в системном лотке"));
+  CloseToTrayBox = check("CloseToTrayBox", tr("Закрывать окно в лоток"));
+  CloseToTrayBox->setToolTip(tr("Закрытое окно прячется в лоток; выход — из меню значка"));
 
   const int countTop = kCheckTop + kCheckStep * row + 12;
   WorkMusicCount =
@@ -108,7 +113,8 @@ TSettingsForm::TSettingsForm(TMainForm& main, QWidget* parent)
 
   for (QWidget* texted : std::initializer_list<QWidget*>{
            DirectoryLabel, KillByLengthBox, AskBeforeBox, OpenAfterBox, NextAtEndBox,
-           HideLoadWinBox, InvertBox, WorkMusicCount, ConnectionBtn, SaveBtn, CloseBtn}) {
+           HideLoadWinBox, InvertBox, TagsBox, TrayBox, CloseToTrayBox, WorkMusicCount,
+           ConnectionBtn, SaveBtn, CloseBtn}) {
     CondenseToFit(texted);
   }
 
@@ -133,6 +139,11 @@ void TSettingsForm::FollowControls() {
   follow(NextAtEndBox, &SettingsValues::next);
   follow(HideLoadWinBox, &SettingsValues::hide);
   follow(InvertBox, &SettingsValues::invert);
+  follow(TagsBox, &SettingsValues::tags);
+  follow(TrayBox, &SettingsValues::tray);
+  follow(CloseToTrayBox, &SettingsValues::closetotray);
+  // Closing into the tray needs the tray.
+  connect(TrayBox, &QCheckBox::toggled, CloseToTrayBox, &QWidget::setEnabled);
   connect(DirectoryEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
     settings_.Change([path = Utf8(text)](SettingsValues& v) { v.path = path; });
   });
@@ -161,6 +172,10 @@ void TSettingsForm::Apply(const SettingsValues& v) {
   HideLoadWinBox->setChecked(v.hide);
   MusicCountBox->setCurrentIndex(v.range);
   InvertBox->setChecked(v.invert);
+  TagsBox->setChecked(v.tags);
+  TrayBox->setChecked(v.tray);
+  CloseToTrayBox->setChecked(v.closetotray);
+  CloseToTrayBox->setEnabled(v.tray);
 }
 
 void TSettingsForm::Load() {

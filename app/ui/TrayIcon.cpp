@@ -66,7 +66,11 @@ void TrayIcon::Refresh() {
   const MprisProperties& now = player_.Properties();
   play_->setText(now.playbackStatus == "Playing" ? tr("Пауза") : tr("Играть"));
   showHide_->setText(WindowShown() ? tr("Скрыть") : tr("Показать"));
-  const QString title = QString::fromStdString(now.metadata.title);
+  // The name as the list and the status bar show it: the media controls
+  // carry it split into artist and title.
+  const MprisTrack& track = now.metadata;
+  const QString title = QString::fromStdString(
+      track.artist.empty() ? track.title : track.artist + " - " + track.title);
   icon_.setToolTip(title.isEmpty() ? QApplication::applicationDisplayName() : title);
 }
 

@@ -136,6 +136,7 @@ std::string AppHarness::SettingsFileText(const std::map<std::string, std::string
                                                                {"invert", "0"},
                                                                {"volume", "100"},
                                                                {"update", "0"},
+                                                               {"tags", "1"},
                                                                {"tray", "1"},
                                                                {"closetotray", "0"}};
   for (const auto& [key, value] : changes) {
