@@ -39,6 +39,10 @@
         <source>Вы хотите открыть файл %1?</source>
         <translation>Do you want to open the file %1?</translation>
     </message>
+    <message>
+        <source>Ошибка: </source>
+        <translation>Error: </translation>
+    </message>
 </context>
 <context>
     <name>kalvora::DownloadPanel</name>
@@ -61,6 +65,41 @@
     <message>
         <source>Скопировать имя музыки</source>
         <translation>Copy the track&apos;s name</translation>
+    </message>
+</context>
+<context>
+    <name>kalvora::DownloadThread</name>
+    <message>
+        <source>нет соединения</source>
+        <translation>no connection</translation>
+    </message>
+    <message>
+        <source>не удалось создать файл</source>
+        <translation>could not create the file</translation>
+    </message>
+    <message>
+        <source>не удалось записать файл</source>
+        <translation>could not write the file</translation>
+    </message>
+    <message>
+        <source>неверный ответ сервера</source>
+        <translation>wrong answer from the server</translation>
+    </message>
+    <message>
+        <source>связь прервана</source>
+        <translation>connection broken off</translation>
+    </message>
+    <message>
+        <source>пустой файл</source>
+        <translation>empty file</translation>
+    </message>
+    <message>
+        <source>не удалось записать теги</source>
+        <translation>could not write the tags</translation>
+    </message>
+    <message>
+        <source>не удалось сохранить файл</source>
+        <translation>could not save the file</translation>
     </message>
 </context>
 <context>

@@ -24,7 +24,22 @@
 #include "download/core/StatusText.h"
 
 namespace kalvora {
+
 namespace {
+
+// A failed row's "Ошибка: ", as the window shows it.
+QString FailedPrefix() {
+  return QCoreApplication::translate("kalvora::DownloadManager", "Ошибка: ");
+}
+
+// A worker's status text as the row shows it: a failure's prefix and its
+// reason (marked in the worker) translated, the progress figures as they are.
+QString RowStatusText(const std::string& text) {
+  static const std::string failed = FailureStatusText({});
+  if (text.rfind(failed, 0) != 0) return QString::fromStdString(text);
+  const std::string reason = text.substr(failed.size());
+  return FailedPrefix() + QCoreApplication::translate("kalvora::DownloadThread", reason.c_str());
+}
 
 constexpr int kDownloadRowImage = 9;
 
@@ -166,8 +181,7 @@ void DownloadManager::DownloadViewDelete() {
 
 bool DownloadManager::IsFailedRow(int id) const {
   const QTreeWidgetItem* row = controls_.DownloadView->topLevelItem(id);
-  return row && !isDownloading(row->text(0)) &&
-         row->text(1).startsWith(QString::fromStdString(FailureStatusText({})));
+  return row && !isDownloading(row->text(0)) && row->text(1).startsWith(FailedPrefix());
 }
 
 void DownloadManager::DownloadViewContextMenu(const QPoint& at) {
@@ -247,7 +261,7 @@ std::string DownloadManager::RowCaption(int row) const {
 }
 
 void DownloadManager::SetRowStatus(int row, const std::string& text) {
-  controls_.DownloadView->topLevelItem(row)->setText(1, QString::fromStdString(text));
+  controls_.DownloadView->topLevelItem(row)->setText(1, RowStatusText(text));
 }
 
 void DownloadManager::DeleteRow(int row) { delete controls_.DownloadView->takeTopLevelItem(row); }

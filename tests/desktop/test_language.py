@@ -103,3 +103,15 @@ class EnglishTest(DesktopCase):
         window.search("kalvora:forceerror")
         report = reader.window(window.app, "An error occurred")
         self.assertEqual(cyrillic_texts(report), [])
+
+    def test_a_failed_download_says_why_in_english(self):
+        service, _, window = self.start(names=ENGLISH, extra_env=language("en_US.UTF-8"),
+                                        settings={"hide": "0"})
+        window.search("n:3/dur:60,61,62/kbps:128")
+        self.wait_for("the rows found", lambda: window.results().row_count() == 3)
+        service.set_faults("drop-mid-body")
+        window.click_row(window.results(), 0, count=2)
+        downloads = window.downloads()
+        status = self.wait_for("the failed row", lambda: next(
+            (r[1] for r in downloads.rows() if r[1].startswith("Error: ")), None), timeout=60)
+        self.assertEqual(status, "Error: connection broken off")
