@@ -615,4 +615,15 @@ You can send an error report and add what you did.</translation>
         <translation>Update to version </translation>
     </message>
 </context>
+<context>
+    <name>kalvora::UpdateProgress</name>
+    <message>
+        <source>Прошло времени: </source>
+        <translation>Time passed: </translation>
+    </message>
+    <message>
+        <source>Осталось времени: </source>
+        <translation>Time left: </translation>
+    </message>
+</context>
 </TS>

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,14 @@ void StartScriptHidden(const fs::path& script) {
 }
 
 // Why a downloaded file is not installed; nothing when it may be.
+// A progress text of the core, its words before the time translated.
+QString TranslatedWords(const std::string& text, const char* words) {
+  const std::string_view before(words);
+  if (text.rfind(before, 0) != 0) return QString::fromStdString(text);
+  return QCoreApplication::translate("kalvora::UpdateProgress", words) +
+         QString::fromStdString(text.substr(before.size()));
+}
+
 std::optional<QString> Refusal(const fs::path& file, const std::vector<std::string>& lines,
                                const std::string& updateKey) {
   if (!SameDigestText(FileDigest(file), lines[kDigestLine])) {
@@ -271,8 +280,8 @@ void TAutoUpdateForm::HTTPWork(int64_t received) {
           progress_.Work(received, MillisecondTick(), QLocale().decimalPoint().toStdString())) {
     ProgressBar->setValue(static_cast<int>(std::clamp<int64_t>(received, 0, INT_MAX)));
     ProgressLabel->setText(QString::fromStdString(view->percent));
-    TimeLabel->setText(QString::fromStdString(view->elapsed));
-    TimeToEndLabel->setText(QString::fromStdString(view->remaining));
+    TimeLabel->setText(TranslatedWords(view->elapsed, kElapsedWords));
+    TimeToEndLabel->setText(TranslatedWords(view->remaining, kRemainingWords));
     progress_.Refreshed(MillisecondTick());
   }
   if (progress_.Complete(received)) complete_ = true;
