@@ -22,8 +22,9 @@ inline constexpr int kMaxParallel = 10;
 // nothing else.
 SettingsValues ReadSettings(const IniFile& ini, const std::string& defaultPath);
 // Writes every key into `ini` in this order: path, open, length, quest,
-// next, hide, range, errormessages, invert, volume, update, tags, parallel
-// (the last ones came later: files without them still read). Keys already
+// next, hide, range, errormessages, invert, volume, update, tags, tray,
+// closetotray, parallel (the later ones came later: files without them still
+// read). Keys already
 // present are updated where they stand; other keys and sections stay.
 void WriteSettings(IniFile& ini, const SettingsValues& values);
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include "base/Log.h"
 #include "base/ProgramState.h"
 #include "base/Settings.h"
+#include "base/SizeText.h"
 #include "base/ui/DesktopNotifier.h"
 #include "base/ui/ErrorHandling.h"
 #include "base/ui/FileManager.h"
@@ -31,7 +33,22 @@
 #include "download/ui/ProgressBarDelegate.h"
 
 namespace kalvora {
+
 namespace {
+
+// A failed row's "Ошибка: ", as the window shows it.
+QString FailedPrefix() {
+  return QCoreApplication::translate("kalvora::DownloadManager", "Ошибка: ");
+}
+
+// A worker's status text as the row shows it: a failure's prefix and its
+// reason (marked in the worker) translated, the progress figures as they are.
+QString RowStatusText(const std::string& text) {
+  static const std::string failed = FailureStatusText({});
+  if (text.rfind(failed, 0) != 0) return QString::fromStdString(text);
+  const std::string reason = text.substr(failed.size());
+  return FailedPrefix() + QCoreApplication::translate("kalvora::DownloadThread", reason.c_str());
+}
 
 constexpr int kDownloadRowImage = 9;
 // Changes this close together are saved together.
@@ -48,7 +65,8 @@ QString NamesOf(const std::vector<std::string>& names) {
   for (size_t i = 0; i < names.size() && i < kNamesTold; ++i) shown << Text(names[i]);
   QString text = shown.join(QStringLiteral(", "));
   if (names.size() > kNamesTold)
-    text += QStringLiteral(" и ещё ") + QString::number(names.size() - kNamesTold);
+    text += QCoreApplication::translate("kalvora::DownloadManager", " и ещё %1")
+                .arg(names.size() - kNamesTold);
   return text;
 }
 
@@ -144,13 +162,16 @@ void DownloadManager::DownloadAddMany(const std::vector<int>& ids) {
   }
   if (asked.empty()) return;
   if (services_.settings->Values().quest) {
-    const QString text = asked.size() == 1
-                             ? QStringLiteral("Вы хотите загрузить ") + Text(asked.front().name) +
-                                   QStringLiteral("?")
-                             : QStringLiteral("Вы хотите загрузить выбранные песни (") +
-                                   QString::number(asked.size()) + QStringLiteral(")?");
+    const QString text =
+        asked.size() == 1
+            ? QCoreApplication::translate("kalvora::DownloadManager", "Вы хотите загрузить %1?")
+                  .arg(Text(asked.front().name))
+            : QCoreApplication::translate("kalvora::DownloadManager",
+                                          "Вы хотите загрузить выбранные песни (%1)?")
+                  .arg(asked.size());
     const MsgAnswer answer =
-        ShowMessageBox({text, QStringLiteral("Вопрос"), MsgIcon::Question, MsgButtons::YesNo});
+        ShowMessageBox({text, QCoreApplication::translate("kalvora::DownloadManager", "Вопрос"),
+                        MsgIcon::Question, MsgButtons::YesNo});
     if (answer != MsgAnswer::Yes) return;
   }
   for (const Asked& track : asked) {
@@ -187,21 +208,36 @@ void DownloadManager::ShowState(const DownloadRow& row) {
   const auto now = static_cast<int32_t>(static_cast<uint32_t>(row.bytes));
   switch (row.state) {
     case DownloadState::Queued:
-      item->setText(1, Text(QueuedStatusText()));
+      SetStatus(item, QueuedStatusText(),
+                QCoreApplication::translate("kalvora::DownloadManager", "В очереди"));
       break;
     case DownloadState::Running:
-      item->setText(1, QStringLiteral("Подготовка..."));
+      SetStatus(item, "Подготовка...",
+                QCoreApplication::translate("kalvora::DownloadManager", "Подготовка..."));
       break;
     case DownloadState::Paused:
-      item->setText(1, Text(PausedStatusText(full, now)));
+      SetStatus(item, PausedStatusText(full, now),
+                QCoreApplication::translate("kalvora::DownloadManager", "Пауза: %1")
+                    .arg(Text(ProgressText(full, now))));
       break;
-    case DownloadState::Failed:
-      item->setText(1, Text(FailureStatusText(row.failure)));
+    case DownloadState::Failed: {
+      const std::string text = FailureStatusText(row.failure);
+      SetStatus(item, text, RowStatusText(text));
       break;
+    }
     case DownloadState::Finished:
-      item->setText(1, Text(FinishedStatusText(row.bytes)));
+      SetStatus(item, FinishedStatusText(row.bytes),
+                QCoreApplication::translate("kalvora::DownloadManager", "Готово: %1 MB")
+                    .arg(Text(MegabytesText(row.bytes))));
       break;
   }
+}
+
+void DownloadManager::SetStatus(QTreeWidgetItem* item, const std::string& text,
+                                const QString& shown) {
+  item->setText(1, shown);
+  // The bar follows the figures of the text before it was translated.
+  item->setData(1, kBarPercentRole, StatusPercent(text).value_or(-1));
 }
 
 void DownloadManager::StartDue() {
@@ -250,15 +286,19 @@ void DownloadManager::FlushNotices() {
     const std::string path = lastFinishedPath_;
     const QString summary =
         finishedUntold_.size() == 1
-            ? QStringLiteral("Загрузка завершена")
-            : QStringLiteral("Загрузки завершены: ") + QString::number(finishedUntold_.size());
-    notifier_->Notify(summary, NamesOf(finishedUntold_), QStringLiteral("Показать в папке"),
+            ? QCoreApplication::translate("kalvora::DownloadManager", "Загрузка завершена")
+            : QCoreApplication::translate("kalvora::DownloadManager", "Загрузки завершены: %1")
+                  .arg(finishedUntold_.size());
+    notifier_->Notify(summary, NamesOf(finishedUntold_),
+                      QCoreApplication::translate("kalvora::DownloadManager", "Показать в папке"),
                       [path] { ShowInFileManager(Text(path)); });
   }
   if (!failedUntold_.empty()) {
-    const QString summary = failedUntold_.size() == 1 ? QStringLiteral("Загрузка не удалась")
-                                                      : QStringLiteral("Загрузки не удались: ") +
-                                                            QString::number(failedUntold_.size());
+    const QString summary =
+        failedUntold_.size() == 1
+            ? QCoreApplication::translate("kalvora::DownloadManager", "Загрузка не удалась")
+            : QCoreApplication::translate("kalvora::DownloadManager", "Загрузки не удались: %1")
+                  .arg(failedUntold_.size());
     notifier_->Notify(summary, NamesOf(failedUntold_));
   }
   finishedUntold_.clear();
@@ -298,13 +338,15 @@ void DownloadManager::Restore() {
   if (ListFile().empty()) return;
   LoadedDownloadList loaded = LoadDownloadList(ListFile());
   if (!loaded.refused.empty()) {
-    QString text = QStringLiteral("Список загрузок не прочитан: ") + Text(loaded.refused) +
-                   QStringLiteral(".");
+    QString text =
+        QCoreApplication::translate("kalvora::DownloadManager", "Список загрузок не прочитан: %1.")
+            .arg(Text(loaded.refused));
     if (loaded.keptAt)
-      text += QStringLiteral(" Файл сохранён как ") +
-              QString::fromStdString(loaded.keptAt->string()) + QStringLiteral(".");
+      text += QCoreApplication::translate("kalvora::DownloadManager", " Файл сохранён как %1.")
+                  .arg(QString::fromStdString(loaded.keptAt->string()));
     LogWarning(LogArea::Download, text.toStdString());
-    ShowMessageBox({text, QStringLiteral("Внимание"), MsgIcon::Warning, MsgButtons::Ok});
+    ShowMessageBox({text, QCoreApplication::translate("kalvora::DownloadManager", "Внимание"),
+                    MsgIcon::Warning, MsgButtons::Ok});
     return;
   }
   std::vector<DownloadRow> rows = std::move(loaded.rows);
@@ -455,6 +497,28 @@ DownloadManager::Mark DownloadManager::TrackMark(const std::string& trackName) c
   return Mark::None;
 }
 
+void DownloadManager::DownloadViewDelete() {
+  QTreeWidgetItem* item = controls_.DownloadView->currentItem();
+  if (!item) return;
+  const int id = controls_.DownloadView->indexOfTopLevelItem(item);
+  const DownloadRow* row = RowState(id);
+  if (!row) return;
+  // What the row's menu offers first for taking it away.
+  switch (row->state) {
+    case DownloadState::Running:
+    case DownloadState::Queued:
+      DownloadRemove(id);
+      break;
+    case DownloadState::Failed:
+      DownloadDelete(id);
+      break;
+    case DownloadState::Paused:
+    case DownloadState::Finished:
+      DownloadForget(id);
+      break;
+  }
+}
+
 void DownloadManager::DownloadViewContextMenu(const QPoint& at) {
   QTreeWidgetItem* item = controls_.DownloadView->itemAt(at);
   const DownloadRow* row = item ? queue_.Find(item->text(0).toStdString()) : nullptr;
@@ -482,28 +546,38 @@ void DownloadManager::DownloadViewContextMenu(const QPoint& at) {
     switch (row->state) {
       case DownloadState::Running:
       case DownloadState::Queued:
-        add(QStringLiteral("Пауза"), &DownloadManager::DownloadPause);
-        add(QStringLiteral("Остановить"), &DownloadManager::DownloadRemove);
+        add(QCoreApplication::translate("kalvora::DownloadManager", "Пауза"),
+            &DownloadManager::DownloadPause);
+        add(QCoreApplication::translate("kalvora::DownloadManager", "Остановить"),
+            &DownloadManager::DownloadRemove);
         break;
       case DownloadState::Paused:
-        add(QStringLiteral("Продолжить"), &DownloadManager::DownloadContinue);
-        add(QStringLiteral("Убрать из списка"), &DownloadManager::DownloadForget);
+        add(QCoreApplication::translate("kalvora::DownloadManager", "Продолжить"),
+            &DownloadManager::DownloadContinue);
+        add(QCoreApplication::translate("kalvora::DownloadManager", "Убрать из списка"),
+            &DownloadManager::DownloadForget);
         break;
       case DownloadState::Failed:
-        add(QStringLiteral("Повторить"), &DownloadManager::DownloadRetry);
-        add(QStringLiteral("Удалить"), &DownloadManager::DownloadDelete);
+        add(QCoreApplication::translate("kalvora::DownloadManager", "Повторить"),
+            &DownloadManager::DownloadRetry);
+        add(QCoreApplication::translate("kalvora::DownloadManager", "Удалить"),
+            &DownloadManager::DownloadDelete);
         break;
       case DownloadState::Finished:
-        add(QStringLiteral("Открыть"), &DownloadManager::DownloadOpen);
-        add(QStringLiteral("Показать в папке"), &DownloadManager::DownloadShowInFolder);
-        add(QStringLiteral("Убрать из списка"), &DownloadManager::DownloadForget);
+        add(QCoreApplication::translate("kalvora::DownloadManager", "Открыть"),
+            &DownloadManager::DownloadOpen);
+        add(QCoreApplication::translate("kalvora::DownloadManager", "Показать в папке"),
+            &DownloadManager::DownloadShowInFolder);
+        add(QCoreApplication::translate("kalvora::DownloadManager", "Убрать из списка"),
+            &DownloadManager::DownloadForget);
         break;
     }
   }
   if (anyFinished) {
     if (row) menu_->addSeparator();
-    QObject::connect(menu_->addAction(QStringLiteral("Убрать завершённые")), &QAction::triggered,
-                     &signals_, GuardedSlot([this] { RemoveFinished(); }));
+    QObject::connect(menu_->addAction(QCoreApplication::translate("kalvora::DownloadManager",
+                                                                  "Убрать завершённые")),
+                     &QAction::triggered, &signals_, GuardedSlot([this] { RemoveFinished(); }));
   }
   menu_->popup(controls_.DownloadView->viewport()->mapToGlobal(at));
 }
@@ -513,8 +587,10 @@ void DownloadManager::CloseBtnClick() {
   if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
   } else {
-    ShowMessageBox({QStringLiteral("Папка с музыкой не существует."), QStringLiteral("Внимание"),
-                    MsgIcon::Warning, MsgButtons::Ok});
+    ShowMessageBox(
+        {QCoreApplication::translate("kalvora::DownloadManager", "Папка с музыкой не существует."),
+         QCoreApplication::translate("kalvora::DownloadManager", "Внимание"), MsgIcon::Warning,
+         MsgButtons::Ok});
   }
 }
 
@@ -530,7 +606,7 @@ std::string DownloadManager::RowCaption(int row) const {
 }
 
 void DownloadManager::SetRowStatus(int row, const std::string& text) {
-  controls_.DownloadView->topLevelItem(row)->setText(1, QString::fromStdString(text));
+  SetStatus(controls_.DownloadView->topLevelItem(row), text, RowStatusText(text));
 }
 
 void DownloadManager::ShowHide() { services_.showHide(); }
@@ -538,9 +614,10 @@ void DownloadManager::ShowHide() { services_.showHide(); }
 bool DownloadManager::OpenAfter() const { return services_.settings->Values().open; }
 
 void DownloadManager::AskOpen(const std::string& name, std::function<void(bool)> answer) {
-  AskAsync({QStringLiteral("Вы хотите открыть файл ") + QString::fromStdString(name) +
-                QStringLiteral("?"),
-            QStringLiteral("Вопрос"), MsgIcon::Question, MsgButtons::YesNo},
+  AskAsync({QCoreApplication::translate("kalvora::DownloadManager", "Вы хотите открыть файл %1?")
+                .arg(QString::fromStdString(name)),
+            QCoreApplication::translate("kalvora::DownloadManager", "Вопрос"), MsgIcon::Question,
+            MsgButtons::YesNo},
            [answer = std::move(answer)](MsgAnswer reply) { answer(reply == MsgAnswer::Yes); });
 }
 

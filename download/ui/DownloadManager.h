@@ -81,6 +81,10 @@ class DownloadManager final : public DownloadSink {
   int SearchThreadByName(const QString& name) const;
   void StopThreadByName(const QString& name);
   void DownloadViewDblClick();
+  // The Delete key on the current row: what the row's menu offers first
+  // for taking it away (a running or waiting download stops, a failed one
+  // goes with its files, a paused or finished one leaves the list).
+  void DownloadViewDelete();
   // The row menu at `at` (viewport coordinates of the download list), with
   // what the row's state allows, and "Убрать завершённые" for the list.
   // Opened without blocking; the menu is the list's child "DownloadMenu"
@@ -127,6 +131,8 @@ class DownloadManager final : public DownloadSink {
   // The status a row shows for its queue state (a running row's is the
   // worker's own).
   void ShowState(const DownloadRow& row);
+  // A row's status: `shown` in the list, `text` (untranslated) for its bar.
+  static void SetStatus(QTreeWidgetItem* item, const std::string& text, const QString& shown);
   // Starts what the limit leaves room for.
   void StartDue();
   void Restore();

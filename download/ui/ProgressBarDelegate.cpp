@@ -19,8 +19,10 @@ ProgressBarDelegate::ProgressBarDelegate(QAbstractItemDelegate* inner, QObject* 
 
 void ProgressBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
+  const QVariant stored = index.data(kBarPercentRole);
   const std::optional<int> percent =
-      StatusPercent(index.data(Qt::DisplayRole).toString().toStdString());
+      stored.isValid() ? std::optional<int>(stored.toInt())
+                       : StatusPercent(index.data(Qt::DisplayRole).toString().toStdString());
   if (percent && *percent > 0) {
     const QRect inside = option.rect.adjusted(kInset, kInset, -kInset - 1, -kInset - 1);
     QRect bar = inside;

@@ -29,6 +29,10 @@ class ResultList final : public ControlPanel {
  signals:
   void rowClicked();
   void rowDoubleClicked();
+  // Enter and Ctrl+Enter on the current row: what a right click and a
+  // double click do.
+  void rowEnter();
+  void rowCtrlEnter();
   // A right press, after it has selected the row under it; a right press
   // on a row of a selection of several opens the list's menu instead.
   void mouseDown(Qt::MouseButton button);
