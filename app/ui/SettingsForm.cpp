@@ -101,14 +101,12 @@ TSettingsForm::TSettingsForm(TMainForm& main, QWidget* parent)
   WorkMusicCount->setBuddy(MusicCountBox);
 
   const int parallelTop = countTop + 26;
-  ParallelLabel =
-      Named(new QLabel(tr("Одновременных загрузок"), GlobalBox), "ParallelLabel");
+  ParallelLabel = Named(new QLabel(tr("Одновременных загрузок"), GlobalBox), "ParallelLabel");
   ParallelLabel->setGeometry(kInnerLeft, parallelTop, 250, 22);
   ParallelBox = Named(new QSpinBox(GlobalBox), "ParallelBox");
   ParallelBox->setGeometry(kInnerLeft + kInnerWidth - 80, parallelTop, 80, 22);
   ParallelBox->setRange(kMinParallel, kMaxParallel);
-  ParallelBox->setToolTip(
-      tr("Сколько песен загружается сразу; остальные ждут в очереди."));
+  ParallelBox->setToolTip(tr("Сколько песен загружается сразу; остальные ждут в очереди."));
   ParallelLabel->setBuddy(ParallelBox);
 
   auto button = [this](const char* name, const QString& text, int left, int width) {
