@@ -101,9 +101,9 @@ class DesktopCase(unittest.TestCase):
         window.wait_ready()
         return service, program, window
 
-    def start_and_search(self, query, service_options=(), **options):
+    def start_and_search(self, query, **options):
         """`start`, then a search for `query` until its rows are listed."""
-        service, program, window = self.start(service_options, **options)
+        service, program, window = self.start(**options)
         window.search(query)
         window.found()
         return service, program, window
