@@ -89,7 +89,6 @@ void Player::Play(int index) {
   state_.TotalTimeText = PlayerTimeText(engine_->ChannelBytes2Seconds(musicStream_, length));
   controls_.MusicProgress->setMaximum(BytesToSteps(length));
   controls_.PlayerLength->start();
-  SetVolume(static_cast<float>(controls_.VolumeTrackBar->value()) / 100.0f);
   controls_.MusicProgress->setEnabled(true);
   services_.setPlaybuttonImage(2);
 }
@@ -131,6 +130,9 @@ void Player::PlayURL(const std::string& url) {
   controls_.OnlineLoadGauge->setRange(0, std::max(state_.StreamFileSize / 10000, 1));
   controls_.OnlineLoadGauge->setValue(0);
   controls_.OnlineLoad->start();
+  // A new stream starts at full volume: set before it plays, a muted player
+  // lets nothing out.
+  SetVolume(static_cast<float>(controls_.VolumeTrackBar->value()) / 100.0f);
   engine_->ChannelPlay(musicStream_, false);
   if (services_.playingStarted) services_.playingStarted();
 }
@@ -165,6 +167,13 @@ void Player::PlayerLengthTimer() {
   const QString label =
       QString::fromStdString(TimeLabel(state_.PlayTimeText, state_.TotalTimeText));
   if (controls_.MLengthLabel->text() != label) controls_.MLengthLabel->setText(label);
+  // A stream that stalled (a seek ahead of its download, a network slower
+  // than the track) plays on by itself once its bytes come: the spectrum,
+  // resting since its bars sank, is woken here.
+  if (services_.playingStarted &&
+      engine_->ChannelIsActive(musicStream_) == ChannelActive::Playing) {
+    services_.playingStarted();
+  }
 
   // Auto-advance follows the current track's own row; a track that a new
   // search left out of the list has no following row. A stream that could

@@ -51,7 +51,8 @@ struct PlayerServices {
   std::function<int()> volumeBtnImage;
   // Requests the download of a track table entry.
   std::function<void(int index)> downloadAdd;
-  // A stream has begun or resumed playing: the spectrum has bars to show.
+  // A stream plays (begun, resumed, or on again after a stall): the spectrum
+  // has bars to show. Called again while it goes on playing.
   std::function<void()> playingStarted;
 };
 

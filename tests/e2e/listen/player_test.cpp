@@ -9,9 +9,14 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
+#include <atomic>
+#include <cstdlib>
+#include <memory>
 #include <set>
+#include <thread>
 
 #include "app/ui/MainForm.h"
+#include "listen/core/AudioOutput.h"
 #include "tests/e2e/listen/PlayerFixture.h"
 #include "tests/support/EventWait.h"
 
@@ -175,6 +180,50 @@ TEST(Player, MuteAndUnmuteRestoreTheVolumeWithTheLoudestPicture) {
   QTest::mouseClick(form.VolumeBtn, Qt::LeftButton);
   EXPECT_EQ(volume->value(), 70);
   EXPECT_EQ(form.VolumeBtnImageIndex, 3);
+}
+
+// The paced null output, keeping the loudest sample of all it rendered.
+class LoudestSampleOutput : public AudioOutput {
+ public:
+  explicit LoudestSampleOutput(std::shared_ptr<std::atomic<int>> loudest)
+      : loudest_(std::move(loudest)) {}
+  bool Open(int sampleRate, int channels, RenderFn render) override {
+    return paced_->Open(
+        sampleRate, channels,
+        [loudest = loudest_, channels, render = std::move(render)](
+            int16_t* samples, size_t frames, std::chrono::steady_clock::time_point at) {
+          render(samples, frames, at);
+          for (size_t i = 0; i < frames * static_cast<size_t>(channels); ++i) {
+            const int level = std::abs(static_cast<int>(samples[i]));
+            if (level > loudest->load()) loudest->store(level);
+          }
+        });
+  }
+  bool Start() override { return paced_->Start(); }
+  void Stop() override { paced_->Stop(); }
+  void Close() override { paced_->Close(); }
+
+ private:
+  std::shared_ptr<std::atomic<int>> loudest_;
+  std::unique_ptr<AudioOutput> paced_ = MakeNullOutput();
+};
+
+TEST(Player, AMutedPlayerLetsNothingOfANewStreamOut) {
+  auto loudest = std::make_shared<std::atomic<int>>(0);
+  PlayerApp app({{"volume", "0"}},
+                [loudest] { return std::make_unique<LoudestSampleOutput>(loudest); });
+  app.Search(QStringLiteral("n:2"), 2);
+  // The window is slow to finish each start (the seek bar's new range is
+  // set once the stream exists): whatever the stream plays meanwhile is heard.
+  QObject::connect(app.form().MusicProgress, &QSlider::rangeChanged, app.form().MusicProgress,
+                   [] { std::this_thread::sleep_for(200ms); });
+  for (int row : {0, 1}) {
+    QTest::mouseClick(app.form().MusicView->viewport(), Qt::RightButton, {}, app.rowCentre(row));
+    ASSERT_TRUE(app.WaitPlaying(row)) << row;
+    // Half a second of the track rendered: the tones are loud from the start.
+    ASSERT_TRUE(test::PumpUntil([&] { return app.seconds() > 0.5; }, 10s)) << row;
+    EXPECT_EQ(loudest->load(), 0) << row;
+  }
 }
 
 TEST(Player, TimeLabelRoundsHalvesToEvenAndTheSeekBarCoversTheTrack) {
