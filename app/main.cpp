@@ -15,10 +15,12 @@
 #include "app/ui/Forms.h"
 #include "app/ui/ImagePluginsWarmUp.h"
 #include "app/ui/MainForm.h"
+#include "app/ui/RunningCopy.h"
 #include "app/ui/SettingsForm.h"
 #include "base/Version.h"
 #include "base/ui/ErrorHandling.h"
 #include "base/ui/Log.h"
+#include "base/ui/MessageBoxes.h"
 #include "base/ui/WorkerShutdown.h"
 #include "upkeep/ui/AutoUpdateForm.h"
 #include "upkeep/ui/ErrorForm.h"
@@ -64,11 +66,19 @@ int main(int argc, char** argv) {
   app.setQuitOnLastWindowClosed(false);
   ProgramLog log;
   JoinWorkersAtQuit(app);
+  // A copy already running in this session is brought forward instead:
+  // before any window, so that none flashes up.
+  RunningCopy runningCopy(QDBusConnection::sessionBus());
+  if (runningCopy.HandedOver()) return 0;
   // The picture plugins load beside the main window's making.
   ImagePluginsWarmUp pictures;
 
   Windows windows;
   MainForm = new TMainForm();
+  runningCopy.OnActivate([] {
+    if (MainForm) MainForm->BringForward();
+  });
+  SetQuestionOwner(MainForm);
   log.OpenFile(MainForm->State.DataFolder);
   QObject::connect(MainForm, &TMainForm::closed, &app, &QApplication::quit, Qt::QueuedConnection);
   // What the first picture does not show follows it: the window icon (its

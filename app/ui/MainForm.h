@@ -107,6 +107,9 @@ class TMainForm : public QWidget {
   // controllers it works (MainFormMpris.cpp).
   std::unique_ptr<MprisService> Mpris;
   void StartMediaControls(const QDBusConnection& bus);
+  // The window shown, out of the task bar if minimised, raised and given the
+  // keyboard: for the media controls' Raise and a second start of the program.
+  void BringForward();
 
   // Start-up and window operations.
   void FormCreate();

@@ -11,6 +11,13 @@
 
 namespace kalvora {
 
+void TMainForm::BringForward() {
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
+}
+
 void TMainForm::StartMediaControls(const QDBusConnection& bus) {
   Player* player = Player_.get();
   const auto seconds = [player](int64_t bytes) {
@@ -50,12 +57,7 @@ void TMainForm::StartMediaControls(const QDBusConnection& bus) {
   services.playButton = [player] { player->PlaybuttonClick(); };
   services.previousButton = [player] { player->PrevBtnClick(); };
   services.nextButton = [player] { player->NextBtnClick(); };
-  services.raise = [this] {
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
-  };
+  services.raise = [this] { BringForward(); };
   services.quit = [this] { close(); };
 
   Mpris = std::make_unique<MprisService>(

@@ -19,9 +19,9 @@ _desktop = None
 _input = None
 
 
-def start_desktop():
+def start_desktop(window_manager=False):
     """The desktop of this process and a keyboard and mouse on it."""
-    desktop = Desktop()
+    desktop = Desktop(window_manager=window_manager)
     try:
         # Before the accessibility library is first loaded: it reads them once.
         os.environ.update({k: desktop.env[k] for k in
@@ -45,6 +45,17 @@ def setUpModule():  # noqa: N802 - unittest's name
     if _desktop is None:
         _desktop, _input = start_desktop()
         atexit.register(_end_desktop)
+
+
+def setUpModuleWithWindowManager():  # noqa: N802 - unittest's name
+    """`setUpModule` for a test file whose cases need a window manager on
+    the desktop: imported under that name."""
+    global _desktop, _input
+    if _desktop is None:
+        _desktop, _input = start_desktop(window_manager=True)
+        atexit.register(_end_desktop)
+    elif not _desktop.window_manager:
+        raise RuntimeError("this process's desktop has no window manager: run the file alone")
 
 
 def _end_desktop():

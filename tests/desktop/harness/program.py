@@ -112,7 +112,14 @@ class Kalvora:
         env.update(XDG_DATA_HOME=os.path.join(self.root, "data"), QT_QPA_PLATFORM="xcb",
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
         env.update(extra_env or {})
+        self.env = env
+        self.logs = desktop.logs
         self.child = Child("kalvora", [PROGRAM], env, desktop.logs)
+
+    def start_again(self, name="kalvora-again"):
+        """A second start of the program as the person's launcher makes it:
+        the same environment and data folder."""
+        return Child(name, [PROGRAM], self.env, self.logs)
 
     def file(self, name):
         return os.path.join(self.data, name)

@@ -13,14 +13,17 @@ SINK = "kalvora_sink"
 
 
 class Desktop:
-    def __init__(self, with_sound=True):
+    def __init__(self, with_sound=True, window_manager=False):
         self.root = tempfile.mkdtemp(prefix="kalvora-desktop-")
         self.logs = os.path.join(self.root, "logs")
         os.makedirs(self.logs)
         self.children = []
+        self.window_manager = window_manager
         self.env = None
         try:
             self._start(with_sound)
+            if window_manager:
+                self._start_window_manager()
         except BaseException:
             self.close()
             raise
@@ -67,6 +70,22 @@ class Desktop:
             for fd in (read_end, write_end):
                 if fd is not None:
                     os.close(fd)
+
+    def _start_window_manager(self):
+        """Openbox, with its own settings: frames, stacking, focus and
+        transient windows as a person's desktop has them."""
+        wm = Child("window-manager", ["openbox", "--sm-disable"], self.env, self.logs)
+        self.children.append(wm)
+        from Xlib import X, display  # noqa: PLC0415 - only where a manager runs
+        d = display.Display(self.env["DISPLAY"])
+        try:
+            check = d.intern_atom("_NET_SUPPORTING_WM_CHECK")
+            wait_for("the window manager", lambda: not wm.running() or d.screen().root
+                     .get_full_property(check, X.AnyPropertyType) is not None, timeout=30)
+        finally:
+            d.close()
+        if not wm.running():
+            raise RuntimeError("the window manager ended at start:\n" + wm.log_tail())
 
     def _start_bus(self, env):
         bus = Child("session-bus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",
