@@ -8,6 +8,8 @@
 #include "app/ui/MprisService.h"
 #include "listen/core/Mp3Decoder.h"
 #include "listen/ui/Player.h"
+#include "listen/ui/PlayerPanel.h"
+#include "search/ui/ResultList.h"
 
 namespace kalvora {
 
@@ -19,7 +21,7 @@ void TMainForm::BringForward() {
 }
 
 void TMainForm::StartMediaControls(const QDBusConnection& bus) {
-  Player* player = Player_.get();
+  Player* player = &player_->Playing();
   const auto seconds = [player](int64_t bytes) {
     return player->Engine()->ChannelBytes2Seconds(player->MusicStream(), bytes);
   };
@@ -60,9 +62,10 @@ void TMainForm::StartMediaControls(const QDBusConnection& bus) {
   services.raise = [this] { BringForward(); };
   services.quit = [this] { close(); };
 
-  Mpris = std::make_unique<MprisService>(
-      MprisControls{MusicView, VolumeTrackBar, MusicProgress, PlayerLength}, std::move(services),
-      bus);
+  const PlayerWatch watch = player_->Watch();
+  Mpris = std::make_unique<MprisService>(MprisControls{results_->Rows(), watch.VolumeTrackBar,
+                                                       watch.MusicProgress, watch.PlayerLength},
+                                         std::move(services), bus);
 }
 
 }  // namespace kalvora

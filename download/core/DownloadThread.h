@@ -77,6 +77,7 @@ class TDownloadThread final : public WorkerThread {
   // Opens the part file (an earlier attempt's, to go on with, when its note
   // fits) and creates the client; false when the file cannot be made.
   bool Prepare();
+  // The given name, three T's and all (ARCHITECTURE.md, "Given names").
   void HTTTPWorkBegin(int64_t workCountMax);
   void HTTPWork(int64_t workCount);
   // Removes the worker's row.

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "base/Log.h"
-#include "base/ProgramState.h"
 #include "base/ScopeExit.h"
 #include "base/Tick.h"
 #include "base/ui/BlockingCall.h"
+#include "base/ui/ControlTable.h"
 #include "base/ui/ErrorHandling.h"
 #include "base/ui/MessageBoxes.h"
 #include "net/ConnectionSettings.h"
@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place) {
   auto* label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
+  SetGivenName(label, name);
   label->setGeometry(place);
   return label;
 }
@@ -117,7 +117,7 @@ TAutoUpdateForm::TAutoUpdateForm(UpdateServices services, std::function<void()> 
   check = new QTimer(this);
   check->setObjectName(QStringLiteral("check"));
   check->setInterval(1);
-  connect(check, &QTimer::timeout, this, [this] { Guarded([this] { checkTimer(); }); });
+  connect(check, &QTimer::timeout, this, GuardedSlot([this] { checkTimer(); }));
 
   effects.endProgram = [] { EndProcessNow(); };
   effects.startScript = StartScriptHidden;
@@ -184,7 +184,7 @@ void TAutoUpdateForm::GiveUp() {
 void TAutoUpdateForm::Download() {
   progress_.Start(MillisecondTick());
   complete_ = false;
-  const std::vector<std::string>& lines = services_.state->VersionLines;
+  const std::vector<std::string>& lines = *services_.versionLines;
   if (lines.size() <= kFileUrlLine) {
     // Opened by the service word with no version file in hand (the check
     // was off or failed): fetch it now; a failure goes to the error handler.
@@ -207,12 +207,12 @@ void TAutoUpdateForm::Download() {
   // handled before the wait ends.
   DownloadEvents events;
   events.onBegin = [this](int64_t total) {
-    QMetaObject::invokeMethod(
-        this, [this, total] { Guarded([&] { HTTPWorkBegin(total); }); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, GuardedSlot([this, total] { HTTPWorkBegin(total); }),
+                              Qt::QueuedConnection);
   };
   events.onWork = [this](int64_t received) {
-    QMetaObject::invokeMethod(
-        this, [this, received] { Guarded([&] { HTTPWork(received); }); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, GuardedSlot([this, received] { HTTPWork(received); }),
+                              Qt::QueuedConnection);
   };
   HttpTransfer& transfer = *transfer_;
   std::exception_ptr failure;
@@ -264,7 +264,7 @@ void TAutoUpdateForm::Install() {
   const fs::path folder = fs::current_path();
   const fs::path downloaded = folder / kUpdateFileName;
   if (const auto refusal =
-          Refusal(downloaded, services_.state->VersionLines, services_.connection->UpdateKey)) {
+          Refusal(downloaded, *services_.versionLines, services_.connection->UpdateKey)) {
     LogWarning(LogArea::Upkeep, "update refused: " + refusal->toStdString());
     std::error_code ec;
     fs::remove(downloaded, ec);

@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <utility>
 
-#include "base/ProgramState.h"
+#include "base/ui/ControlTable.h"
 #include "base/ui/ErrorHandling.h"
 #include "net/ConnectionSettings.h"
 #include "upkeep/core/ErrorReport.h"
@@ -35,14 +35,14 @@ QPixmap ErrorPicture() {
 
 QGroupBox* MakeBox(QWidget* parent, const char* name, const QString& title, const QRect& place) {
   auto* box = new QGroupBox(title, parent);
-  box->setObjectName(QString::fromLatin1(name));
+  SetGivenName(box, name);
   box->setGeometry(place);
   return box;
 }
 
 QLineEdit* MakeEdit(QGroupBox* box, const char* name) {
   auto* edit = new QLineEdit(box);
-  edit->setObjectName(QString::fromLatin1(name));
+  SetGivenName(edit, name);
   edit->setGeometry(10, 20, box->width() - 20, 22);
   return edit;
 }
@@ -96,8 +96,8 @@ TErrorForm::TErrorForm(ErrorReportSources sources, QWidget* parent)
   CloseBtn->setGeometry(389, 322, 87, 27);
   SendBtn->setAutoDefault(false);
   CloseBtn->setAutoDefault(false);
-  connect(SendBtn, &QPushButton::clicked, this, [this] { Guarded([this] { SendBtnClick(); }); });
-  connect(CloseBtn, &QPushButton::clicked, this, [this] { Guarded([this] { CloseBtnClick(); }); });
+  connect(SendBtn, &QPushButton::clicked, this, GuardedSlot([this] { SendBtnClick(); }));
+  connect(CloseBtn, &QPushButton::clicked, this, GuardedSlot([this] { CloseBtnClick(); }));
 
   EndProgram = [] { EndProcessNow(); };
 }
@@ -140,8 +140,8 @@ void TErrorForm::SendBtnClick() {
   job.report.userName = NameEdit->text().toStdString();
   job.report.userMail = MailEdit->text().toStdString();
   job.report.description = DescriptionMemo->toPlainText().toStdString();
-  job.report.errorText = sources_.state->ErrorText;
-  job.report.errorClass = sources_.state->ErrorClass;
+  job.report.errorText = ErrorText;
+  job.report.errorClass = ErrorClass;
   job.report.searchText = sources_.searchText().toStdString();
   job.end = Ender();
   // The sender owns itself and ends the process once its post is answered;
@@ -149,9 +149,9 @@ void TErrorForm::SendBtnClick() {
   (new TSendError(std::move(job)))->Start();
 }
 
-void TErrorForm::ShowError(std::exception_ptr error) {
-  sources_.state->ErrorText = ExceptionMessage(error);
-  sources_.state->ErrorClass = ExceptionClassName(error);
+void TErrorForm::ShowError(const std::exception_ptr& error) {
+  ErrorText = ExceptionMessage(error);
+  ErrorClass = ExceptionClassName(error);
   if (isVisible()) return;
   exec();
 }

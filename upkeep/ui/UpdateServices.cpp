@@ -1,6 +1,5 @@
 #include "upkeep/ui/UpdateServices.h"
 
-#include "base/ProgramState.h"
 #include "base/TextLines.h"
 #include "net/ConnectionSettings.h"
 #include "upkeep/core/VersionFile.h"
@@ -8,12 +7,10 @@
 namespace kalvora {
 
 const std::vector<std::string>& FetchVersionLines(const UpdateServices& services) {
-  ProgramState& state = *services.state;
-  state.VersionLines.clear();
-  state.VersionLinesCreated = true;
-  state.VersionLines =
-      SplitLines(services.fetchPage(services.connection->MakerSite + kVersionFilePath).Text());
-  return state.VersionLines;
+  std::vector<std::string>& lines = *services.versionLines;
+  lines.clear();
+  lines = SplitLines(services.fetchPage(services.connection->MakerSite + kVersionFilePath).Text());
+  return lines;
 }
 
 }  // namespace kalvora
