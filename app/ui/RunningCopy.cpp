@@ -25,18 +25,20 @@ RunningCopy::RunningCopy(QDBusConnection bus) : bus_(std::move(bus)) {
   new RunningCopyAdaptor(this);
   // The object first: a start that finds the name taken may call at once.
   if (!bus_.registerObject(ObjectPath(), this)) return;
-  const auto taken = bus_.interface()->registerService(
-      name, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+  const auto taken =
+      bus_.interface()->registerService(name, QDBusConnectionInterface::DontQueueService,
+                                        QDBusConnectionInterface::DontAllowReplacement);
   if (taken.isValid() && taken.value() == QDBusConnectionInterface::ServiceRegistered) {
     owner_ = true;
     return;
   }
   bus_.unregisterObject(ObjectPath());
-  QDBusMessage call = QDBusMessage::createMethodCall(
-      name, ObjectPath(), QStringLiteral("org.freedesktop.Application"), QStringLiteral("Activate"));
+  QDBusMessage call = QDBusMessage::createMethodCall(name, ObjectPath(),
+                                                     QStringLiteral("org.freedesktop.Application"),
+                                                     QStringLiteral("Activate"));
   call << QVariantMap();
-  handedOver_ = bus_.call(call, QDBus::Block, kAnswerMilliseconds).type() ==
-                QDBusMessage::ReplyMessage;
+  handedOver_ =
+      bus_.call(call, QDBus::Block, kAnswerMilliseconds).type() == QDBusMessage::ReplyMessage;
 }
 
 RunningCopy::~RunningCopy() {

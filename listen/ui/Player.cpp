@@ -44,11 +44,14 @@ void Player::StartUp() {
 void Player::Play(int index) {
   // A start already under way processes window events; a second one begun
   // there would leave the row and the stream of different tracks.
-  if (index < 0 || index >= kMusicTableSlots || starting_) return;
+  if (index < 0 || index >= ShownRows() || starting_) return;
   TMusic& slot = state_.MusicTable[static_cast<size_t>(index)];
   const int current = CurrentRow();
 
-  if (index == current) {
+  // A track that could not be started is started anew, not resumed.
+  if (index == current && musicStream_ != 0) {
+    // One that played to its end is not playing any more (PlayerLengthTimer):
+    // resuming it starts it over.
     if (slot.Play) {
       engine_->ChannelPause(musicStream_);
       services_.setPlaybuttonImage(0);
@@ -74,7 +77,7 @@ void Player::Play(int index) {
     controls_.MusicView->setCurrentItem(item);
   slot.Play = true;
   SetRowIcon(index, 5);
-  if (current != -1 && current < state_.MusicCount) {
+  if (current != -1) {
     state_.MusicTable[static_cast<size_t>(current)].Play = false;
     SetRowIcon(current, 2);
   }
@@ -88,7 +91,20 @@ void Player::Play(int index) {
   const int64_t length = engine_->ChannelGetLength(musicStream_);
   totalTimeText_ = PlayerTimeText(engine_->ChannelBytes2Seconds(musicStream_, length));
   controls_.MusicProgress->setMaximum(BytesToSteps(length));
+  // Running for a stream that failed too: with `next` on, the timer passes
+  // on to the following row.
   controls_.PlayerLength->start();
+  if (musicStream_ == 0) {
+    slot.Play = false;
+    currentPlay_ = false;
+    controls_.MLengthLabel->setText(
+        QString::fromStdString(TimeLabel(PlayerTimeText(0), PlayerTimeText(0))));
+    controls_.StatusPanel1->setText(QStringLiteral("Не удалось воспроизвести: ") +
+                                    QString::fromStdString(slot.Name));
+    controls_.MusicProgress->setEnabled(false);
+    services_.setPlaybuttonImage(0);
+    return;
+  }
   controls_.MusicProgress->setEnabled(true);
   services_.setPlaybuttonImage(2);
 }
@@ -177,9 +193,16 @@ void Player::PlayerLengthTimer() {
   // search left out of the list has no following row. A stream that could
   // not be opened reports -1 for both, so dead links are passed one a tick.
   const int current = CurrentRow();
-  if (services_.settings->Values().next && current != -1 && current + 1 < state_.MusicCount &&
+  if (services_.settings->Values().next && current != -1 && current + 1 < ShownRows() &&
       engine_->ChannelGetLength(musicStream_) == position) {
     Play(current + 1);
+  } else if (currentPlay_ && musicStream_ != 0 &&
+             engine_->ChannelIsActive(musicStream_) == ChannelActive::Stopped) {
+    // Played to its end: the button offers play, and a press starts the
+    // selected row (this one over again, from its start).
+    currentPlay_ = false;
+    if (current != -1) state_.MusicTable[static_cast<size_t>(current)].Play = false;
+    ApplyPlayButtonRule(false);
   }
 }
 
@@ -198,7 +221,7 @@ void Player::PrevBtnClick() {
 
 void Player::NextBtnClick() {
   const int i = SelectedRow();
-  if (i + 1 < state_.MusicCount) Play(i + 1);
+  if (i + 1 < ShownRows()) Play(i + 1);
 }
 
 void Player::VolumeTrackBarChange() {
@@ -254,14 +277,17 @@ void Player::ApplyPlayButtonRule(bool pointerOver) {
   services_.setPlaybuttonImage(PlayButtonImage(situation, pointerOver));
 }
 
+int Player::ShownRows() const {
+  return ShownTrackCount(state_.MusicCount, controls_.MusicView->topLevelItemCount());
+}
+
 int Player::SelectedRow() const {
   QTreeWidgetItem* item = controls_.MusicView->currentItem();
   return item && item->isSelected() ? controls_.MusicView->indexOfTopLevelItem(item) : -1;
 }
 
 int Player::CurrentRow() {
-  const int row =
-      CurrentTrackRow(state_.MusicTable, state_.MusicCount, state_.OldMusic, currentUrl_);
+  const int row = CurrentTrackRow(state_.MusicTable, ShownRows(), state_.OldMusic, currentUrl_);
   if (row != state_.OldMusic) {
     // The list changed under the track: its flag moves to where it is now.
     if (state_.OldMusic >= 0 && state_.OldMusic < kMusicTableSlots)

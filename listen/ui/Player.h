@@ -106,6 +106,8 @@ class Player {
   int CurrentRow();
   void SetRowIcon(int row, int image);
   int SelectedRow() const;
+  // The rows the buttons and auto-advance count (ShownTrackCount).
+  int ShownRows() const;
   void ApplyPlayButtonRule(bool pointerOver);
   // Frees the current stream; its download stops and no longer reports.
   void ReleaseStream();

@@ -64,9 +64,11 @@ bool ResultList::FilterListMouse(QEvent* event) {
   if (button != Qt::LeftButton && button != Qt::RightButton) return true;
   if (button != Qt::RightButton || type != QEvent::MouseButtonPress) return false;
   // A right press selects the row under it first, as the list does for the
-  // left button.
-  if (QTreeWidgetItem* item = MusicView->itemAt(mouse->position().toPoint()))
-    MusicView->setCurrentItem(item);
+  // left button; one that hits no row acts on nothing, not on the row
+  // selected before.
+  QTreeWidgetItem* item = MusicView->itemAt(mouse->position().toPoint());
+  if (!item) return true;
+  MusicView->setCurrentItem(item);
   emit mouseDown(button);
   return true;
 }

@@ -1,6 +1,6 @@
-"""The program under a window manager: the questions asked for downloads
-stay above the main window, and a second start hands over to the copy that
-runs."""
+"""The program under a window manager: the keyboard where a person types
+first, the questions asked for downloads above the main window, and a
+second start handing over to the copy that runs."""
 import re
 import time
 
@@ -21,6 +21,15 @@ class WindowManagerTest(DesktopCase):
     def main_window(self, pid):
         return self.wait_for("the main window on the display",
                              lambda: (self.top_windows(pid, MAIN_TITLE) or [None])[0])
+
+    def test_typing_at_start_and_after_a_search_lands_in_the_search_box(self):
+        # No click first: the keyboard is where the program put it once the
+        # window manager gave the new window the keyboard.
+        _, _, window = self.start()
+        window.search("n:3", click=False)
+        self.assertEqual(window.found(), 3)
+        window.search("n:5", click=False)
+        self.wait_for("the second search's rows", lambda: window.found() == 5)
 
     def test_questions_for_downloads_stay_above_the_main_window(self):
         _, program, window = self.start_and_search(

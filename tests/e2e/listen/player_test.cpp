@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <atomic>
 #include <cstdlib>
@@ -126,6 +127,59 @@ TEST(Player, NextAtEndAdvancesAndStopsAtTheLastRow) {
   EXPECT_TRUE(test::Control<QTimer>(app.form(), "PlayerLength")->isActive());
   EXPECT_EQ(test::Control<QLabel>(app.form(), "MLengthLabel")->text(),
             QStringLiteral("0:03\\0:03"));
+
+  // After the last track the button offers play, and a press starts the
+  // selected row (the last one) over, from the sound already fetched.
+  EXPECT_EQ(test::PlayerRoom(app.form()).PlaybuttonImageIndex(), 0);
+  EXPECT_FALSE(app.Slot(1).Play);
+  QTest::mouseClick(test::Control<QToolButton>(app.form(), "Playbutton"), Qt::LeftButton);
+  ASSERT_TRUE(app.WaitPlaying(1));
+  EXPECT_LT(app.seconds(), 2.0);
+  EXPECT_EQ(test::PlayerRoom(app.form()).PlaybuttonImageIndex(), 2);
+  EXPECT_EQ(app.FileRequests(1), second + 1);
+}
+
+TEST(Player, ARightClickOnNoRowDoesNothing) {
+  for (const char* invert : {"0", "1"}) {
+    SCOPED_TRACE(std::string("invert=") + invert);
+    PlayerApp app(test::Settings{{"invert", invert}, {"quest", "0"}, {"hide", "0"}});
+    app.Search(QStringLiteral("short:3"), 3);
+    const size_t before = app.FileRequests(0);
+    QWidget* viewport = test::Control<QTreeWidget>(app.form(), "MusicView")->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, app.rowCentre(0));
+    // Below the last row, where the list is empty.
+    const QPoint empty(viewport->width() / 2, viewport->height() - 5);
+    ASSERT_EQ(test::Control<QTreeWidget>(app.form(), "MusicView")->itemAt(empty), nullptr);
+    QTest::mousePress(viewport, Qt::RightButton, {}, empty);
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, empty);
+    test::PumpFor(500ms);
+    EXPECT_EQ(app.form().State.OldMusic, -1);
+    EXPECT_EQ(app.FileRequests(0), before);
+    EXPECT_EQ(test::Control<QTreeWidget>(app.form(), "DownloadView")->topLevelItemCount(), 0);
+    EXPECT_EQ(test::Control<QTreeWidget>(app.form(), "MusicView")->currentItem(), app.row(0));
+  }
+}
+
+TEST(Player, DuringASearchOfSeveralPagesNextCountsTheRowsShown) {
+  PlayerApp app(test::Settings{{"range", "9"}, {"length", "0"}});
+  // The first page is in the table, the list still empty: next, clicked
+  // then, has no row to start.
+  bool clicked = false;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (clicked || !test::SearchRoom(app.form()).Driver().Scanning() ||
+        app.form().State.MusicCount == 0)
+      return;
+    clicked = true;
+    QTest::mouseClick(test::Control<QToolButton>(app.form(), "NextBtn"), Qt::LeftButton);
+  });
+  probe.start(0);
+  app.Search(QStringLiteral("n:250"), 250);
+  probe.stop();
+  ASSERT_TRUE(clicked);
+  test::PumpFor(300ms);
+  EXPECT_EQ(app.form().State.OldMusic, -1);
+  EXPECT_TRUE(app.player().CurrentUrl().empty());
 }
 
 TEST(Player, DeadLinksAreSkippedOneRowPerTick) {
@@ -148,13 +202,21 @@ TEST(Player, DeadLinksAreSkippedOneRowPerTick) {
   EXPECT_EQ(app.form().State.OldMusic, 4);
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(app.FileRequests(i), before[static_cast<size_t>(i)] + 1) << "row " << i;
-  // A stream that could not be opened: -1 s for both.
+  // A stream that could not be opened: no time, the play picture, and the
+  // status bar says why nothing plays.
   EXPECT_EQ(test::Control<QLabel>(app.form(), "MLengthLabel")->text(),
-            QStringLiteral("-0:01\\-0:01"));
+            QStringLiteral("0:00\\0:00"));
   EXPECT_EQ(test::Control<QLabel>(app.form(), "StatusPanel1")->text().toStdString(),
-            app.Slot(4).Name);
-  EXPECT_EQ(test::PlayerRoom(app.form()).PlaybuttonImageIndex(), 2);
+            "Не удалось воспроизвести: " + app.Slot(4).Name);
+  EXPECT_EQ(test::PlayerRoom(app.form()).PlaybuttonImageIndex(), 0);
   EXPECT_EQ(test::Control<QSlider>(app.form(), "MusicProgress")->maximum(), 0);
+  EXPECT_FALSE(test::Control<QSlider>(app.form(), "MusicProgress")->isEnabled());
+
+  // Once the link works again, the play button starts the row anew.
+  app.service.setFaults({});
+  test::Control<QToolButton>(app.form(), "Playbutton")->click();
+  EXPECT_TRUE(app.WaitPlaying(4));
+  EXPECT_EQ(test::PlayerRoom(app.form()).PlaybuttonImageIndex(), 2);
 }
 
 TEST(Player, MuteAndUnmuteRestoreTheVolumeWithTheLoudestPicture) {

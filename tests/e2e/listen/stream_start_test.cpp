@@ -53,13 +53,14 @@ TEST(StreamStart, TheWindowRunsWhileAStartWaitsAndTheStartEndsAtItsLimit) {
   EXPECT_TRUE(secondPlayTried);
   EXPECT_EQ(app.FileRequests(1), before + 1);
   EXPECT_EQ(app.FileRequests(2), otherBefore);
-  // The dead-link path: no stream, the row still current, a seek bar of 0.
+  // The dead-link path: no stream, the row still current, a seek bar of 0,
+  // and the status bar says the track could not be played.
   EXPECT_EQ(app.stream(), 0u);
   EXPECT_EQ(app.form().State.OldMusic, 1);
   EXPECT_EQ(test::Control<QLabel>(app.form(), "StatusPanel1")->text().toStdString(),
-            app.Slot(1).Name);
+            "Не удалось воспроизвести: " + app.Slot(1).Name);
   EXPECT_EQ(test::Control<QSlider>(app.form(), "MusicProgress")->maximum(), 0);
-  EXPECT_EQ(test::PlayerRoom(app.form()).PlaybuttonImageIndex(), 2);
+  EXPECT_EQ(test::PlayerRoom(app.form()).PlaybuttonImageIndex(), 0);
 }
 
 TEST(StreamStart, EndingTheProgramDuringAStartEndsTheStart) {
