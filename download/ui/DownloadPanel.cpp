@@ -23,7 +23,7 @@ DownloadPanel::DownloadPanel(QWidget* window, DownloadServices services, QLabel*
   DownloadView->setColumnCount(2);
   SetColumn(DownloadView, 0, QStringLiteral("Имя песни"), 0, 500, false);
   SetColumn(DownloadView, 1, QStringLiteral("Статус"), 8, 214, true);
-  KeepColumnBalanced(DownloadView, 8, 500);
+  KeepColumnBalanced(DownloadView, 500);
   StatusPopUp = new QMenu(this);
   SetGivenName(StatusPopUp, "StatusPopUp");
   N1 = StatusPopUp->addAction(QStringLiteral("Скопировать имя музыки"));

@@ -35,7 +35,8 @@ const ControlRow kControls[] = {
     {"VolumeTrackBar", &MakeSlider, {626, 338, 100, 25}, nullptr, "Громкость"},
     {"PrevBtn", &Make<QToolButton>, {594, 369, 24, 24}, nullptr, "Предыдущая"},
     {"NextBtn", &Make<QToolButton>, {624, 369, 24, 24}, nullptr, "Следующая"},
-    {"MLengthLabel", &Make<QLabel>, {655, 369, 52, 17}, "0:00\\0:00"},
+    // To the window's right margin: "600:00\\600:00", a ten-hour track, fits.
+    {"MLengthLabel", &Make<QLabel>, {655, 369, 71, 17}, "0:00\\0:00"},
     {"MusicProgress", &MakeSeekBar, {8, 399, 718, 25}, nullptr, "Позиция"},
     {"WebLabel", &Make<QLabel>, {434, 421, 292, 13}},
     {"OnlineLoadGauge", &Make<FlatGauge>, {10, 422, 718, 11}},

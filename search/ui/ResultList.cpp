@@ -30,7 +30,7 @@ ResultList::ResultList(QWidget* window) : ControlPanel(window, "ResultList") {
   for (int column = 1; column <= 3; ++column) {
     MusicView->headerItem()->setData(column, Qt::AccessibleTextRole, headers[column - 1]);
   }
-  KeepColumnBalanced(MusicView, 18, 365);
+  KeepColumnBalanced(MusicView, 365);
   connect(MusicView, &QTreeWidget::itemClicked, this, &ResultList::rowClicked);
   connect(MusicView, &QTreeWidget::itemDoubleClicked, this, &ResultList::rowDoubleClicked);
   MusicView->viewport()->installEventFilter(this);

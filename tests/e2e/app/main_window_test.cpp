@@ -9,9 +9,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <vector>
 
 #include "app/ui/AboutForm.h"
 #include "app/ui/ConnectionForm.h"
@@ -72,37 +74,40 @@ TEST(MainWindow, ShowHideGrowsAndShrinksOnlyBetween480And640) {
   EXPECT_FALSE(test::Control<QTreeWidget>(form, "DownloadView")->isHidden());
 }
 
-TEST(MainWindow, ColumnBalanceLeavesRoomForTheScrollBar) {
-  AppHarness app;
-  TMainForm& form = Form(app);
+TEST(MainWindow, ColumnBalanceFollowsTheScrollBar) {
+  // Rows of this style are 19 px high here, not the 17 px the counts of 18
+  // and 8 rows were made for: 16 result rows already need the scroll bar.
   struct Case {
-    QTreeWidget* list;
-    int maxItems, count, size, width;
+    const char* list;
+    int size;
+    std::vector<int> counts;
   };
   const Case cases[] = {
-      {test::Control<QTreeWidget>(form, "MusicView"), 18, 17, 365, 365},
-      {test::Control<QTreeWidget>(form, "MusicView"), 18, 18, 365, 348},
-      {test::Control<QTreeWidget>(form, "MusicView"), 18, 40, 365, 348},
-      {test::Control<QTreeWidget>(form, "DownloadView"), 8, 7, 500, 500},
-      {test::Control<QTreeWidget>(form, "DownloadView"), 8, 8, 500, 483},
-      {test::Control<QTreeWidget>(form, "DownloadView"), 8, 0, 500, 500},
+      {"MusicView", 365, {0, 15, 16, 17, 18, 40, 16, 3}},
+      {"DownloadView", 500, {0, 6, 7, 8, 9, 7, 0}},
   };
-  for (const Case& c : cases) {
-    ColumnBalance(c.list, c.maxItems, c.count, c.size);
-    EXPECT_EQ(c.list->columnWidth(0), c.width)
-        << c.list->objectName().toStdString() << " " << c.count;
-  }
-}
-
-TEST(MainWindow, RowsAddedAndRemovedRebalanceTheResultList) {
-  AppHarness app;
+  test::HarnessOptions options;
+  options.settings = {{"hide", "0"}};
+  AppHarness app(options);
   TMainForm& form = Form(app);
-  for (int i = 0; i < 18; ++i)
-    test::Control<QTreeWidget>(form, "MusicView")
-        ->addTopLevelItem(new QTreeWidgetItem({QString::number(i)}));
-  EXPECT_EQ(test::Control<QTreeWidget>(form, "MusicView")->columnWidth(0), 348);
-  delete test::Control<QTreeWidget>(form, "MusicView")->takeTopLevelItem(0);
-  EXPECT_EQ(test::Control<QTreeWidget>(form, "MusicView")->columnWidth(0), 365);
+  form.show();
+  for (const Case& c : cases) {
+    QTreeWidget* list = test::Control<QTreeWidget>(form, c.list);
+    for (int count : c.counts) {
+      while (list->topLevelItemCount() < count)
+        list->addTopLevelItem(new QTreeWidgetItem(
+            {QStringLiteral("Исполнитель - Название"), QStringLiteral("224 Kb/s")}));
+      while (list->topLevelItemCount() > count) delete list->takeTopLevelItem(0);
+      test::PumpFor(20ms);
+      const bool scrolls = list->verticalScrollBar()->isVisible();
+      int total = 0;
+      for (int column = 0; column < list->columnCount(); ++column)
+        total += list->columnWidth(column);
+      // Every column in view, the last one whole.
+      EXPECT_LE(total, list->viewport()->width()) << c.list << " " << count;
+      EXPECT_EQ(list->columnWidth(0), scrolls ? c.size - 17 : c.size) << c.list << " " << count;
+    }
+  }
 }
 
 TEST(MainWindow, ColumnDividersCannotBeDragged) {
@@ -170,7 +175,7 @@ TEST(MainWindow, ControlsStandWhereTheLayoutPutsThem) {
       {"CloseBtn", {543, 203, 183, 60}},       {"EkvPanel", {543, 269, 183, 63}},
       {"Playbutton", {543, 336, 48, 54}},      {"VolumeBtn", {600, 338, 23, 25}},
       {"VolumeTrackBar", {626, 338, 100, 25}}, {"PrevBtn", {594, 369, 24, 24}},
-      {"NextBtn", {624, 369, 24, 24}},         {"MLengthLabel", {655, 369, 52, 17}},
+      {"NextBtn", {624, 369, 24, 24}},         {"MLengthLabel", {655, 369, 71, 17}},
       {"MusicProgress", {8, 399, 718, 25}},    {"WebLabel", {434, 421, 292, 13}},
       {"OnlineLoadGauge", {10, 422, 718, 11}}, {"DownloadView", {8, 439, 718, 148}},
       {"PaintBox", {4, 5, 174, 54}},           {"ScanBtn", {675, 23, 23, 22}},

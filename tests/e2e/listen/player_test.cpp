@@ -295,6 +295,21 @@ TEST(Player, AMutedPlayerLetsNothingOfANewStreamOut) {
   }
 }
 
+TEST(Player, TheLongestTimeLabelFitsItsPlace) {
+  PlayerApp app;
+  QLabel* label = test::Control<QLabel>(app.form(), "MLengthLabel");
+  // Ten hours is the longest track the service lists; every digit as wide
+  // as the widest.
+  for (const char* text : {"600:00\\600:00", "888:88\\888:88", "61:20\\62:05"}) {
+    label->setText(QString::fromLatin1(text));
+    const QRect used =
+        label->fontMetrics().boundingRect(label->contentsRect(), label->alignment(), label->text());
+    EXPECT_TRUE(label->contentsRect().contains(used))
+        << text << ": " << used.width() << " of " << label->contentsRect().width();
+    EXPECT_LE(label->geometry().right(), app.form().width() - 8) << text;
+  }
+}
+
 TEST(Player, TimeLabelRoundsHalvesToEvenAndTheSeekBarCoversTheTrack) {
   PlayerApp app;
   app.Search(QStringLiteral("n:1/dur:30"), 1);
