@@ -211,7 +211,9 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
   StatusBar->setGeometry(0, height() - 19, width(), 19);
 }
 
-void TMainForm::SetOuterHeight(int h) { setFixedHeight(h); }
+// The client is laid out at the design's heights, 612 with the download
+// list shown, so that the status bar sits under the last control.
+void TMainForm::SetOuterHeight(int h) { setFixedHeight(h - kTitleAndBorder); }
 
 void TMainForm::ShowHide() {
   // Download workers wait in a synchronised call while this runs, so it

@@ -95,8 +95,11 @@ class TMainForm : public QWidget {
   // The file's encoding, kept for the next save.
   TextEncoding HistoryEncoding = TextEncoding::Ansi;
 
-  // The window's outer height, as the layout rules count it.
-  int OuterHeight() const { return height(); }
+  // The window's outer height, as the layout rules count it (480, 640,
+  // 665): the title bar and border of the window those were measured on
+  // included, which the client area here leaves to the window manager.
+  static constexpr int kTitleAndBorder = 28;
+  int OuterHeight() const { return height() + kTitleAndBorder; }
   void SetOuterHeight(int h);
 
   // Page fetch of the main client: runs off the user-interface thread while

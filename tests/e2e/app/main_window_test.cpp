@@ -55,6 +55,8 @@ TEST(MainWindow, ShowHideGrowsAndShrinksOnlyBetween480And640) {
   form.ShowHide();
   EXPECT_EQ(form.OuterHeight(), 640);
   EXPECT_FALSE(test::Control<QTreeWidget>(form, "DownloadView")->isHidden());
+  // The client area is the design's, the status bar right under the list.
+  EXPECT_EQ(form.height(), 612);
 
   // Rows still listed: stays expanded.
   test::Control<QTreeWidget>(form, "DownloadView")
@@ -66,6 +68,7 @@ TEST(MainWindow, ShowHideGrowsAndShrinksOnlyBetween480And640) {
   form.ShowHide();
   EXPECT_EQ(form.OuterHeight(), 480);
   EXPECT_TRUE(test::Control<QTreeWidget>(form, "DownloadView")->isHidden());
+  EXPECT_EQ(form.height(), 452);
 
   form.SetOuterHeight(665);
   test::Control<QTreeWidget>(form, "DownloadView")->setVisible(true);
