@@ -40,6 +40,7 @@ enum class Fault : unsigned {
   SilentLogin,
   FullMarkup,
   MarkupDuration,
+  TaggedFiles,
 };
 
 std::optional<Fault> faultFromName(std::string_view name);

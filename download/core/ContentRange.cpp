@@ -24,7 +24,6 @@ bool Take(std::string_view& text, std::string_view expected) {
 }  // namespace
 
 std::optional<ContentRange> ParseContentRange(std::string_view value) {
-  ContentRange range;
   if (!Take(value, "bytes ")) return std::nullopt;
   const auto first = TakeNumber(value);
   if (!first || !Take(value, "-")) return std::nullopt;
@@ -34,6 +33,13 @@ std::optional<ContentRange> ParseContentRange(std::string_view value) {
   if (!total || !value.empty()) return std::nullopt;
   if (*first > *last || *last >= *total) return std::nullopt;
   return ContentRange{*first, *last, *total};
+}
+
+std::optional<int64_t> ParseUnsatisfiedRange(std::string_view value) {
+  if (!Take(value, "bytes */")) return std::nullopt;
+  const auto total = TakeNumber(value);
+  if (!total || !value.empty()) return std::nullopt;
+  return total;
 }
 
 }  // namespace kalvora
