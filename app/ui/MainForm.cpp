@@ -193,6 +193,12 @@ void TMainForm::FormShow() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  // Once asked (or with nothing running) the close goes ahead; the end
+  // stops the downloads keeping their part files and notes.
+  if (!closing_ && !downloads_->ConfirmQuit()) {
+    event->ignore();
+    return;
+  }
   closing_ = true;
   Guarded([this] { FormClose(); });
   event->accept();

@@ -6,6 +6,7 @@
 
 #include "base/ui/ErrorHandling.h"
 #include "base/ui/ListView.h"
+#include "base/ui/MessageBoxes.h"
 
 namespace kalvora {
 namespace {
@@ -39,6 +40,15 @@ DownloadPanel::DownloadPanel(QWidget* window, DownloadServices services, QLabel*
 DownloadPanel::~DownloadPanel() = default;
 
 bool DownloadPanel::HasRows() const { return DownloadView->topLevelItemCount() > 0; }
+
+bool DownloadPanel::ConfirmQuit() const {
+  const int running = downloads_->RunningCount();
+  if (running == 0) return true;
+  return ShowMessageBox({QStringLiteral("Идут загрузки: ") + QString::number(running) +
+                             QStringLiteral(". Закрыть программу?"),
+                         QStringLiteral("Вопрос"), MsgIcon::Question, MsgButtons::YesNo}) ==
+         MsgAnswer::Yes;
+}
 
 void DownloadPanel::ShowList(bool shown) { DownloadView->setVisible(shown); }
 

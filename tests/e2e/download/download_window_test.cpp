@@ -399,6 +399,30 @@ TEST_F(DownloadWindow, RemovingTheLastFailedRowHidesTheListAgain) {
   }
 }
 
+TEST_F(DownloadWindow, ClosingWithDownloadsRunningAsksFirst) {
+  Launch({{"quest", "0"}, {"open", "0"}});
+  service_.setFaults({"slow"});
+  for (int i = 0; i < 2; ++i) {
+    Track(i, BlobUrl(20 * 1000 * 1000));
+    downloads().DownloadAdd(i);
+  }
+  ASSERT_TRUE(Wait([&] { return Running(0) && Running(1); }));
+  const size_t before = app_->messages.size();
+  app_->answer = [](const MessageRequest&) { return MsgAnswer::No; };
+  form().close();
+  ASSERT_EQ(app_->messages.size(), before + 1);
+  EXPECT_EQ(app_->messages.back().text, QStringLiteral("Идут загрузки: 2. Закрыть программу?"));
+  EXPECT_EQ(app_->messages.back().buttons, MsgButtons::YesNo);
+  // "Нет": the window and both downloads go on.
+  EXPECT_FALSE(app_->mainClosed());
+  EXPECT_TRUE(Running(0) && Running(1));
+
+  app_->answer = [](const MessageRequest&) { return MsgAnswer::Yes; };
+  form().close();
+  EXPECT_EQ(app_->messages.size(), before + 2);
+  EXPECT_TRUE(Wait([&] { return app_->mainClosed(); }));
+}
+
 TEST_F(DownloadWindow, TheFirstColumnGivesWayToTheScrollBar) {
   Launch({{"quest", "0"}, {"open", "0"}});
   service_.setFaults({"slow"});
