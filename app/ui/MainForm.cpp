@@ -23,6 +23,7 @@
 #include "base/ui/MessageBoxes.h"
 #include "base/ui/Pictures.h"
 #include "base/ui/ProgramFont.h"
+#include "base/ui/ToolTips.h"
 #include "download/ui/DownloadPanel.h"
 #include "listen/ui/Player.h"
 #include "listen/ui/PlayerPanel.h"
@@ -104,6 +105,9 @@ void TMainForm::CreateControls() {
   StatusPanel1->setFixedWidth(225);
   StatusBar->addWidget(StatusPanel0);
   StatusBar->addWidget(StatusPanel1);
+  // A long track name does not fit its panel: the pointer shows it whole.
+  TipWhenCut(StatusPanel0);
+  TipWhenCut(StatusPanel1);
   StatusBar->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 

@@ -99,8 +99,8 @@ void Player::Play(int index) {
     currentPlay_ = false;
     controls_.MLengthLabel->setText(
         QString::fromStdString(TimeLabel(PlayerTimeText(0), PlayerTimeText(0))));
-    controls_.StatusPanel1->setText(QStringLiteral("Не удалось воспроизвести: ") +
-                                    QString::fromStdString(slot.Name));
+    // Short enough for the panel; the row stays selected and says which.
+    controls_.StatusPanel1->setText(QStringLiteral("Не удалось воспроизвести трек"));
     controls_.MusicProgress->setEnabled(false);
     services_.setPlaybuttonImage(0);
     return;

@@ -13,6 +13,7 @@
 #include "base/ui/ListView.h"
 #include "base/ui/PaintBoxWidget.h"
 #include "base/ui/Pictures.h"
+#include "base/ui/ToolTips.h"
 #include "listen/ui/FlatGauge.h"
 #include "listen/ui/Player.h"
 #include "listen/ui/SeekBar.h"
@@ -105,8 +106,10 @@ void PlayerPanel::SetUpControls() {
   OnlineLoad = findChild<QTimer*>(QStringLiteral("OnlineLoad"));
 
   EkvPanel->setFrameShape(QFrame::StyledPanel);
-  for (QToolButton* button : {Playbutton, VolumeBtn, PrevBtn, NextBtn})
+  for (QToolButton* button : {Playbutton, VolumeBtn, PrevBtn, NextBtn}) {
     button->setFocusPolicy(Qt::NoFocus);
+    TipWithName(button);
+  }
   Playbutton->setAutoRaise(true);
   Playbutton->setIconSize(QSize(48, 48));
   VolumeBtn->setIconSize(QSize(22, 22));

@@ -24,11 +24,12 @@ ResultList::ResultList(QWidget* window) : ControlPanel(window, "ResultList") {
   SetColumn(MusicView, 2, QString(), 3, 55, true);
   SetColumn(MusicView, 3, QString(), 4, 55, true);
   // The columns that show only a picture get the names a screen reader
-  // reads out.
+  // reads out, and a person's pointer too.
   const QString headers[] = {QStringLiteral("Длительность"), QStringLiteral("Размер"),
                              QStringLiteral("Битрейт")};
   for (int column = 1; column <= 3; ++column) {
     MusicView->headerItem()->setData(column, Qt::AccessibleTextRole, headers[column - 1]);
+    MusicView->headerItem()->setData(column, Qt::ToolTipRole, headers[column - 1]);
   }
   KeepColumnBalanced(MusicView, 365);
   connect(MusicView, &QTreeWidget::itemClicked, this, &ResultList::rowClicked);

@@ -9,6 +9,7 @@
 
 #include "base/ui/ErrorHandling.h"
 #include "base/ui/Pictures.h"
+#include "base/ui/ToolTips.h"
 #include "search/ui/HistoryCompletion.h"
 #include "search/ui/NamedComboBox.h"
 
@@ -71,6 +72,7 @@ SearchPanel::SearchPanel(QWidget* window, SearchServices services, QTreeWidget* 
   SearchBox->lineEdit()->setAccessibleName(SearchBox->accessibleName());
   new HistoryCompletion(SearchBox);
   ScanBtn->setFocusPolicy(Qt::NoFocus);
+  TipWithName(ScanBtn);
   ScanBtn->setIcon(QIcon(ButtonGlyph(Glyph::Search, 16)));
   AllowSearching(false);
 

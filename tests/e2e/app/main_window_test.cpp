@@ -4,7 +4,9 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <filesystem>
 #include <vector>
 
@@ -110,6 +113,58 @@ TEST(MainWindow, ColumnBalanceFollowsTheScrollBar) {
       EXPECT_LE(total, list->viewport()->width()) << c.list << " " << count;
       EXPECT_EQ(list->columnWidth(0), scrolls ? c.size - 17 : c.size) << c.list << " " << count;
     }
+  }
+}
+
+// What the pointer resting on `widget` at `at` brings up, as the window
+// system's hover does: the tooltip's text, empty for none.
+QString TipAt(QWidget* widget, QPoint at) {
+  // A tip goes a moment after it is told to.
+  QToolTip::hideText();
+  test::PumpUntil([] { return !QToolTip::isVisible(); }, 2s);
+  QHelpEvent hover(QEvent::ToolTip, at, widget->mapToGlobal(at));
+  QApplication::sendEvent(widget, &hover);
+  return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+TEST(MainWindow, TooltipsSayWhatTheScreenCannot) {
+  AppHarness app;
+  TMainForm& form = Form(app);
+  form.show();
+  test::PumpFor(50ms);
+  // Picture-only controls: the names a screen reader reads.
+  const std::pair<const char*, const char*> named[] = {{"Playbutton", "Играть"},
+                                                       {"VolumeBtn", "Без звука"},
+                                                       {"PrevBtn", "Предыдущая"},
+                                                       {"NextBtn", "Следующая"},
+                                                       {"ScanBtn", "Найти"}};
+  for (const auto& [name, tip] : named) {
+    QWidget* control = test::Control<QWidget>(form, name);
+    EXPECT_EQ(TipAt(control, control->rect().center()), QString::fromUtf8(tip)) << name;
+  }
+  // Column heads that show only a picture.
+  QHeaderView* header = test::Control<QTreeWidget>(form, "MusicView")->header();
+  const QPoint duration(header->sectionViewportPosition(1) + 10, header->height() / 2);
+  EXPECT_EQ(TipAt(header->viewport(), duration), QStringLiteral("Длительность"));
+
+  // Texts cut by their place show whole; those that fit show nothing more.
+  const QString longName = QStringLiteral("Очень длинное имя исполнителя - ") + QString(60, u'я');
+  const QString shortName = QStringLiteral("Кино - Звезда");
+  QLabel* panel = test::Control<QLabel>(form, "StatusPanel1");
+  panel->setText(longName);
+  EXPECT_EQ(TipAt(panel, panel->rect().center()), longName);
+  panel->setText(shortName);
+  EXPECT_EQ(TipAt(panel, panel->rect().center()), QString());
+
+  QTreeWidget* list = test::Control<QTreeWidget>(form, "MusicView");
+  list->addTopLevelItem(new QTreeWidgetItem({longName, QStringLiteral("3:20")}));
+  list->addTopLevelItem(new QTreeWidgetItem({shortName, QStringLiteral("3:20")}));
+  test::PumpFor(20ms);
+  for (int row : {0, 1}) {
+    const QRect cell = list->visualItemRect(list->topLevelItem(row));
+    EXPECT_EQ(TipAt(list->viewport(), QPoint(cell.left() + 40, cell.center().y())),
+              row == 0 ? longName : QString())
+        << row;
   }
 }
 

@@ -207,7 +207,7 @@ TEST(Player, DeadLinksAreSkippedOneRowPerTick) {
   EXPECT_EQ(test::Control<QLabel>(app.form(), "MLengthLabel")->text(),
             QStringLiteral("0:00\\0:00"));
   EXPECT_EQ(test::Control<QLabel>(app.form(), "StatusPanel1")->text().toStdString(),
-            "Не удалось воспроизвести: " + app.Slot(4).Name);
+            "Не удалось воспроизвести трек");
   EXPECT_EQ(test::PlayerRoom(app.form()).PlaybuttonImageIndex(), 0);
   EXPECT_EQ(test::Control<QSlider>(app.form(), "MusicProgress")->maximum(), 0);
   EXPECT_FALSE(test::Control<QSlider>(app.form(), "MusicProgress")->isEnabled());

@@ -58,7 +58,7 @@ TEST(StreamStart, TheWindowRunsWhileAStartWaitsAndTheStartEndsAtItsLimit) {
   EXPECT_EQ(app.stream(), 0u);
   EXPECT_EQ(app.form().State.OldMusic, 1);
   EXPECT_EQ(test::Control<QLabel>(app.form(), "StatusPanel1")->text().toStdString(),
-            "Не удалось воспроизвести: " + app.Slot(1).Name);
+            "Не удалось воспроизвести трек");
   EXPECT_EQ(test::Control<QSlider>(app.form(), "MusicProgress")->maximum(), 0);
   EXPECT_EQ(test::PlayerRoom(app.form()).PlaybuttonImageIndex(), 0);
 }
