@@ -235,11 +235,13 @@ void Player::VolumeTrackBarChange() {
 
 void Player::VolumeBtnClick() {
   if (services_.volumeBtnImage() == 0) {
-    SetVolume(static_cast<float>(muteVolume_) / 100.0f);
-    controls_.VolumeTrackBar->setValue(muteVolume_);
+    const int before = services_.settings->Values().mute;
+    SetVolume(static_cast<float>(before) / 100.0f);
+    controls_.VolumeTrackBar->setValue(before);
     services_.setVolumeBtnImage(3);
   } else {
-    muteVolume_ = controls_.VolumeTrackBar->value();
+    const int before = controls_.VolumeTrackBar->value();
+    services_.settings->Change([before](SettingsValues& v) { v.mute = before; });
     SetVolume(0.0f);
     controls_.VolumeTrackBar->setValue(0);
     services_.setVolumeBtnImage(0);

@@ -97,7 +97,7 @@ class Player {
   // The address of the track last started, empty before the first.
   const std::string& CurrentUrl() const { return currentUrl_; }
   // The volume a mute keeps, to come back to.
-  int32_t MuteVolume() const { return muteVolume_; }
+  int32_t MuteVolume() const { return services_.settings->Values().mute; }
 
  private:
   // The row now holding the current track (it may have moved or gone with a
@@ -135,7 +135,6 @@ class Player {
   std::atomic<bool> streamLoading_{false};
   int32_t streamFileSize_ = 0;
   int32_t streamLoaded_ = 0;
-  int32_t muteVolume_ = 0;
   std::string totalTimeText_;
   std::string playTimeText_;
   std::unique_ptr<AudioEngine> engine_;

@@ -21,6 +21,7 @@
 #include "tests/e2e/listen/PlayerFixture.h"
 #include "tests/e2e/support/Controls.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/FileBytes.h"
 
 namespace kalvora {
 namespace {
@@ -308,6 +309,26 @@ TEST(Player, TheLongestTimeLabelFitsItsPlace) {
         << text << ": " << used.width() << " of " << label->contentsRect().width();
     EXPECT_LE(label->geometry().right(), app.form().width() - 8) << text;
   }
+}
+
+TEST(Player, MutedAtTheEndUnmutesToTheLevelBeforeAtTheNextStart) {
+  std::string saved;
+  {
+    PlayerApp app;
+    test::Control<QSlider>(app.form(), "VolumeTrackBar")->setValue(70);
+    QTest::mouseClick(test::Control<QToolButton>(app.form(), "VolumeBtn"), Qt::LeftButton);
+    app.form().close();
+    saved = test::ReadFile(app.harness->settingsFile());
+  }
+  EXPECT_NE(saved.find("\r\nvolume=0\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\r\nmute=70\r\n"), std::string::npos) << saved;
+
+  PlayerApp next(test::Settings{{"volume", "0"}, {"mute", "70"}});
+  QSlider* volume = test::Control<QSlider>(next.form(), "VolumeTrackBar");
+  EXPECT_EQ(volume->value(), 0);
+  EXPECT_EQ(test::PlayerRoom(next.form()).VolumeBtnImageIndex(), 0);
+  QTest::mouseClick(test::Control<QToolButton>(next.form(), "VolumeBtn"), Qt::LeftButton);
+  EXPECT_EQ(volume->value(), 70);
 }
 
 TEST(Player, TimeLabelRoundsHalvesToEvenAndTheSeekBarCoversTheTrack) {
