@@ -22,7 +22,9 @@ struct SettingsValues {
   int volume = 100;  // percent, 0..100
   int mute = 0;      // the volume from before the last mute, back at unmute
   bool update = true;
-  bool tags = true;  // write artist and title into each downloaded file
+  bool tags = true;          // write artist and title into each downloaded file
+  bool tray = true;          // an icon in the desktop's tray
+  bool closetotray = false;  // closing the window hides it into the tray
 
   bool operator==(const SettingsValues&) const = default;
 };

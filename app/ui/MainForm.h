@@ -35,6 +35,8 @@ class DownloadPanel;
 class UpdateCheck;
 class SecretStore;
 class MprisService;
+class MainKeys;
+class TrayIcon;
 
 class TMainForm : public QWidget {
   Q_OBJECT
@@ -68,6 +70,11 @@ class TMainForm : public QWidget {
   // The window shown, out of the task bar if minimised, raised and given the
   // keyboard: for the media controls' Raise and a second start of the program.
   void BringForward();
+  // The tray icon over the media controls, shown while the setting `tray`
+  // is on; it goes before them (MainFormMpris.cpp).
+  std::unique_ptr<TrayIcon> Tray;
+  LiveSettings::Subscription trayFollower_;
+  void StartTrayIcon();
 
   // Start-up and window operations.
   void FormCreate();
@@ -133,6 +140,8 @@ class TMainForm : public QWidget {
   void CreateSearchPanels();
   void CreatePlayerPanels();
   void WireEvents();
+  // The window-wide keys over the rooms (MainKeys.h).
+  void WireKeys();
   void CentreOnScreen();
   void PostStartSteps();
   bool shown_ = false;
@@ -153,6 +162,7 @@ class TMainForm : public QWidget {
   PlayerPanel* player_ = nullptr;
   DownloadPanel* downloads_ = nullptr;
   std::unique_ptr<UpdateCheck> Updates;
+  std::unique_ptr<MainKeys> Keys;
 
   // The window's own controls, by their given names.
   QPushButton* SettingBtn = nullptr;

@@ -58,11 +58,10 @@ std::string TMainForm::AccountPassword() {
 
 void TMainForm::LoginIn() {
   Redirected = false;
-  StatusBar->setProperty("simpleText", QStringLiteral("Подключение к серверу..."));
+  StatusBar->setProperty("simpleText", tr("Подключение к серверу..."));
   FetchPage(LoginUrl(Connection, AccountPassword()));
   if (!Redirected) {
-    ShowMessageBox(
-        {QStringLiteral("Сервер недоступен"), QString(), MsgIcon::Error, MsgButtons::Ok});
+    ShowMessageBox({tr("Сервер недоступен"), QString(), MsgIcon::Error, MsgButtons::Ok});
     close();
   }
 }

@@ -48,11 +48,9 @@ bool ListGridDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
   initStyleOption(&cell, index);
   const QStyle* style = view ? view->style() : QApplication::style();
   const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, view);
-  if (cell.fontMetrics.horizontalAdvance(cell.text) > room.width()) {
-    QToolTip::showText(event->globalPos(), cell.text, view);
-  } else {
-    QToolTip::hideText();
-  }
+  if (cell.fontMetrics.horizontalAdvance(cell.text) <= room.width())
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  QToolTip::showText(event->globalPos(), cell.text, view);
   return true;
 }
 

@@ -19,7 +19,7 @@ void UpdateCheck::CheckForUpdate() {
     const std::vector<std::string>& lines = FetchVersionLines(services_);
     if (lines.empty() || SameDigestText(lines[kDigestLine], SelfDigest())) return;
     if (lines.size() <= kVersionNameLine) return;
-    offerUpdate_(QStringLiteral("Обновление до версии ") +
+    offerUpdate_(QCoreApplication::translate("kalvora::UpdateCheck", "Обновление до версии ") +
                  QString::fromStdString(lines[kVersionNameLine]));
   } catch (...) {
     // The check never stands in the way of the start; the trace keeps why

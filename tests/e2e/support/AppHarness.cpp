@@ -137,6 +137,8 @@ std::string AppHarness::SettingsFileText(const std::map<std::string, std::string
                                                                {"volume", "100"},
                                                                {"update", "0"},
                                                                {"tags", "1"},
+                                                               {"tray", "1"},
+                                                               {"closetotray", "0"},
                                                                {"mute", "0"}};
   for (const auto& [key, value] : changes) {
     bool known = false;
