@@ -44,9 +44,22 @@ void Player::StartUp() {
 }
 
 void Player::Play(int index) {
+  if (index < 0 || index >= ShownRows()) return;
   // A start already under way processes window events; a second one begun
-  // there would leave the row and the stream of different tracks.
-  if (index < 0 || index >= ShownRows() || starting_) return;
+  // there would leave the row and the stream of different tracks. The
+  // person's latest choice wins: the waiting start ends, and this one
+  // follows once it has.
+  if (starting_) {
+    nextStart_ = index;
+    engine_->CancelStarts();
+    return;
+  }
+  StartOrToggle(index);
+  while (nextStart_ != -1) StartOrToggle(std::exchange(nextStart_, -1));
+}
+
+void Player::StartOrToggle(int index) {
+  if (index < 0 || index >= ShownRows()) return;
   TMusic& slot = state_.MusicTable[static_cast<size_t>(index)];
   const int current = CurrentRow();
 
@@ -96,6 +109,8 @@ void Player::Play(int index) {
   // Running for a stream that failed too: with `next` on, the timer passes
   // on to the following row.
   controls_.PlayerLength->start();
+  // A start given up for a newer choice says nothing: that one follows.
+  if (musicStream_ == 0 && nextStart_ != -1) return;
   if (musicStream_ == 0) {
     slot.Play = false;
     currentPlay_ = false;
@@ -129,7 +144,7 @@ void Player::PlayURL(const std::string& url) {
   AwaitOutput();
   const uint32_t generation = streamGeneration_.load();
   // The start waits for the server on a helper thread while window events
-  // keep running (a second Play among them is turned away by `starting_`);
+  // keep running (a second Play among them ends this start and follows it);
   // the engine bounds how long it may take. Should the program end
   // meanwhile, the start fails at once.
   AudioEngine* engine = engine_.get();

@@ -109,6 +109,9 @@ class Player {
   int CurrentRow();
   void SetRowIcon(int row, int image);
   int SelectedRow() const;
+  // Play's work for one row: pause or resume the current track, else start
+  // the row's.
+  void StartOrToggle(int index);
   // The rows the buttons and auto-advance count (ShownTrackCount).
   int ShownRows() const;
   void ApplyPlayButtonRule(bool pointerOver);
@@ -129,6 +132,9 @@ class Player {
   bool currentPlay_ = false;
   // A start is under way (its window events are being processed).
   bool starting_ = false;
+  // The row chosen while a start was under way, -1 for none: it is started
+  // once that start has given up.
+  int nextStart_ = -1;
   // Download callbacks of a stream that was replaced are ignored.
   std::atomic<uint32_t> streamGeneration_{0};
   // Whether the current stream is loading (set by the engine's download
