@@ -26,6 +26,7 @@
 #include "base/ui/MessageBoxes.h"
 #include "base/ui/Pictures.h"
 #include "base/ui/ProgramFont.h"
+#include "base/ui/ToolTips.h"
 #include "download/ui/DownloadPanel.h"
 #include "listen/ui/Player.h"
 #include "listen/ui/PlayerPanel.h"
@@ -120,6 +121,9 @@ void TMainForm::CreateControls() {
   StatusPanel1->setFixedWidth(225);
   StatusBar->addWidget(StatusPanel0);
   StatusBar->addWidget(StatusPanel1);
+  // A long track name does not fit its panel: the pointer shows it whole.
+  TipWhenCut(StatusPanel0);
+  TipWhenCut(StatusPanel1);
   StatusBar->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
@@ -233,6 +237,12 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     hide();
     return;
   }
+  // Once asked (or with nothing running) the close goes ahead; the end
+  // stops the downloads keeping their part files and notes.
+  if (!closing_ && !downloads_->ConfirmQuit()) {
+    event->ignore();
+    return;
+  }
   closing_ = true;
   Guarded([this] { FormClose(); });
   event->accept();
@@ -251,7 +261,9 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
   StatusBar->setGeometry(0, height() - 19, width(), 19);
 }
 
-void TMainForm::SetOuterHeight(int h) { setFixedHeight(h); }
+// The client is laid out at the design's heights, 612 with the download
+// list shown, so that the status bar sits under the last control.
+void TMainForm::SetOuterHeight(int h) { setFixedHeight(h - kTitleAndBorder); }
 
 void TMainForm::ShowHide() {
   // Download workers wait in a synchronised call while this runs, so it

@@ -67,6 +67,9 @@ class TMainForm : public QWidget {
   // exists (MainFormMpris.cpp); it goes before the panels it works.
   void StartMediaControls(const QDBusConnection& bus);
   std::unique_ptr<MprisService> Mpris;
+  // The window shown, out of the task bar if minimised, raised and given the
+  // keyboard: for the media controls' Raise and a second start of the program.
+  void BringForward();
   // The tray icon over the media controls, shown while the setting `tray`
   // is on; it goes before them (MainFormMpris.cpp).
   std::unique_ptr<TrayIcon> Tray;
@@ -99,8 +102,11 @@ class TMainForm : public QWidget {
   // The file's encoding, kept for the next save.
   TextEncoding HistoryEncoding = TextEncoding::Ansi;
 
-  // The window's outer height, as the layout rules count it.
-  int OuterHeight() const { return height(); }
+  // The window's outer height, as the layout rules count it (480, 640,
+  // 665): the title bar and border of the window those were measured on
+  // included, which the client area here leaves to the window manager.
+  static constexpr int kTitleAndBorder = 28;
+  int OuterHeight() const { return height() + kTitleAndBorder; }
   void SetOuterHeight(int h);
 
   // Page fetch of the main client: runs off the user-interface thread while

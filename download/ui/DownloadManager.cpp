@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
 #include <utility>
 
 #include "base/ProgramState.h"
@@ -138,6 +139,11 @@ void DownloadManager::DownloadRemove(int id) {
 
 bool DownloadManager::isDownloading(const QString& name) const {
   return SearchThreadByName(name) >= 0;
+}
+
+int DownloadManager::RunningCount() const {
+  return static_cast<int>(std::count_if(DownloadThreads.begin(), DownloadThreads.end(),
+                                        [](const DownloadHandle& d) { return d.Running(); }));
 }
 
 int DownloadManager::SearchThreadByName(const QString& name) const {

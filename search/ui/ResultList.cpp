@@ -32,14 +32,15 @@ ResultList::ResultList(QWidget* window) : ControlPanel(window, "ResultList") {
   SetColumn(MusicView, 2, QString(), 3, 55, true);
   SetColumn(MusicView, 3, QString(), 4, 55, true);
   // The columns that show only a picture get the names a screen reader
-  // reads out.
+  // reads out, and a person's pointer too.
   const QString headers[] = {QCoreApplication::translate("kalvora::ResultList", "Длительность"),
                              QCoreApplication::translate("kalvora::ResultList", "Размер"),
                              QCoreApplication::translate("kalvora::ResultList", "Битрейт")};
   for (int column = 1; column <= 3; ++column) {
     MusicView->headerItem()->setData(column, Qt::AccessibleTextRole, headers[column - 1]);
+    MusicView->headerItem()->setData(column, Qt::ToolTipRole, headers[column - 1]);
   }
-  KeepColumnBalanced(MusicView, 18, 365);
+  KeepColumnBalanced(MusicView, 365);
   connect(MusicView, &QTreeWidget::itemClicked, this, &ResultList::rowClicked);
   connect(MusicView, &QTreeWidget::itemDoubleClicked, this, &ResultList::rowDoubleClicked);
   MusicView->setToolTip(
@@ -86,9 +87,11 @@ bool ResultList::FilterListMouse(QEvent* event) {
   if (button != Qt::LeftButton && button != Qt::RightButton) return true;
   if (button != Qt::RightButton || type != QEvent::MouseButtonPress) return false;
   // A right press selects the row under it first, as the list does for the
-  // left button.
-  if (QTreeWidgetItem* item = MusicView->itemAt(mouse->position().toPoint()))
-    MusicView->setCurrentItem(item);
+  // left button; one that hits no row acts on nothing, not on the row
+  // selected before.
+  QTreeWidgetItem* item = MusicView->itemAt(mouse->position().toPoint());
+  if (!item) return true;
+  MusicView->setCurrentItem(item);
   emit mouseDown(button);
   return true;
 }

@@ -15,6 +15,7 @@
 
 #include "base/ProgramState.h"
 #include "base/Settings.h"
+#include "base/SizeText.h"
 #include "base/TextLines.h"
 #include "base/TimeText.h"
 #include "net/ConnectionSettings.h"
@@ -132,7 +133,7 @@ void SearchDriver::Scan() {
     const TMusic& music = state.MusicTable[static_cast<size_t>(i)];
     auto* row = new QTreeWidgetItem(QStringList{
         QString::fromStdString(music.Name), QString::fromStdString(SecToTime(music.Length)),
-        QStringLiteral("-.-- MB"), QStringLiteral("--- Kb/s")});
+        QLatin1String(kUnknownSizeText), QLatin1String(kUnknownBitrateText)});
     services_.setRowImage(row, 2);
     for (int column = 1; column <= 3; ++column) row->setTextAlignment(column, Qt::AlignCenter);
     rows.append(row);

@@ -1,10 +1,12 @@
 """Downloading as a person does: a double click on a row, the download list
 counting up, and the file in the music folder; the download row's menu
-stopping, retrying and deleting."""
+stopping, retrying and deleting; closing the window while one runs."""
 import os
 import re
 
-from harness import id3
+import pyatspi
+
+from harness import id3, reader
 from harness.case import DesktopCase, setUpModule  # noqa: F401
 
 RUNNING = re.compile(r"(\d+)% (\d+\.\d\d) MB (\d+) Kb/s")
@@ -109,6 +111,33 @@ class DownloadTest(DesktopCase):
         self.wait_for("the deleted row to go", lambda: downloads.row_count() == 0)
         self.wait_for("only the finished file left",
                       lambda: sorted(os.listdir(program.music)) == files)
+
+    def test_closing_with_a_download_running_asks_and_keeps_its_part(self):
+        service, program, window = self.start_and_search("n:3/dur:60,61,62/kbps:128",
+                                                         settings={"hide": "0"})
+        service.set_faults("slow")
+        window.click_row(window.results(), 0, count=2)
+        downloads = window.downloads()
+        self.wait_for("a running download", lambda: any(
+            RUNNING.fullmatch(r[1]) for r in downloads.rows()))
+
+        window.close()
+        box = reader.window(window.app, "Вопрос")
+        self.assertTrue(reader.find(box, name_="Идут загрузки: 1. Закрыть программу?"))
+        window.click(reader.find(box, role_=pyatspi.ROLE_PUSH_BUTTON, name_="Нет"))
+        self.wait_for("the question to close", lambda: not reader.is_showing(box))
+        self.assertIsNone(program.ended(timeout=1))
+        self.assertTrue(any(RUNNING.fullmatch(r[1]) for r in downloads.rows()))
+
+        window.close()
+        box = reader.window(window.app, "Вопрос")
+        window.click(reader.find(box, role_=pyatspi.ROLE_PUSH_BUTTON, name_="Да"))
+        self.assertEqual(program.ended(timeout=30), 0)
+        # What arrived waits beside its note for the next download of the track.
+        names = os.listdir(program.music)
+        self.assertEqual(len([n for n in names if n.endswith(".mp3.part")]), 1, names)
+        self.assertEqual(len([n for n in names if n.endswith(".mp3.info")]), 1, names)
+        self.assertEqual([n for n in names if n.endswith(".mp3")], [], names)
 
     def choose(self, window, downloads, offered, item):
         """Right-clicks the download list's only row and clicks `item` in

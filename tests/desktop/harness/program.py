@@ -69,7 +69,7 @@ class DemoService:
 # only what the person changed.
 SETTING_KEYS = ("path", "open", "length", "quest", "next", "hide", "range", "errormessages",
                 "invert", "volume", "update", "tags", "tray",
-                "closetotray")
+                "closetotray", "mute")
 
 
 def settings_text(values):
@@ -104,7 +104,7 @@ class Kalvora:
         values = {"path": self.music, "open": "0", "length": "1", "quest": "0", "next": "0",
                   "hide": "1", "range": "0", "errormessages": "1", "invert": "0",
                   "volume": "100", "update": "0", "tags": "1", "tray": "1",
-                  "closetotray": "0"}
+                  "closetotray": "0", "mute": "0"}
         values.update(settings or {})
         self._write("settings", settings_text(values))
         if history is not None:
@@ -114,7 +114,14 @@ class Kalvora:
         env.update(XDG_DATA_HOME=os.path.join(self.root, "data"), QT_QPA_PLATFORM=desktop.platform,
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
         env.update(extra_env or {})
+        self.env = env
+        self.logs = desktop.logs
         self.child = Child("kalvora", [PROGRAM], env, desktop.logs)
+
+    def start_again(self, name="kalvora-again"):
+        """A second start of the program as the person's launcher makes it:
+        the same environment and data folder."""
+        return Child(name, [PROGRAM], self.env, self.logs)
 
     def file(self, name):
         return os.path.join(self.data, name)

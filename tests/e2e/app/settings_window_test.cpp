@@ -68,7 +68,7 @@ TEST(SettingsWindow, FirstStartWithoutAFileTakesEveryDefault) {
       ReadFile(app.settingsFile()),
       "[Settings]\r\npath=" + (home / "Music").string() +
           "\r\nopen=1\r\nlength=1\r\nquest=1\r\nnext=0\r\nhide=1\r\nrange=0\r\nerrormessages=1\r\n"
-          "invert=0\r\nvolume=100\r\nupdate=1\r\ntags=1\r\ntray=1\r\nclosetotray=0\r\n");
+          "invert=0\r\nvolume=100\r\nupdate=1\r\ntags=1\r\ntray=1\r\nclosetotray=0\r\nmute=0\r\n");
 }
 
 TEST(SettingsWindow, StartUpReadsTheFileAndTheVolumeOnlyThen) {

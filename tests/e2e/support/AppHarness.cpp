@@ -138,7 +138,8 @@ std::string AppHarness::SettingsFileText(const std::map<std::string, std::string
                                                                {"update", "0"},
                                                                {"tags", "1"},
                                                                {"tray", "1"},
-                                                               {"closetotray", "0"}};
+                                                               {"closetotray", "0"},
+                                                               {"mute", "0"}};
   for (const auto& [key, value] : changes) {
     bool known = false;
     for (auto& entry : settings) {
