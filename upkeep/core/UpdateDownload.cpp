@@ -4,6 +4,17 @@
 #include "net/HttpTransfer.h"
 
 namespace kalvora {
+namespace {
+
+constexpr const char* kNoLengthMessage =
+    "Сайт программы не сообщил размер файла обновления. Обновление не установлено.";
+constexpr const char* kWriteFailedMessage =
+    "Не удалось записать файл обновления на диск. Обновление не установлено.";
+constexpr const char* kCutMessage =
+    "Загрузка обновления прервана: связь с сайтом программы потеряна. Обновление не "
+    "установлено.";
+
+}  // namespace
 
 void DownloadToStream(HttpTransfer& transfer, const std::string& url, std::ostream& out,
                       const DownloadEvents& events, int maxRedirects) {
@@ -18,11 +29,12 @@ void DownloadToStream(HttpTransfer& transfer, const std::string& url, std::ostre
     // A body of no announced length is never taken as complete, so it could
     // only fill the disk for as long as the server kept sending.
     if (!head.contentLength) {
-      refusal = "The update file's length is not announced";
+      refusal = kNoLengthMessage;
       return false;
     }
     if (*head.contentLength > kMaxUpdateBytes) {
-      refusal = "The update file is larger than " + std::to_string(kMaxUpdateBytes >> 20) + " MiB";
+      refusal = "Файл обновления больше " + std::to_string(kMaxUpdateBytes >> 20) +
+                " МиБ. Обновление не установлено.";
       return false;
     }
     if (events.onBegin) events.onBegin(*head.contentLength);
@@ -43,15 +55,23 @@ void DownloadToStream(HttpTransfer& transfer, const std::string& url, std::ostre
   request.url = url;
   const StreamResult result = client.Stream(std::move(request), handlers);
   const TransferResult& last = result.transfer;
-  if (result.tooManyRedirects) throw EIdHTTPProtocolException(last.head.status, kTooManyRedirects);
-  if (writeFailed) throw EIdSocketError("The downloaded file cannot be written");
+  // The reasons go to a Russian window; the transfer's own (libcurl's)
+  // words are in the log already.
+  if (result.tooManyRedirects) {
+    throw EIdHTTPProtocolException(
+        last.head.status,
+        "Сайт программы перенаправляет запрос файла обновления слишком много раз. "
+        "Обновление не установлено.");
+  }
+  if (writeFailed) throw EIdSocketError(kWriteFailedMessage);
   if (!refusal.empty()) throw EIdSocketError(refusal);
   if (last.headReceived && last.head.status >= 400) {
-    throw EIdHTTPProtocolException(last.head.status,
-                                   "HTTP/1.1 " + std::to_string(last.head.status));
+    throw EIdHTTPProtocolException(
+        last.head.status, "Сайт программы ответил на запрос файла обновления ошибкой " +
+                              std::to_string(last.head.status) + ". Обновление не установлено.");
   }
   if (last.end != TransferEnd::Complete) {
-    throw EIdSocketError(last.error.empty() ? "Socket Error" : last.error);
+    throw EIdSocketError(kCutMessage);
   }
 }
 

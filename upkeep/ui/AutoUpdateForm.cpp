@@ -26,6 +26,7 @@
 #include "upkeep/core/FileDigest.h"
 #include "upkeep/core/ProgramEnd.h"
 #include "upkeep/core/UpdateDownload.h"
+#include "upkeep/core/UpdatePlace.h"
 #include "upkeep/core/UpdateScript.h"
 #include "upkeep/core/UpdateSignature.h"
 #include "upkeep/core/VersionFile.h"
@@ -187,6 +188,38 @@ void TAutoUpdateForm::GiveUp() {
   close();
 }
 
+bool TAutoUpdateForm::Installable(const std::vector<std::string>& lines, const fs::path& program) {
+  const std::string& key = services_.connection->UpdateKey;
+  const QString version = lines.size() > kVersionNameLine
+                              ? QString::fromStdString(lines[kVersionNameLine])
+                              : QStringLiteral("?");
+  const QString site = QString::fromStdString(services_.connection->MakerSite);
+  QString text;
+  if (key.empty()) {
+    text = QStringLiteral(
+               "Вышла новая версия программы: %1. В настройках подключения не задан ключ "
+               "проверки обновлений, поэтому она не загружена. Новую версию можно взять на "
+               "сайте программы: %2")
+               .arg(version, site);
+  } else if (const auto reason = CannotReplace(program)) {
+    text = QStringLiteral(
+               "Вышла новая версия программы: %1. Установить её отсюда нельзя: %2. Новую "
+               "версию можно получить из пакета вашей системы или на сайте программы: %3")
+               .arg(version, QString::fromStdString(*reason), site);
+  } else {
+    return true;
+  }
+  LogWarning(LogArea::Upkeep, "update not downloaded: " + text.toStdString());
+  // Told once: the next start stays silent about this version.
+  RememberTold(WorkFolder(), lines[kDigestLine], key);
+  ShowMessageBox({text, QStringLiteral("Внимание"), MsgIcon::Information, MsgButtons::Ok});
+  return false;
+}
+
+fs::path TAutoUpdateForm::WorkFolder() const {
+  return UpdateWorkFolder(services_.state->DataFolder);
+}
+
 void TAutoUpdateForm::Download() {
   progress_.Start(NowMs());
   complete_ = false;
@@ -198,11 +231,27 @@ void TAutoUpdateForm::Download() {
     if (lines.size() <= kFileUrlLine)
       throw std::runtime_error("В файле версии нет адреса файла обновления");
   }
+  // Nothing is downloaded that could not be installed afterwards.
+  if (!Installable(lines, effects.programFile())) {
+    GiveUp();
+    return;
+  }
   const std::string url = lines[kFileUrlLine];
-  const fs::path target = fs::current_path() / kUpdateFileName;
+  const fs::path folder = WorkFolder();
+  MakeUpdateWorkFolder(folder);
+  const fs::path target = folder / kUpdateFileName;
 
   std::ofstream file = CreateFreshStream(target);
-  if (!file) throw std::runtime_error("Не удалось создать файл \"" + target.string() + "\"");
+  if (!file) throw std::runtime_error("Не удалось создать файл «" + target.string() + "»");
+  // Whatever ends the download short, none of it is left behind to fill
+  // the disk; only a complete file goes on to its checks.
+  bool keep = false;
+  ScopeExit removePartial([&] {
+    if (keep) return;
+    file.close();
+    std::error_code ec;
+    fs::remove(target, ec);
+  });
   QCoreApplication::processEvents();
 
   transfer_ = std::make_unique<HttpTransfer>(nullptr);
@@ -234,7 +283,8 @@ void TAutoUpdateForm::Download() {
   file.close();
   if (closing_) return;
   // Every announced byte arrived: that alone makes the download complete.
-  if (complete_) {
+  if (complete_ && file) {
+    keep = true;
     Install();
     return;
   }
@@ -266,10 +316,11 @@ void TAutoUpdateForm::HTTPWork(int64_t received) {
 }
 
 void TAutoUpdateForm::Install() {
-  const fs::path folder = fs::current_path();
+  const fs::path folder = WorkFolder();
   const fs::path downloaded = folder / kUpdateFileName;
-  if (const auto refusal =
-          Refusal(downloaded, services_.state->VersionLines, services_.connection->UpdateKey)) {
+  const std::vector<std::string>& lines = services_.state->VersionLines;
+  const std::string& key = services_.connection->UpdateKey;
+  if (const auto refusal = Refusal(downloaded, lines, key)) {
     LogWarning(LogArea::Upkeep, "update refused: " + refusal->toStdString());
     std::error_code ec;
     fs::remove(downloaded, ec);
@@ -277,7 +328,12 @@ void TAutoUpdateForm::Install() {
     GiveUp();
     return;
   }
-  effects.startScript(WriteUpdateScript(folder, effects.programFile(), effects.processId()));
+  UpdateScriptPlan plan;
+  plan.folder = folder;
+  plan.program = effects.programFile();
+  plan.pid = effects.processId();
+  plan.digest = lines[kDigestLine];
+  effects.startScript(WriteUpdateScript(plan));
   // The main window's close saves the history and the settings; closing
   // this window then ends the process.
   closeMainWindow_();

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "upkeep/core/UpdateProgress.h"
 #include "upkeep/ui/UpdateServices.h"
@@ -16,7 +18,9 @@ namespace kalvora {
 class HttpTransfer;
 
 // The update window: downloads the new program file into "Data.tmp" in the
-// current folder, tests it and hands it to the replacement script. An update
+// update's own folder, tests it and hands it to the replacement script.
+// What could not be installed (no update key, a program file this user
+// cannot replace) is not downloaded at all. An update
 // that fails (its download, or a check of the file) says why and closes the
 // window, and the program runs on; closing the window oneself ends it.
 class TAutoUpdateForm : public QDialog {
@@ -62,6 +66,10 @@ class TAutoUpdateForm : public QDialog {
 
  private:
   void Install();
+  // Whether the offered update could be installed here; when not, says so
+  // once for this version and remembers it.
+  bool Installable(const std::vector<std::string>& lines, const std::filesystem::path& program);
+  std::filesystem::path WorkFolder() const;
   // Closes the window after a failure, leaving the program running.
   void GiveUp();
 
