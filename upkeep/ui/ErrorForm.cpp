@@ -19,6 +19,10 @@ namespace {
 constexpr int kMinDescription = 10;
 constexpr int kMinName = 4;
 
+// The length a text has in the posted report, where each line break is
+// the two characters CR LF.
+qsizetype PostedLength(const QString& text) { return text.length() + text.count(u'\n'); }
+
 QPixmap ErrorPicture() {
   QPixmap picture(64, 64);
   picture.fill(Qt::transparent);
@@ -129,11 +133,13 @@ void TErrorForm::End() {
 void TErrorForm::CloseBtnClick() { End(); }
 
 void TErrorForm::SendBtnClick() {
-  if (DescriptionMemo->toPlainText().length() < kMinDescription ||
-      NameEdit->text().length() < kMinName) {
+  if (PostedLength(DescriptionMemo->toPlainText()) < kMinDescription ||
+      PostedLength(NameEdit->text()) < kMinName) {
     End();
     return;
   }
+  // One report at a time: the button comes back only if this one fails.
+  SendBtn->setEnabled(false);
   SendErrorJob job;
   job.makerSite = sources_.connection->MakerSite;
   job.reportSender = sources_.connection->ReportSender;
@@ -144,6 +150,12 @@ void TErrorForm::SendBtnClick() {
   job.report.errorClass = sources_.state->ErrorClass;
   job.report.searchText = sources_.searchText().toStdString();
   job.end = Ender();
+  // The window lives for the whole run, and every sender is joined before
+  // it goes.
+  job.failed = [this] {
+    QMetaObject::invokeMethod(
+        this, [this] { SendBtn->setEnabled(true); }, Qt::QueuedConnection);
+  };
   // The sender owns itself and ends the process once its post is answered;
   // the window stays open meanwhile, and a failed post leaves it so.
   (new TSendError(std::move(job)))->Start();

@@ -130,16 +130,24 @@ TEST(ErrorReport, CancelAndTooShortTextsEndWithoutAPost) {
   }
 }
 
-TEST(ErrorReport, ShortestValidTextsAreSent) {
-  DemoService service;
-  ReportScene scene(service);
-  test::WhenVisible(ErrorForm, [&] {
-    Fill(QStringLiteral("Иван"), QString(), QStringLiteral("1234567890"));
-    QTest::mouseClick(ErrorForm->SendBtn, Qt::LeftButton);
-  });
-  scene.app->Search(QStringLiteral("kalvora:forceerror"));
-  ASSERT_TRUE(test::PumpUntil([&] { return scene.ended.load(); }));
-  ASSERT_EQ(service.requests("/mail/").size(), 1u);
+TEST(ErrorReport, ShortestValidTextsAreSentOnceHoweverOftenSendIsClicked) {
+  // A line break counts as the CR LF it is in the posted report.
+  for (const QString& description : {QStringLiteral("1234567890"), QStringLiteral("1234\n1234")}) {
+    SCOPED_TRACE(description.toStdString());
+    DemoService service;
+    ReportScene scene(service);
+    bool disabledWhileSending = false;
+    test::WhenVisible(ErrorForm, [&] {
+      Fill(QStringLiteral("Иван"), QString(), description);
+      for (int click = 0; click < 3; ++click) QTest::mouseClick(ErrorForm->SendBtn, Qt::LeftButton);
+      disabledWhileSending = !ErrorForm->SendBtn->isEnabled();
+    });
+    scene.app->Search(QStringLiteral("kalvora:forceerror"));
+    ASSERT_TRUE(test::PumpUntil([&] { return scene.ended.load(); }));
+    ASSERT_TRUE(test::PumpUntil([&] { return WorkerRegistry::Program().Running() == 0; }));
+    EXPECT_TRUE(disabledWhileSending);
+    EXPECT_EQ(service.requests("/mail/").size(), 1u);
+  }
 }
 
 TEST(ErrorReport, FailedSendKeepsTheWindowOpenUntilTheUserLeaves) {
@@ -147,6 +155,7 @@ TEST(ErrorReport, FailedSendKeepsTheWindowOpenUntilTheUserLeaves) {
   ReportScene scene(service);
   bool openAfterFailure = false;
   bool endedAfterFailure = true;
+  bool sendOfferedAgain = false;
   test::WhenVisible(ErrorForm, [&] {
     Fill(QStringLiteral("Иван"), QString(), QStringLiteral("1234567890"));
     QTest::mouseClick(ErrorForm->SendBtn, Qt::LeftButton);
@@ -157,6 +166,8 @@ TEST(ErrorReport, FailedSendKeepsTheWindowOpenUntilTheUserLeaves) {
                  QTimer::singleShot(500, ErrorForm, [&] {
                    openAfterFailure = ErrorForm->isVisible();
                    endedAfterFailure = scene.ended.load();
+                   // The send may be tried again.
+                   sendOfferedAgain = ErrorForm->SendBtn->isEnabled();
                    QTest::mouseClick(ErrorForm->CloseBtn, Qt::LeftButton);
                  });
                });
@@ -164,6 +175,7 @@ TEST(ErrorReport, FailedSendKeepsTheWindowOpenUntilTheUserLeaves) {
   scene.app->Search(QStringLiteral("kalvora:forceerror"));
   EXPECT_TRUE(openAfterFailure);
   EXPECT_FALSE(endedAfterFailure);
+  EXPECT_TRUE(sendOfferedAgain);
   EXPECT_TRUE(scene.ended.load());
 }
 
