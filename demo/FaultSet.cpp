@@ -5,7 +5,7 @@
 namespace kalvora::demo {
 namespace {
 
-constexpr std::array<std::string_view, 27> kNames = {
+constexpr std::array<std::string_view, 29> kNames = {
     "login-no-redirect",
     "login-redirect-error",
     "search-500",
@@ -33,6 +33,8 @@ constexpr std::array<std::string_view, 27> kNames = {
     "silent-login",
     "full-markup",
     "markup-duration",
+    "search-500-once",
+    "silent-site",
 };
 
 std::string_view trim(std::string_view text) {
