@@ -56,6 +56,9 @@ struct HttpRequest {
   // Most time from the connection until the answer's head is complete;
   // zero waits for as long as it takes. Past it the transfer fails.
   std::chrono::milliseconds answerTimeout{0};
+  // Most time without a byte of the answer (head or body) once connected;
+  // zero waits for as long as it takes. Past it the transfer fails.
+  std::chrono::milliseconds idleTimeout{0};
   // Further header lines, "Name: value" each. A line holding a line break
   // or another control character is not sent.
   std::vector<std::string> extraHeaders;
