@@ -86,7 +86,10 @@ class Kalvora:
     connection file points at `service` and a music folder of its own."""
 
     def __init__(self, desktop, service, settings=None, history=None, connection=None,
-                 extra_env=None):
+                 extra_env=None, launcher=()):
+        """`launcher`: words put before the program's path, for a program
+        started the way a test needs (in a mount namespace of its own, for
+        one); the launcher must exec the program, so its pid stays."""
         self.root = tempfile.mkdtemp(prefix="kalvora-", dir=desktop.root)
         self.data = os.path.join(self.root, "data", "Kalvora")
         self.music = os.path.join(self.root, "Music")
@@ -112,7 +115,7 @@ class Kalvora:
         env.update(XDG_DATA_HOME=os.path.join(self.root, "data"), QT_QPA_PLATFORM="xcb",
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
         env.update(extra_env or {})
-        self.child = Child("kalvora", [PROGRAM], env, desktop.logs)
+        self.child = Child("kalvora", [*launcher, PROGRAM], env, desktop.logs)
 
     def file(self, name):
         return os.path.join(self.data, name)
