@@ -320,12 +320,14 @@ TransferResult HttpTransfer::Perform(const HttpRequest& request,
     result.end = TransferEnd::Stopped;
   } else if (impl.answerTimedOut) {
     result.end = TransferEnd::Failed;
-    result.error = "No answer within " + std::to_string(request.answerTimeout.count()) + " ms";
+    result.error =
+        std::string(kNoAnswerWithin) + std::to_string(request.answerTimeout.count()) + " ms";
     LogWarning(LogArea::Net,
                request.method + " " + UrlForLog(request.url) + " failed: " + result.error);
   } else if (impl.idleTimedOut) {
     result.end = TransferEnd::Failed;
-    result.error = "Nothing received for " + std::to_string(request.idleTimeout.count()) + " ms";
+    result.error =
+        std::string(kNothingReceivedFor) + std::to_string(request.idleTimeout.count()) + " ms";
     LogWarning(LogArea::Net,
                request.method + " " + UrlForLog(request.url) + " failed: " + result.error);
   } else if (impl.aborted.load()) {

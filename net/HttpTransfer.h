@@ -20,6 +20,11 @@ class CookieStore;
 inline constexpr const char* kAcceptHeader = "text/html, */*";
 inline constexpr const char* kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
 
+// How a transfer's error begins when a time limit ended it (followed by
+// the limit in milliseconds and " ms").
+inline constexpr std::string_view kNoAnswerWithin = "No answer within ";
+inline constexpr std::string_view kNothingReceivedFor = "Nothing received for ";
+
 struct HttpResponseHead {
   long status = 0;
   std::optional<int64_t> contentLength;  // as announced; none without the header
