@@ -35,8 +35,10 @@ void CreateLaterForms() {
     SettingsForm->FormCreate();
   }
   if (!ErrorForm) {
-    ErrorForm = new TErrorForm(
-        {&main->State, &main->Connection, [main] { return main->SearchBox->currentText(); }});
+    // Its end keeps what a close of the main window keeps.
+    ErrorForm = new TErrorForm({&main->State, &main->Connection,
+                                [main] { return main->SearchBox->currentText(); },
+                                [main] { main->FormClose(); }});
   }
   if (!AutoUpdateForm)
     AutoUpdateForm = new TAutoUpdateForm(main->UpdateSources(), [main] { main->close(); });

@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <utility>
 
+#include "base/Log.h"
 #include "base/ProgramState.h"
 #include "base/ui/ErrorHandling.h"
 #include "net/ConnectionSettings.h"
@@ -119,7 +120,21 @@ void TErrorForm::keyPressEvent(QKeyEvent* event) {
 }
 
 std::shared_ptr<EndOnce> TErrorForm::Ender() {
-  if (!end_) end_ = std::make_shared<EndOnce>(EndProgram);
+  if (!end_) {
+    end_ = std::make_shared<EndOnce>([this] {
+      if (sources_.beforeEnd) {
+        // Whatever fails in the saves, the end still comes: the window
+        // promised it, and another report window would stand in its way.
+        try {
+          sources_.beforeEnd();
+        } catch (...) {
+          LogWarning(LogArea::Upkeep,
+                     "saving before the end failed: " + ExceptionMessage(std::current_exception()));
+        }
+      }
+      EndProgram();
+    });
+  }
   return end_;
 }
 
@@ -149,9 +164,15 @@ void TErrorForm::SendBtnClick() {
   job.report.errorText = sources_.state->ErrorText;
   job.report.errorClass = sources_.state->ErrorClass;
   job.report.searchText = sources_.searchText().toStdString();
-  job.end = Ender();
   // The window lives for the whole run, and every sender is joined before
   // it goes.
+  if (!senderEnd_) {
+    senderEnd_ = std::make_shared<EndOnce>([this] {
+      QMetaObject::invokeMethod(
+          this, [this] { End(); }, Qt::QueuedConnection);
+    });
+  }
+  job.end = senderEnd_;
   job.failed = [this] {
     QMetaObject::invokeMethod(
         this, [this] { SendBtn->setEnabled(true); }, Qt::QueuedConnection);

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "tests/e2e/app/StartWithoutService.h"
+#include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
 
 namespace kalvora {
@@ -34,7 +35,11 @@ void ShowSettings() {
 }
 
 TEST(SettingsWindow, FirstStartWithoutAFileTakesEveryDefault) {
-  AppHarness app;
+  // A start that goes through: the end of a failed one saves the settings.
+  test::DemoService service;
+  test::HarnessOptions options;
+  options.hostPort = service.hostPort();
+  AppHarness app(options);
   // The default music folder is the user's; keep it inside the test's folder.
   const auto home = app.root() / "home";
   std::filesystem::create_directories(home);

@@ -2,6 +2,7 @@
 // were on at start, its ways out, and the report the maker receives.
 #include <gtest/gtest.h>
 
+#include <QSlider>
 #include <QTest>
 #include <atomic>
 #include <string>
@@ -15,6 +16,7 @@
 #include "tests/e2e/upkeep/UpkeepWatch.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/FileBytes.h"
 #include "upkeep/ui/ErrorForm.h"
 
 namespace kalvora {
@@ -100,6 +102,28 @@ TEST(ErrorReport, ForcedErrorOpensTheWindowAndASendIsRecordedThenTheProgramEnds)
   };
   EXPECT_EQ(post.fields, expected);
   EXPECT_NE(post.body.find("%0D%0A"), std::string::npos);
+}
+
+TEST(ErrorReport, EveryWayOutKeepsTheHistoryAndTheSettingsAsACloseWould) {
+  for (const bool send : {false, true}) {
+    SCOPED_TRACE(send ? "a report sent" : "Отмена");
+    DemoService service;
+    ReportScene scene(service);
+    scene.app->Search(QStringLiteral("first"));
+    auto* volume = scene.app->main().findChild<QSlider*>(QStringLiteral("VolumeTrackBar"));
+    ASSERT_TRUE(volume);
+    volume->setValue(40);
+    test::WhenVisible(ErrorForm, [&] {
+      if (send) Fill(QStringLiteral("Иван"), QString(), QStringLiteral("1234567890"));
+      QTest::mouseClick(send ? ErrorForm->SendBtn : ErrorForm->CloseBtn, Qt::LeftButton);
+    });
+    scene.app->Search(QStringLiteral("kalvora:forceerror"));
+    ASSERT_TRUE(test::PumpUntil([&] { return scene.ended.load(); }));
+    EXPECT_EQ(test::ReadFile(scene.app->historyFile()), "first\r\n");
+    EXPECT_EQ(test::ReadFile(scene.app->settingsFile()),
+              scene.app->SettingsFileText({{"volume", "40"}}));
+    EXPECT_EQ(service.requests("/mail/").size(), send ? 1u : 0u);
+  }
 }
 
 TEST(ErrorReport, CancelAndTooShortTextsEndWithoutAPost) {
