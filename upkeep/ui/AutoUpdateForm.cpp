@@ -188,34 +188,6 @@ void TAutoUpdateForm::GiveUp() {
   close();
 }
 
-bool TAutoUpdateForm::Installable(const std::vector<std::string>& lines, const fs::path& program) {
-  const std::string& key = services_.connection->UpdateKey;
-  const QString version = lines.size() > kVersionNameLine
-                              ? QString::fromStdString(lines[kVersionNameLine])
-                              : QStringLiteral("?");
-  const QString site = QString::fromStdString(services_.connection->MakerSite);
-  QString text;
-  if (key.empty()) {
-    text = QStringLiteral(
-               "Вышла новая версия программы: %1. В настройках подключения не задан ключ "
-               "проверки обновлений, поэтому она не загружена. Новую версию можно взять на "
-               "сайте программы: %2")
-               .arg(version, site);
-  } else if (const auto reason = CannotReplace(program)) {
-    text = QStringLiteral(
-               "Вышла новая версия программы: %1. Установить её отсюда нельзя: %2. Новую "
-               "версию можно получить из пакета вашей системы или на сайте программы: %3")
-               .arg(version, QString::fromStdString(*reason), site);
-  } else {
-    return true;
-  }
-  LogWarning(LogArea::Upkeep, "update not downloaded: " + text.toStdString());
-  // Told once: the next start stays silent about this version.
-  RememberTold(WorkFolder(), lines[kDigestLine], key);
-  ShowMessageBox({text, QStringLiteral("Внимание"), MsgIcon::Information, MsgButtons::Ok});
-  return false;
-}
-
 fs::path TAutoUpdateForm::WorkFolder() const {
   return UpdateWorkFolder(services_.state->DataFolder);
 }
@@ -232,7 +204,7 @@ void TAutoUpdateForm::Download() {
       throw std::runtime_error("В файле версии нет адреса файла обновления");
   }
   // Nothing is downloaded that could not be installed afterwards.
-  if (!Installable(lines, effects.programFile())) {
+  if (!SayIfNotInstallable(services_, effects.programFile())) {
     GiveUp();
     return;
   }

@@ -7,8 +7,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "upkeep/core/UpdateProgress.h"
 #include "upkeep/ui/UpdateServices.h"
@@ -66,9 +64,6 @@ class TAutoUpdateForm : public QDialog {
 
  private:
   void Install();
-  // Whether the offered update could be installed here; when not, says so
-  // once for this version and remembers it.
-  bool Installable(const std::vector<std::string>& lines, const std::filesystem::path& program);
   std::filesystem::path WorkFolder() const;
   // Closes the window after a failure, leaving the program running.
   void GiveUp();

@@ -41,6 +41,7 @@ void UpdateCheck::CheckForUpdate() {
     if (lines.empty() || SameDigestText(lines[kDigestLine], SelfDigest())) return;
     if (lines.size() <= kVersionNameLine) return;
     if (AlreadyTold(folder, lines[kDigestLine], key)) return;
+    if (!SayIfNotInstallable(services_, SelfExecutablePath())) return;
     offerUpdate_(QStringLiteral("Обновление до версии ") +
                  QString::fromStdString(lines[kVersionNameLine]));
   } catch (...) {

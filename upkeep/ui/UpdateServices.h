@@ -1,6 +1,7 @@
 #pragma once
 // What the update check and the update window use of the program: the
 // version file they share, where the maker's site is, and the page fetch.
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,5 +26,11 @@ struct UpdateServices {
 // (empty) from the start of the request on, so it is there even when the
 // request fails; a failure is thrown.
 const std::vector<std::string>& FetchVersionLines(const UpdateServices& services);
+
+// Whether the offered update (VersionLines) could be installed over
+// `program`: an update key to check it by, and a program file this user
+// can replace. When not, says so once for this version, where to get it
+// instead, and remembers it (AlreadyTold); nothing is downloaded then.
+bool SayIfNotInstallable(const UpdateServices& services, const std::filesystem::path& program);
 
 }  // namespace kalvora

@@ -293,11 +293,14 @@ TEST(UpdateCheck, WithoutAnUpdateKeyEachVersionIsToldOnceAndNeverDownloaded) {
   {
     AppHarness app(options);
     test::UpdateEffects seen;
+    std::unique_ptr<test::ShowCounter> windows;
     app.onWindowsCreated = [&] {
       test::Watch(*AutoUpdateForm, seen, folder.installed, [&] { return app.mainClosed(); });
+      windows = std::make_unique<test::ShowCounter>(AutoUpdateForm);
       CloseIfStillOpenLater();
     };
     app.Start();
+    EXPECT_EQ(windows->shown, 0);
     ASSERT_EQ(app.messages.size(), 1u);
     EXPECT_TRUE(app.messages[0].text.startsWith(
         QStringLiteral("Вышла новая версия программы: 2.1. В настройках подключения не задан "
