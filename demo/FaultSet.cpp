@@ -5,7 +5,7 @@
 namespace kalvora::demo {
 namespace {
 
-constexpr std::array<std::string_view, 29> kNames = {
+constexpr std::array<std::string_view, 30> kNames = {
     "login-no-redirect",
     "login-redirect-error",
     "search-500",
@@ -35,6 +35,7 @@ constexpr std::array<std::string_view, 29> kNames = {
     "markup-duration",
     "search-500-once",
     "silent-site",
+    "silent-search",
 };
 
 std::string_view trim(std::string_view text) {

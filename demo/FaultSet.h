@@ -42,6 +42,7 @@ enum class Fault : unsigned {
   MarkupDuration,
   Search500Once,
   SilentSite,
+  SilentSearch,
 };
 
 std::optional<Fault> faultFromName(std::string_view name);

@@ -681,9 +681,9 @@ TEST_F(DemoServiceTest, PageAndLogInFaultsBreakTheRuleTheyName) {
     EXPECT_EQ(service.requests("/?act=login").size(), loginsBefore + 1);
   }
   {
-    SCOPED_TRACE("silent-site");
-    service.setFaults({"silent-site"});
-    for (const char* path : {"/version_2", "/mail/"}) {
+    SCOPED_TRACE("silent-site, silent-search");
+    service.setFaults({"silent-site", "silent-search"});
+    for (const char* path : {"/version_2", "/mail/", "/gsearch.php"}) {
       SCOPED_TRACE(path);
       const size_t before = service.requests(path).size();
       HttpRequest request;
