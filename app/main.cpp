@@ -23,30 +23,6 @@
 #include "upkeep/ui/AutoUpdateForm.h"
 #include "upkeep/ui/ErrorForm.h"
 
-namespace {
-
-// Owns the windows for main's lifetime.
-struct Windows {
-  Windows() = default;
-  Windows(const Windows&) = delete;
-  Windows& operator=(const Windows&) = delete;
-  ~Windows() {
-    using namespace kalvora;
-    DeleteWindow(AutoUpdateForm);
-    DeleteWindow(ErrorForm);
-    DeleteWindow(SettingsForm);
-    DeleteWindow(AboutForm);
-    DeleteWindow(MainForm);
-  }
-  template <typename Form>
-  static void DeleteWindow(Form*& form) {
-    // Cleared first: what the window's end runs sees it gone, not dying.
-    delete std::exchange(form, nullptr);
-  }
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
   using namespace kalvora;
   const CommandLineReply reply =
@@ -67,19 +43,19 @@ int main(int argc, char** argv) {
   // The picture plugins load beside the main window's making.
   ImagePluginsWarmUp pictures;
 
-  Windows windows;
-  MainForm = new TMainForm();
-  log.OpenFile(MainForm->State.DataFolder);
-  QObject::connect(MainForm, &TMainForm::closed, &app, &QApplication::quit, Qt::QueuedConnection);
+  ProgramWindows windows;
+  TMainForm& main = windows.CreateMain();
+  log.OpenFile(main.DataFolder);
+  QObject::connect(&main, &TMainForm::closed, &app, &QApplication::quit, Qt::QueuedConnection);
   // What the first picture does not show follows it: the window icon (its
   // eight sizes read and the image plugins loaded, then sent to the window
   // system) and the media controls (the session bus's connection and name).
-  CreateFormsAfterMain([] {
+  windows.CreateAfterMain([&main] {
     QApplication::setWindowIcon(AppIcon());
     // Without a session bus the media controls stay silent.
-    MainForm->StartMediaControls(QDBusConnection::sessionBus());
+    main.StartMediaControls(QDBusConnection::sessionBus());
   });
 
-  MainForm->show();
+  main.show();
   return app.exec();
 }

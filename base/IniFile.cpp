@@ -88,10 +88,6 @@ long long IniFile::GetInt(std::string_view section, std::string_view key,
   return number ? *number : fallback;
 }
 
-bool IniFile::GetBool(std::string_view section, std::string_view key, bool fallback) const {
-  return GetInt(section, key, fallback ? 1 : 0) != 0;
-}
-
 void IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
   std::string entry = std::string(key) + "=";
   for (const char c : value)

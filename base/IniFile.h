@@ -25,8 +25,6 @@ class IniFile {
                         std::string_view fallback) const;
   // A value that is not a whole decimal number gives the fallback.
   long long GetInt(std::string_view section, std::string_view key, long long fallback) const;
-  // Parsed as an integer; any non-zero number is true.
-  bool GetBool(std::string_view section, std::string_view key, bool fallback) const;
 
   // A line break in `value` is dropped: the file keeps a key a line and has
   // no escapes, so a break would end the value there and make what follows

@@ -39,8 +39,7 @@ class PendingFile {
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::filesystem::path path =
           folder / ("." + targetName + "." + HexNumber(random(), 8) + HexNumber(random(), 8));
-      FileHandle file(
-          ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+      FileHandle file = CreateExclusively(path);
       if (file.valid()) {
         file_ = std::move(file);
         path_ = std::move(path);
@@ -51,17 +50,7 @@ class PendingFile {
     return EEXIST;
   }
 
-  int Write(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t written = ::write(file_.get(), bytes.data(), bytes.size());
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return 0;
-  }
+  int Write(std::string_view bytes) { return WriteAll(file_.get(), bytes); }
 
   int SetMode(mode_t mode) { return ::fchmod(file_.get(), mode) == 0 ? 0 : errno; }
   int Flush() { return ::fsync(file_.get()) == 0 ? 0 : errno; }
@@ -78,16 +67,6 @@ class PendingFile {
   std::filesystem::path path_;
 };
 
-// Makes a rename in `folder` last through a power cut. A folder this
-// process may not read cannot be flushed; the rename stands all the same.
-int FlushFolder(const std::filesystem::path& folder) {
-  FileHandle handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!handle.valid()) return 0;
-  // Some file systems cannot flush a folder and say so with EINVAL.
-  if (::fsync(handle.get()) != 0 && errno != EINVAL) return errno;
-  return handle.Close();
-}
-
 // The file a link names, so that the link itself survives the save.
 std::filesystem::path LinkTarget(const std::filesystem::path& path) {
   std::error_code error;
@@ -97,6 +76,14 @@ std::filesystem::path LinkTarget(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+int FlushFolder(const std::filesystem::path& folder) {
+  FileHandle handle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!handle.valid()) return 0;
+  // Some file systems cannot flush a folder and say so with EINVAL.
+  if (::fsync(handle.get()) != 0 && errno != EINVAL) return errno;
+  return handle.Close();
+}
 
 FileContent ReadFileContent(const std::filesystem::path& path) {
   // Opened without waiting: a pipe planted under the name would hold the
@@ -115,27 +102,16 @@ FileContent ReadFileContent(const std::filesystem::path& path) {
   if (info.st_size > kMaxWholeFileBytes) return {FileContent::Status::CannotRead, {}, EFBIG};
   std::string bytes;
   bytes.reserve(static_cast<size_t>(info.st_size));
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return {FileContent::Status::CannotRead, {}, errno};
-    }
-    if (got == 0) break;
-    // A file that grows while it is read is held to the same bound.
-    if (bytes.size() + static_cast<size_t>(got) > static_cast<size_t>(kMaxWholeFileBytes))
-      return {FileContent::Status::CannotRead, {}, EFBIG};
-    bytes.append(buffer, static_cast<size_t>(got));
-  }
+  // A file that grows while it is read is held to the same bound.
+  if (const int error = ReadToEnd(file.get(), static_cast<size_t>(kMaxWholeFileBytes), bytes))
+    return {FileContent::Status::CannotRead, {}, error};
   return {FileContent::Status::Read, std::move(bytes), 0};
 }
 
 FileHandle CreateFreshFile(const std::filesystem::path& path) {
   // A folder is not unlinked; the exclusive creation then fails on it.
   ::unlink(path.c_str());
-  return FileHandle(
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  return CreateExclusively(path);
 }
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {

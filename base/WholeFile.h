@@ -44,6 +44,11 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 // rename itself is reported after the new content took its place).
 void SaveFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
+// Makes a rename in `folder` last through a power cut: 0 or the error
+// number. A folder this process may not read cannot be flushed; the rename
+// stands all the same, and 0 is returned.
+int FlushFolder(const std::filesystem::path& folder);
+
 // A new, empty file of this process's own at `path`, open for writing, made
 // without following a link; whatever stood at the name (a folder excepted)
 // is removed first, not written through. For names others may plant

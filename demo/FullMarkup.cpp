@@ -103,6 +103,7 @@ std::string fullId(const TrackAudio& audio) {
 
 std::vector<std::string> fullHeadLines() {
   std::vector<std::string> lines = {
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): long lines split to fit
       "<meta name=\"description\" content=\"Поиск аудиозаписей: слушайте музыку, добавляйте "
       "записи к себе, делитесь ими с друзьями.\">",
       "<meta name=\"keywords\" content=\"музыка, аудиозаписи, песни, исполнители, поиск, "
@@ -168,6 +169,7 @@ std::vector<std::string> fullHeadLines() {
 std::vector<std::string> fullTopLines() {
   std::vector<std::string> lines = {
       "<div id=\"notice_area\" class=\"fixed\"></div>",
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): long lines split to fit
       "<div id=\"popup_shade\" class=\"fixed\"></div><div id=\"popup_frame\" class=\"fixed "
       "scrollable\"><div id=\"popup\"></div></div>",
       "<div class=\"scrollable\" id=\"page_frame\"><div><div class=\"page_inner\">",

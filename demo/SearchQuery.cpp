@@ -36,6 +36,32 @@ struct Terms {
   std::optional<int> kbps;
 };
 
+// "dup:TO=FROM": track TO gets track FROM's duration.
+bool readDup(std::string_view pair, Terms& terms) {
+  const size_t eq = pair.find('=');
+  if (eq == std::string_view::npos) return false;
+  const auto to = wholeNumber(pair.substr(0, eq), static_cast<long>(kMaxListed));
+  const auto from = wholeNumber(pair.substr(eq + 1), static_cast<long>(kMaxListed));
+  if (!to || !from) return false;
+  terms.dups.emplace_back(*to, *from);
+  return true;
+}
+
+// "dur:S,S,...": the first tracks' durations in seconds, in order.
+bool readDurations(std::string_view rest, Terms& terms) {
+  std::vector<long> list;
+  while (true) {
+    const size_t comma = rest.find(',');
+    const auto seconds = wholeNumber(rest.substr(0, comma), kMaxSeconds);
+    if (!seconds) return false;
+    list.push_back(*seconds);
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  terms.durations = std::move(list);
+  return true;
+}
+
 // One term, if it is a modifier; false leaves it to the text.
 bool readModifier(std::string_view term, Terms& terms) {
   if (startsWith(term, "n:")) {
@@ -57,25 +83,9 @@ bool readModifier(std::string_view term, Terms& terms) {
   } else if (term == "distinct") {
     terms.distinct = true;
   } else if (startsWith(term, "dup:")) {
-    const std::string_view pair = term.substr(4);
-    const size_t eq = pair.find('=');
-    if (eq == std::string_view::npos) return false;
-    const auto to = wholeNumber(pair.substr(0, eq), static_cast<long>(kMaxListed));
-    const auto from = wholeNumber(pair.substr(eq + 1), static_cast<long>(kMaxListed));
-    if (!to || !from) return false;
-    terms.dups.emplace_back(*to, *from);
+    return readDup(term.substr(4), terms);
   } else if (startsWith(term, "dur:")) {
-    std::vector<long> list;
-    std::string_view rest = term.substr(4);
-    while (true) {
-      const size_t comma = rest.find(',');
-      const auto seconds = wholeNumber(rest.substr(0, comma), kMaxSeconds);
-      if (!seconds) return false;
-      list.push_back(*seconds);
-      if (comma == std::string_view::npos) break;
-      rest.remove_prefix(comma + 1);
-    }
-    terms.durations = std::move(list);
+    return readDurations(term.substr(4), terms);
   } else if (startsWith(term, "kbps:")) {
     const auto kbps = wholeNumber(term.substr(5), 320);
     if (!kbps || !isValidBitrate(static_cast<int>(*kbps))) return false;
@@ -108,28 +118,26 @@ bool nameHolds(const Track& track, const std::string& lowerNeedle) {
   return lowerCp1251(utf8ToCp1251(plainName(track))).find(lowerNeedle) != std::string::npos;
 }
 
-}  // namespace
-
-SearchResult runSearch(const Catalogue& catalogue, std::string_view query) {
-  const Terms terms = readTerms(query);
-  SearchResult result;
-  result.query = query;
-
+// The tracks the terms pick: the first n of the catalogue (or of the short
+// tracks) holding the text, else every match of the text.
+std::vector<Track> pickTracks(const Catalogue& catalogue, const Terms& terms) {
+  std::vector<Track> tracks;
   if (terms.first || terms.shortCount) {
     const std::string needle = lowerCp1251(terms.text);
     const long count = terms.first ? *terms.first : *terms.shortCount;
     for (long i = 0; i < count; ++i) {
       Track track = terms.first ? catalogue.track(static_cast<size_t>(i))
                                 : shortTrack(static_cast<size_t>(i));
-      if (needle.empty() || nameHolds(track, needle)) result.tracks.push_back(std::move(track));
+      if (needle.empty() || nameHolds(track, needle)) tracks.push_back(std::move(track));
     }
   } else {
-    for (const size_t index : catalogue.match(terms.text)) {
-      result.tracks.push_back(catalogue.track(index));
-    }
+    for (const size_t index : catalogue.match(terms.text)) tracks.push_back(catalogue.track(index));
   }
+  return tracks;
+}
 
-  auto& tracks = result.tracks;
+// The durations and bitrate the terms set.
+void applyAudioTerms(const Terms& terms, std::vector<Track>& tracks) {
   if (terms.distinct) {
     for (size_t i = 0; i < tracks.size(); ++i) tracks[i].audio.seconds = 60 + static_cast<int>(i);
   }
@@ -146,8 +154,17 @@ SearchResult runSearch(const Catalogue& catalogue, std::string_view query) {
   if (terms.kbps) {
     for (auto& track : tracks) track.audio.kbps = *terms.kbps;
   }
+}
 
-  result.total = terms.total ? *terms.total : std::to_string(tracks.size());
+}  // namespace
+
+SearchResult runSearch(const Catalogue& catalogue, std::string_view query) {
+  const Terms terms = readTerms(query);
+  SearchResult result;
+  result.query = query;
+  result.tracks = pickTracks(catalogue, terms);
+  applyAudioTerms(terms, result.tracks);
+  result.total = terms.total ? *terms.total : std::to_string(result.tracks.size());
   result.placement = terms.noTotal       ? TotalPlacement::None
                      : terms.totalInline ? TotalPlacement::OnMarkerLine
                                          : TotalPlacement::OwnLine;

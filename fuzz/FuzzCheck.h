@@ -1,8 +1,14 @@
 #pragma once
-// A property a fuzz target asserts about the code under test. It aborts, so
-// libFuzzer keeps the input as a crash and the replay runner fails on it.
+// What every fuzz target shares: the entry point it defines, which libFuzzer
+// or the replay runner calls, and FUZZ_CHECK, a property it asserts about
+// the code under test. A broken one aborts, so libFuzzer keeps the input as
+// a crash and the replay runner fails on it.
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 #define FUZZ_CHECK(condition)                                                               \
   do {                                                                                      \

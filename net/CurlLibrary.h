@@ -14,6 +14,8 @@ namespace kalvora {
 // clang-format on
 
 struct CurlLibrary {
+// `name` stands for the member's name, not a value: no parentheses.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define KALVORA_CURL_ENTRY(name) decltype(&::curl_##name) name;
   KALVORA_CURL_FUNCTIONS(KALVORA_CURL_ENTRY)
 #undef KALVORA_CURL_ENTRY

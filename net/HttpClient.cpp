@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/TextCodec.h"
+#include "net/HttpStatus.h"
 
 namespace kalvora {
 namespace {
@@ -32,7 +33,31 @@ std::string ReasonPhrase(long status) {
   }
 }
 
+// The request that follows `redirect`: to its target, and a GET after a
+// 303, or after a 301 or 302 that answered a POST.
+void Retarget(HttpRequest& request, const HttpResponseHead& redirect) {
+  request.url = redirect.location;
+  if (redirect.status == 303 ||
+      ((redirect.status == 301 || redirect.status == 302) && request.method == "POST")) {
+    request.method = "GET";
+    request.body.clear();
+  }
+}
+
 }  // namespace
+
+void ThrowIfFailed(const StreamResult& result) {
+  const TransferResult& last = result.transfer;
+  if (result.tooManyRedirects) throw EIdHTTPProtocolException(last.head.status, kTooManyRedirects);
+  if (last.headReceived && IsErrorStatus(last.head.status)) {
+    const long status = last.head.status;
+    throw EIdHTTPProtocolException(
+        status, "HTTP/1.1 " + std::to_string(status) + " " + ReasonPhrase(status));
+  }
+  if (last.end != TransferEnd::Complete) {
+    throw EIdSocketError(last.error.empty() ? "Socket Error" : last.error);
+  }
+}
 
 bool IsRedirect(long status, RedirectStatuses which) {
   if (which == RedirectStatuses::Any3xx) return status >= 300 && status < 400;
@@ -88,55 +113,20 @@ HttpPage HttpClient::Fetch(HttpRequest request) {
     return true;
   };
   const StreamResult result = Stream(std::move(request), handlers);
-  const TransferResult& last = result.transfer;
   if (tooLarge) {
     throw EPageTooLarge("The page is larger than " + std::to_string(kMaxPageBytes >> 20) + " MiB");
   }
-  if (last.end != TransferEnd::Complete) {
-    throw EIdSocketError(last.error.empty() ? "Socket Error" : last.error);
-  }
-  if (result.tooManyRedirects) throw EIdHTTPProtocolException(last.head.status, kTooManyRedirects);
-  page.status = last.head.status;
-  page.contentType = last.head.contentType;
-  if (page.status >= 400) {
-    throw EIdHTTPProtocolException(
-        page.status, "HTTP/1.1 " + std::to_string(page.status) + " " + ReasonPhrase(page.status));
-  }
+  ThrowIfFailed(result);
+  page.status = result.transfer.head.status;
+  page.contentType = result.transfer.head.contentType;
   return page;
 }
 
 StreamResult HttpClient::Stream(HttpRequest request, const StreamHandlers& handlers) {
-  using Clock = std::chrono::steady_clock;
   for (int hop = 0;; ++hop) {
     bool redirected = false;
-    size_t redirectBody = 0;
-    Clock::time_point lastRedirectByte;
-    TransferCallbacks callbacks;
-    callbacks.onHead = [&](const HttpResponseHead& head) {
-      redirected = IsRedirect(head.status, redirectStatuses) && !head.location.empty();
-      if (redirected) {
-        lastRedirectByte = Clock::now();
-        return readRedirectBodies;
-      }
-      return !handlers.onHead || handlers.onHead(head);
-    };
-    callbacks.onBody = [&](const char* data, size_t size) {
-      if (redirected) {
-        // The ticks may come only with the bytes of a slow trickle: a gap
-        // is judged here too, once it has ended.
-        const Clock::time_point now = Clock::now();
-        if (now - lastRedirectByte > redirectBodyIdleLimit) return false;
-        lastRedirectByte = now;
-        redirectBody += size;
-        return redirectBody <= maxRedirectBodyBytes;
-      }
-      return !handlers.onBody || handlers.onBody(data, size);
-    };
-    callbacks.onTick = [&] {
-      return !redirected || Clock::now() - lastRedirectByte <= redirectBodyIdleLimit;
-    };
     StreamResult result;
-    result.transfer = transfer_->Perform(request, callbacks);
+    result.transfer = PerformHop(request, handlers, redirected);
     // A redirect cut short is where the chain ends: its target is not taken
     // from an answer that did not arrive whole. Only its body may be missing,
     // when this client stopped reading it (no caller's handler sees a
@@ -148,15 +138,41 @@ StreamResult HttpClient::Stream(HttpRequest request, const StreamHandlers& handl
       result.tooManyRedirects = true;
       return result;
     }
-    const HttpResponseHead& head = result.transfer.head;
-    if (onRedirect) onRedirect(head.location);
-    request.url = head.location;
-    if (head.status == 303 ||
-        ((head.status == 301 || head.status == 302) && request.method == "POST")) {
-      request.method = "GET";
-      request.body.clear();
-    }
+    if (onRedirect) onRedirect(result.transfer.head.location);
+    Retarget(request, result.transfer.head);
   }
+}
+
+TransferResult HttpClient::PerformHop(const HttpRequest& request, const StreamHandlers& handlers,
+                                      bool& redirected) {
+  using Clock = std::chrono::steady_clock;
+  size_t redirectBody = 0;
+  Clock::time_point lastRedirectByte;
+  TransferCallbacks callbacks;
+  callbacks.onHead = [&](const HttpResponseHead& head) {
+    redirected = IsRedirect(head.status, redirectStatuses) && !head.location.empty();
+    if (redirected) {
+      lastRedirectByte = Clock::now();
+      return readRedirectBodies;
+    }
+    return !handlers.onHead || handlers.onHead(head);
+  };
+  callbacks.onBody = [&](const char* data, size_t size) {
+    if (redirected) {
+      // The ticks may come only with the bytes of a slow trickle: a gap
+      // is judged here too, once it has ended.
+      const Clock::time_point now = Clock::now();
+      if (now - lastRedirectByte > redirectBodyIdleLimit) return false;
+      lastRedirectByte = now;
+      redirectBody += size;
+      return redirectBody <= maxRedirectBodyBytes;
+    }
+    return !handlers.onBody || handlers.onBody(data, size);
+  };
+  callbacks.onTick = [&] {
+    return !redirected || Clock::now() - lastRedirectByte <= redirectBodyIdleLimit;
+  };
+  return transfer_->Perform(request, callbacks);
 }
 
 }  // namespace kalvora

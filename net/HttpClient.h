@@ -82,6 +82,15 @@ struct StreamResult {
   bool tooManyRedirects = false;
 };
 
+// How a call of Stream ended, as the exceptions Get and Post throw, checked
+// in this order: a chain longer than allowed (EIdHTTPProtocolException with
+// kTooManyRedirects), an error status of the answer ("HTTP/1.1 404 Not
+// Found"), a transfer that did not complete (EIdSocketError with the
+// connection's words). Returns when the answer arrived whole and is no
+// error. A caller that stops a body for reasons of its own throws those
+// first, since its stop leaves the transfer incomplete.
+void ThrowIfFailed(const StreamResult& result);
+
 class HttpClient {
  public:
   // A client with a transfer of its own. `cookies` may be null: its requests
@@ -127,6 +136,10 @@ class HttpClient {
 
  private:
   HttpPage Fetch(HttpRequest request);
+  // One request of a chain. Its answer goes to `handlers` unless it is a
+  // redirect (`redirected`), whose body this client reads within its bounds.
+  TransferResult PerformHop(const HttpRequest& request, const StreamHandlers& handlers,
+                            bool& redirected);
 
   std::unique_ptr<HttpTransfer> owned_;  // none when the caller's is used
   HttpTransfer* transfer_;

@@ -48,6 +48,13 @@ std::optional<std::pair<std::string, std::string>> SplitHeader(std::string_view 
   return std::make_pair(std::move(name), std::move(*value));
 }
 
+// The status of a status line "HTTP/1.1 200 OK"; 0 when it names none.
+long StatusOf(std::string_view statusLine) {
+  const auto space = statusLine.find(' ');
+  if (space == std::string_view::npos) return 0;
+  return std::atol(std::string(statusLine.substr(space + 1, 3)).c_str());
+}
+
 bool HasControlCharacter(std::string_view text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -149,54 +156,69 @@ struct HttpTransfer::Impl {
     impl->lastByteAt = std::chrono::steady_clock::now();
     const std::string_view line(data, bytes);
     if (line.starts_with("HTTP/")) {
-      const auto space = line.find(' ');
-      impl->pendingStatus = space == std::string_view::npos
-                                ? 0
-                                : std::atol(std::string(line.substr(space + 1, 3)).c_str());
-      impl->pendingContentLengthText.reset();
-      impl->pendingLocation.reset();
-      impl->pendingHeaders.clear();
+      impl->BeginAnswer(line);
       return bytes;
     }
-    if (auto header = SplitHeader(line)) impl->pendingHeaders.push_back(std::move(*header));
-    if (!impl->pendingContentLengthText) {
-      if (auto value = HeaderValue(line, "content-length"))
-        impl->pendingContentLengthText = std::move(value);
-    }
-    if (!impl->pendingLocation) {
-      auto value = HeaderValue(line, "location");
-      if (value && !value->empty()) impl->pendingLocation = std::move(value);
-    }
-    if (line == "\r\n" || line == "\n") {
-      if (impl->pendingStatus >= 100 && impl->pendingStatus < 200) return bytes;  // interim answer
-      HttpResponseHead head;
-      head.status = impl->pendingStatus;
-      curl_off_t length = -1;
-      if (Curl().easy_getinfo(impl->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) ==
-              CURLE_OK &&
-          length >= 0) {
-        head.contentLength = length;
-      }
-      head.contentLengthText = impl->pendingContentLengthText;
-      const char* type = nullptr;
-      if (Curl().easy_getinfo(impl->easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
-        head.contentType = type;
-      // libcurl itself settles the target only once the whole answer is in,
-      // too late for a caller that decides on the head alone. Like libcurl,
-      // only a 3xx answer's first non-empty Location counts.
-      if (head.status >= 300 && head.status < 400 && impl->pendingLocation) {
-        head.location = ResolveUrl(*impl->requestUrl, *impl->pendingLocation);
-      }
-      head.headers = std::move(impl->pendingHeaders);
-      impl->pendingHeaders.clear();
-      impl->result->head = head;
-      impl->result->headReceived = true;
-      if (impl->callbacks->onHead && !impl->callbacks->onHead(impl->result->head)) {
-        impl->stoppedByCallback = true;
-        return 0;
-      }
+    impl->KeepHeaderLine(line);
+    if (line != "\r\n" && line != "\n") return bytes;
+    if (impl->pendingStatus >= 100 && impl->pendingStatus < 200) return bytes;  // interim answer
+    if (!impl->HandOn(impl->FinishedHead())) {
+      impl->stoppedByCallback = true;
+      return 0;
     }
     return bytes;
+  }
+
+  // A status line: the head of a new answer (an interim one's or the
+  // final one's) begins.
+  void BeginAnswer(std::string_view statusLine) {
+    pendingStatus = StatusOf(statusLine);
+    pendingContentLengthText.reset();
+    pendingLocation.reset();
+    pendingHeaders.clear();
+  }
+
+  void KeepHeaderLine(std::string_view line) {
+    if (auto header = SplitHeader(line)) pendingHeaders.push_back(std::move(*header));
+    if (!pendingContentLengthText) {
+      if (auto value = HeaderValue(line, "content-length"))
+        pendingContentLengthText = std::move(value);
+    }
+    if (!pendingLocation) {
+      auto value = HeaderValue(line, "location");
+      if (value && !value->empty()) pendingLocation = std::move(value);
+    }
+  }
+
+  // The final answer's head, once its last line is in.
+  HttpResponseHead FinishedHead() {
+    HttpResponseHead head;
+    head.status = pendingStatus;
+    curl_off_t length = -1;
+    if (Curl().easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+        length >= 0) {
+      head.contentLength = length;
+    }
+    head.contentLengthText = pendingContentLengthText;
+    const char* type = nullptr;
+    if (Curl().easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+      head.contentType = type;
+    // libcurl itself settles the target only once the whole answer is in,
+    // too late for a caller that decides on the head alone. Like libcurl,
+    // only a 3xx answer's first non-empty Location counts.
+    if (head.status >= 300 && head.status < 400 && pendingLocation) {
+      head.location = ResolveUrl(*requestUrl, *pendingLocation);
+    }
+    head.headers = std::move(pendingHeaders);
+    pendingHeaders.clear();
+    return head;
+  }
+
+  // Records the head and gives it to the caller; false when it says stop.
+  bool HandOn(HttpResponseHead head) {
+    result->head = std::move(head);
+    result->headReceived = true;
+    return !callbacks->onHead || callbacks->onHead(result->head);
   }
 
   static size_t Write(char* data, size_t size, size_t count, void* self) {

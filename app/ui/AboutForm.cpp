@@ -2,7 +2,7 @@
 
 #include <QEvent>
 
-#include "app/ui/Pictures.h"
+#include "base/ui/Pictures.h"
 
 namespace kalvora {
 

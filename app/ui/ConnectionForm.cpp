@@ -6,14 +6,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/SecretStore.h"
+#include "base/ui/ControlTable.h"
 #include "base/ui/ErrorHandling.h"
 
 namespace kalvora {
 
-TConnectionForm::TConnectionForm(QWidget* parent) : QDialog(parent) {
+TConnectionForm::TConnectionForm(TMainForm& main, QWidget* parent) : QDialog(parent), main_(main) {
   setObjectName(QStringLiteral("ConnectionForm"));
   setWindowTitle(QStringLiteral("Подключение"));
   setFixedSize(420, 356);
@@ -21,7 +21,7 @@ TConnectionForm::TConnectionForm(QWidget* parent) : QDialog(parent) {
   auto* form = new QFormLayout();
   auto add = [&](QLineEdit*& edit, const char* name, const QString& label) {
     edit = new QLineEdit(this);
-    edit->setObjectName(QString::fromLatin1(name));
+    SetGivenName(edit, name);
     form->addRow(label, edit);
   };
   add(LoginHostEdit, "LoginHostEdit", QStringLiteral("Сервер входа"));
@@ -49,10 +49,10 @@ TConnectionForm::TConnectionForm(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(save);
   buttons->addWidget(cancel);
   layout->addLayout(buttons);
-  connect(save, &QPushButton::clicked, this, [this] { Guarded([this] { SaveBtnClick(); }); });
+  connect(save, &QPushButton::clicked, this, GuardedSlot([this] { SaveBtnClick(); }));
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-  const ConnectionSettings& c = MainForm->Connection;
+  const ConnectionSettings& c = main_.Connection;
   LoginHostEdit->setText(QString::fromStdString(c.LoginHost));
   MobileHostEdit->setText(QString::fromStdString(c.MobileHost));
   SearchHostEdit->setText(QString::fromStdString(c.SearchHost));
@@ -62,9 +62,9 @@ TConnectionForm::TConnectionForm(QWidget* parent) : QDialog(parent) {
   ReportSenderEdit->setText(QString::fromStdString(c.ReportSender));
   UpdateKeyEdit->setText(QString::fromStdString(c.UpdateKey));
   NoPasswordBox->setChecked(c.NoPassword);
-  if (MainForm->Secrets) {
+  if (main_.Secrets) {
     AccountPasswordEdit->setText(
-        QString::fromStdString(MainForm->Secrets->ReadPassword().value_or("")));
+        QString::fromStdString(main_.Secrets->ReadPassword().value_or("")));
   }
 }
 
@@ -79,17 +79,17 @@ void TConnectionForm::SaveBtnClick() {
   c.ReportSender = ReportSenderEdit->text().trimmed().toStdString();
   c.UpdateKey = UpdateKeyEdit->text().trimmed().toStdString();
   c.NoPassword = NoPasswordBox->isChecked();
-  c.Save(ConnectionSettings::FilePath(MainForm->State.DataFolder));
-  MainForm->Connection = c;
-  if (MainForm->Secrets) {
-    MainForm->Secrets->WritePassword(c.NoPassword ? std::string()
-                                                  : AccountPasswordEdit->text().toStdString());
+  c.Save(ConnectionSettings::FilePath(main_.DataFolder));
+  main_.Connection = c;
+  if (main_.Secrets) {
+    main_.Secrets->WritePassword(c.NoPassword ? std::string()
+                                              : AccountPasswordEdit->text().toStdString());
   }
   accept();
 }
 
-bool TConnectionForm::Edit(QWidget* parent) {
-  TConnectionForm form(parent);
+bool TConnectionForm::Edit(TMainForm& main, QWidget* parent) {
+  TConnectionForm form(main, parent);
   return form.exec() == QDialog::Accepted;
 }
 

@@ -5,12 +5,16 @@
 
 namespace kalvora {
 
+class TMainForm;
+
 // Edits where the service, the account and the maker's site are. The
 // password goes to the secret store, never to the file.
 class TConnectionForm : public QDialog {
   Q_OBJECT
  public:
-  explicit TConnectionForm(QWidget* parent = nullptr);
+  // `main` holds the connection settings, the secret store and the data
+  // folder the file goes to.
+  explicit TConnectionForm(TMainForm& main, QWidget* parent = nullptr);
 
   QLineEdit* LoginHostEdit = nullptr;
   QLineEdit* MobileHostEdit = nullptr;
@@ -26,10 +30,12 @@ class TConnectionForm : public QDialog {
 
   // Shows the window for the main window's settings; on "Сохранить" writes
   // the file and the password. Returns whether it was saved.
-  static bool Edit(QWidget* parent);
+  static bool Edit(TMainForm& main, QWidget* parent);
 
  private:
   void SaveBtnClick();
+
+  TMainForm& main_;
 };
 
 }  // namespace kalvora

@@ -1,23 +1,13 @@
 #pragma once
-// The main window: every control of the program outside the settings,
-// about, error and update windows, the timers, the HTTP client with the
-// cookie store, the program-wide state and the settings in force. The
-// subsystems' window layers are controllers owned here, each given only the
-// controls and services it uses (MainFormControllers.cpp); the events are
-// wired to them in MainForm.cpp.
-#include <QComboBox>
-#include <QFrame>
-#include <QGroupBox>
-#include <QLabel>
-#include <QMenu>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QSlider>
-#include <QStatusBar>
-#include <QTimer>
-#include <QToolButton>
-#include <QTreeWidget>
+// The main window composes: it places the rooms of the subsystems' window
+// layers (the search panel, the result list, the player and download
+// panels, made in MainFormPanels.cpp), wires them to each other, and keeps
+// what belongs to the window itself: the three large buttons, the status
+// bar, the window's height, its start-up steps and end, the log-in
+// (MainFormLogin.cpp), the HTTP client with the cookie store, the
+// program-wide state and the settings in force.
 #include <QWidget>
+#include <filesystem>
 #include <memory>
 
 #include "base/ProgramState.h"
@@ -28,26 +18,31 @@
 #include "net/HttpClient.h"
 #include "upkeep/ui/UpdateServices.h"
 
+class QAction;
 class QDBusConnection;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStatusBar;
 
 namespace kalvora {
 
-class SearchDriver;
-class SoundInfoControl;
-class Player;
-class SpectrumDisplay;
-class DownloadManager;
+class ProgramWindows;
+class SearchPanel;
+class ResultList;
+class PlayerPanel;
+class DownloadPanel;
 class UpdateCheck;
 class SecretStore;
-class PaintBoxWidget;
 class MprisService;
 
 class TMainForm : public QWidget {
   Q_OBJECT
 
  public:
-  // `secrets` holds the account password; tests pass their own.
-  explicit TMainForm(std::shared_ptr<SecretStore> secrets = nullptr);
+  // `windows` holds this window and the others it opens (ProgramWindows
+  // makes it); `secrets` holds the account password, tests pass their own.
+  explicit TMainForm(ProgramWindows& windows, std::shared_ptr<SecretStore> secrets = nullptr);
   ~TMainForm() override;
 
   // Program-wide state, the settings in force and the main HTTP client.
@@ -57,56 +52,19 @@ class TMainForm : public QWidget {
   HttpClient HTTP;
   ConnectionSettings Connection;
   std::shared_ptr<SecretStore> Secrets;
+  // Where the settings, connection, history and log files live.
+  std::filesystem::path DataFolder;
+  // The log-in's answer redirected: the service took it.
+  bool Redirected = false;
 
-  // Controls, named as the program names them.
-  QGroupBox* SearchGroupBox = nullptr;
-  QComboBox* SearchBox = nullptr;
-  QToolButton* ScanBtn = nullptr;
-  QTreeWidget* MusicView = nullptr;
-  QPushButton* SettingBtn = nullptr;
-  QPushButton* AboutBtn = nullptr;
-  QPushButton* CloseBtn = nullptr;
-  QFrame* EkvPanel = nullptr;
-  PaintBoxWidget* PaintBox = nullptr;
-  QToolButton* Playbutton = nullptr;
-  QToolButton* VolumeBtn = nullptr;
-  QSlider* VolumeTrackBar = nullptr;
-  QToolButton* PrevBtn = nullptr;
-  QToolButton* NextBtn = nullptr;
-  QLabel* MLengthLabel = nullptr;
-  QSlider* MusicProgress = nullptr;
-  QLabel* WebLabel = nullptr;
-  QProgressBar* OnlineLoadGauge = nullptr;
-  QTreeWidget* DownloadView = nullptr;
-  QStatusBar* StatusBar = nullptr;
-  QLabel* StatusPanel0 = nullptr;
-  QLabel* StatusPanel1 = nullptr;
-  QMenu* StatusPopUp = nullptr;
-  QAction* N1 = nullptr;
-  QTimer* PlayerLength = nullptr;
-  QTimer* Ekv = nullptr;
-  QTimer* OnlineLoad = nullptr;
-
-  // Images shown by the picture buttons; the index each one shows now.
-  int PlaybuttonImageIndex = 0;
-  int VolumeBtnImageIndex = 1;
-  void SetPlaybuttonImage(int index);
-  void SetVolumeBtnImage(int index);
-  // Row icon of a list item from GeneralImage; the index is kept with the
-  // item, and setting the one it has already changes nothing.
-  static void SetRowImage(QTreeWidgetItem* item, int index);
-
-  // Subsystem controllers.
-  std::unique_ptr<SearchDriver> Search;
-  std::unique_ptr<SoundInfoControl> SoundInfo;
-  std::unique_ptr<Player> Player_;
-  std::unique_ptr<SpectrumDisplay> Spectrum;
-  std::unique_ptr<DownloadManager> Downloads;
-  std::unique_ptr<UpdateCheck> Updates;
-  // The player offered to the desktop's media controls; it goes before the
-  // controllers it works (MainFormMpris.cpp).
-  std::unique_ptr<MprisService> Mpris;
+  // Text of the search box now (for the error report).
+  QString SearchText() const;
+  // Shows or hides the download list (the settings' "hide").
+  void ShowDownloads(bool shown);
+  // The player offered to the desktop's media controls once the window
+  // exists (MainFormMpris.cpp); it goes before the panels it works.
   void StartMediaControls(const QDBusConnection& bus);
+  std::unique_ptr<MprisService> Mpris;
 
   // Start-up and window operations.
   void FormCreate();
@@ -114,7 +72,6 @@ class TMainForm : public QWidget {
   void FormClose();
   void SetKalvoraFolder();
   void ShowHide();
-  static void ColumnBalance(QTreeWidget* listView, int maxItems, int count, int columnSize);
   void LoginIn();
   // The password the log-in sends: the secret store's, or asked for.
   std::string AccountPassword();
@@ -123,7 +80,7 @@ class TMainForm : public QWidget {
   void SettingBtnClick();
   void WebLabelClick();
 
-  // Search history over SearchBox's items (SearchHistory.cpp).
+  // Search history over the search box's items (SearchHistory.cpp).
   void LiteHistLoad();
   void LiteHistAdd(const QString& name);
   void LiteHistSave();
@@ -163,13 +120,13 @@ class TMainForm : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateControls();
-  void CreateControllers();
+  // The rooms of the subsystems (MainFormPanels.cpp).
+  void CreateSearchPanels();
+  void CreatePlayerPanels();
   void WireEvents();
-  void NameForScreenReaders();
   void CentreOnScreen();
   void PostStartSteps();
   bool shown_ = false;
@@ -179,7 +136,27 @@ class TMainForm : public QWidget {
   bool startupBegun_ = false;
   bool startupDone_ = false;
   bool passwordAsked_ = false;
-  QTreeWidgetItem* pressedItem_ = nullptr;
+  // The maker's version file, shared by the update check and window.
+  std::vector<std::string> VersionLines;
+  ProgramWindows& windows_;
+
+  // The subsystems' rooms, children of this window: they go first at its
+  // end, before the state and services they use (~TMainForm).
+  SearchPanel* search_ = nullptr;
+  ResultList* results_ = nullptr;
+  PlayerPanel* player_ = nullptr;
+  DownloadPanel* downloads_ = nullptr;
+  std::unique_ptr<UpdateCheck> Updates;
+
+  // The window's own controls, by their given names.
+  QPushButton* SettingBtn = nullptr;
+  QPushButton* AboutBtn = nullptr;
+  // The design's given name: it opens the music folder.
+  QPushButton* CloseBtn = nullptr;
+  QStatusBar* StatusBar = nullptr;
+  // Left: the search's count and progress; right: the playing track's name.
+  QLabel* StatusPanel0 = nullptr;
+  QLabel* StatusPanel1 = nullptr;
 };
 
 }  // namespace kalvora

@@ -8,11 +8,13 @@
 #include "app/ui/MprisService.h"
 #include "listen/core/Mp3Decoder.h"
 #include "listen/ui/Player.h"
+#include "listen/ui/PlayerPanel.h"
+#include "search/ui/ResultList.h"
 
 namespace kalvora {
 
 void TMainForm::StartMediaControls(const QDBusConnection& bus) {
-  Player* player = Player_.get();
+  Player* player = &player_->Playing();
   const auto seconds = [player](int64_t bytes) {
     return player->Engine()->ChannelBytes2Seconds(player->MusicStream(), bytes);
   };
@@ -58,9 +60,10 @@ void TMainForm::StartMediaControls(const QDBusConnection& bus) {
   };
   services.quit = [this] { close(); };
 
-  Mpris = std::make_unique<MprisService>(
-      MprisControls{MusicView, VolumeTrackBar, MusicProgress, PlayerLength}, std::move(services),
-      bus);
+  const PlayerWatch watch = player_->Watch();
+  Mpris = std::make_unique<MprisService>(MprisControls{results_->Rows(), watch.VolumeTrackBar,
+                                                       watch.MusicProgress, watch.PlayerLength},
+                                         std::move(services), bus);
 }
 
 }  // namespace kalvora

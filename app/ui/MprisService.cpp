@@ -62,7 +62,7 @@ MprisService::MprisService(MprisControls controls, MprisServices services, QDBus
     return;
   }
 
-  const auto refresh = [this] { Guarded([this] { Refresh(); }); };
+  const auto refresh = GuardedSlot([this] { Refresh(); });
   connect(controls_.VolumeTrackBar, &QSlider::valueChanged, this, refresh);
   connect(controls_.MusicProgress, &QSlider::valueChanged, this, refresh);
   connect(controls_.MusicProgress, &QSlider::rangeChanged, this, refresh);
@@ -243,7 +243,7 @@ void MprisService::Raise() {
 
 void MprisService::Quit() {
   // Queued: the reply goes out before the program starts its end.
-  QTimer::singleShot(0, this, [this] { Guarded([this] { services_.quit(); }); });
+  QTimer::singleShot(0, this, GuardedSlot([this] { services_.quit(); }));
 }
 
 }  // namespace kalvora

@@ -8,10 +8,11 @@
 #include <initializer_list>
 
 #include "app/ui/ConnectionForm.h"
-#include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
+#include "base/ui/ControlTable.h"
 #include "base/ui/ErrorHandling.h"
 #include "base/ui/MessageBoxes.h"
+#include "base/ui/ProgramFont.h"
 
 namespace kalvora {
 namespace {
@@ -32,12 +33,6 @@ constexpr int kFolderMaxLength = 255;
 QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 std::string Utf8(const QString& text) { return text.toStdString(); }
 
-template <typename W>
-W* Named(W* widget, const char* name) {
-  widget->setObjectName(QString::fromLatin1(name));
-  return widget;
-}
-
 // Where Tahoma is missing, the font that stands in for it may be wider; a
 // caption that would then be cut is narrowed just enough to fit its control.
 void CondenseToFit(QWidget* widget) {
@@ -51,13 +46,11 @@ void CondenseToFit(QWidget* widget) {
 
 }  // namespace
 
-TSettingsForm::TSettingsForm(LiveSettings& settings, QWidget* parent)
-    : QDialog(parent), settings_(settings) {
+TSettingsForm::TSettingsForm(TMainForm& main, QWidget* parent)
+    : QDialog(parent), main_(main), settings_(main.Settings) {
   setObjectName(QStringLiteral("SettingsForm"));
   setWindowTitle(QStringLiteral("Настройки"));
-  QFont font(QStringLiteral("Tahoma"));
-  font.setPointSize(8);
-  setFont(font);
+  setFont(ProgramFont());
   // A fixed single border with a caption and no border icons.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::MSWindowsFixedSizeDialogHint);
@@ -123,12 +116,12 @@ TSettingsForm::TSettingsForm(LiveSettings& settings, QWidget* parent)
   }
 
   FollowControls();
-  connect(SaveBtn, &QPushButton::clicked, this, [this] { Guarded([this] { SaveBtnClick(); }); });
-  connect(CloseBtn, &QPushButton::clicked, this, [this] { Guarded([this] { CloseBtnClick(); }); });
+  connect(SaveBtn, &QPushButton::clicked, this, GuardedSlot([this] { SaveBtnClick(); }));
+  connect(CloseBtn, &QPushButton::clicked, this, GuardedSlot([this] { CloseBtnClick(); }));
   connect(ConnectionBtn, &QPushButton::clicked, this,
-          [this] { Guarded([this] { ConnectionBtnClick(); }); });
+          GuardedSlot([this] { ConnectionBtnClick(); }));
   connect(DirectoryBrowse, &QToolButton::clicked, this,
-          [this] { Guarded([this] { DirectoryBrowseClick(); }); });
+          GuardedSlot([this] { DirectoryBrowseClick(); }));
 }
 
 void TSettingsForm::FollowControls() {
@@ -150,8 +143,8 @@ void TSettingsForm::FollowControls() {
           [this](int index) { settings_.Change([index](SettingsValues& v) { v.range = index; }); });
 }
 
-std::filesystem::path TSettingsForm::SettingsPath() {
-  return SettingsFilePath(MainForm->State.DataFolder);
+std::filesystem::path TSettingsForm::SettingsPath(const std::filesystem::path& dataFolder) {
+  return SettingsFilePath(dataFolder);
 }
 
 QString TSettingsForm::DefaultMusicFolder() {
@@ -174,18 +167,19 @@ void TSettingsForm::Apply(const SettingsValues& v) {
 }
 
 void TSettingsForm::Load() {
-  LoadValues(settings_);
+  LoadValues(main_);
   Apply(settings_.Values());
 }
 
-void TSettingsForm::LoadValues(LiveSettings& settings) {
+void TSettingsForm::LoadValues(TMainForm& main) {
+  LiveSettings& settings = main.Settings;
   const QString fallback = DefaultMusicFolder();
-  SettingsValues values = LoadSettingsFile(SettingsPath(), Utf8(fallback));
+  SettingsValues values = LoadSettingsFile(SettingsPath(main.DataFolder), Utf8(fallback));
   // The volume belongs to the player from the first showing on: a later
   // reading of the file leaves it as the user set it.
-  if (MainForm->Shown()) values.volume = settings.Values().volume;
+  if (main.Shown()) values.volume = settings.Values().volume;
   settings.Set(values);
-  MainForm->SettingsLoaded = true;
+  main.SettingsLoaded = true;
   // Only the default folder is made here (with any missing parents), and
   // silently. The folder is the one its box shows, which keeps no more than
   // the box's length of it.
@@ -193,23 +187,24 @@ void TSettingsForm::LoadValues(LiveSettings& settings) {
   if (!fallback.isEmpty() && folder == fallback && !QFileInfo(fallback).isDir()) {
     QDir().mkpath(fallback);
   }
-  LoadShowHide(settings.Values());
+  LoadShowHide(main, settings.Values());
 }
 
-void TSettingsForm::Save() { SaveValues(settings_.Values()); }
+void TSettingsForm::Save() { SaveValues(main_.DataFolder, settings_.Values()); }
 
-void TSettingsForm::SaveValues(const SettingsValues& values) {
-  SaveSettingsFile(SettingsPath(), values);
+void TSettingsForm::SaveValues(const std::filesystem::path& dataFolder,
+                               const SettingsValues& values) {
+  SaveSettingsFile(SettingsPath(dataFolder), values);
 }
 
-void TSettingsForm::LoadShowHide(const SettingsValues& values) {
-  MainForm->SetOuterHeight(values.hide ? 480 : 665);
-  MainForm->DownloadView->setVisible(!values.hide);
+void TSettingsForm::LoadShowHide(TMainForm& main, const SettingsValues& values) {
+  main.SetOuterHeight(values.hide ? 480 : 665);
+  main.ShowDownloads(!values.hide);
 }
 
 void TSettingsForm::ClearSettings() {
   std::error_code ec;
-  std::filesystem::remove(SettingsPath(), ec);
+  std::filesystem::remove(SettingsPath(main_.DataFolder), ec);
 }
 
 void TSettingsForm::FormCreate() { Apply(settings_.Values()); }
@@ -230,7 +225,7 @@ void TSettingsForm::SaveBtnClick() {
   const QString folder = DirectoryEdit->text();
   if (QFileInfo(folder).isDir()) {
     Save();
-    LoadShowHide(settings_.Values());
+    LoadShowHide(main_, settings_.Values());
     close();
     return;
   }
@@ -244,7 +239,7 @@ void TSettingsForm::SaveBtnClick() {
 
 void TSettingsForm::CloseBtnClick() { close(); }
 
-void TSettingsForm::ConnectionBtnClick() { TConnectionForm::Edit(this); }
+void TSettingsForm::ConnectionBtnClick() { TConnectionForm::Edit(main_, this); }
 
 void TSettingsForm::DirectoryBrowseClick() {
   QString start = DirectoryEdit->text();

@@ -18,10 +18,14 @@
 
 namespace kalvora {
 
+class TMainForm;
+
 class TSettingsForm : public QDialog {
   Q_OBJECT
  public:
-  explicit TSettingsForm(LiveSettings& settings, QWidget* parent = nullptr);
+  // `main` holds the settings in force and the data folder, and takes
+  // `hide` (its height and the download list).
+  explicit TSettingsForm(TMainForm& main, QWidget* parent = nullptr);
 
   QGroupBox* GlobalBox = nullptr;
   QLabel* DirectoryLabel = nullptr;
@@ -44,14 +48,14 @@ class TSettingsForm : public QDialog {
   void Load();
   // Load without the window: the file into `settings`, the default music
   // folder made when it is the one set and missing, `hide` applied.
-  static void LoadValues(LiveSettings& settings);
+  static void LoadValues(TMainForm& main);
   // Writes the settings to the file; a failed write throws.
   void Save();
-  static void SaveValues(const SettingsValues& values);
+  static void SaveValues(const std::filesystem::path& dataFolder, const SettingsValues& values);
   // Sets the main window's height and the download list's visibility.
-  static void LoadShowHide(const SettingsValues& values);
+  static void LoadShowHide(TMainForm& main, const SettingsValues& values);
   // Deletes the file; nothing is written until the next Save.
-  static void ClearSettings();
+  void ClearSettings();
 
   // Shows the settings in force, which start-up has read already.
   void FormCreate();
@@ -61,7 +65,7 @@ class TSettingsForm : public QDialog {
   void ConnectionBtnClick();
   void DirectoryBrowseClick();
 
-  static std::filesystem::path SettingsPath();
+  static std::filesystem::path SettingsPath(const std::filesystem::path& dataFolder);
   // The music folder when none is set: "C:\Music" on Windows, the user's
   // music folder elsewhere.
   static QString DefaultMusicFolder();
@@ -75,6 +79,7 @@ class TSettingsForm : public QDialog {
   // Puts every change of a control into the settings.
   void FollowControls();
 
+  TMainForm& main_;
   LiveSettings& settings_;
 };
 

@@ -32,7 +32,6 @@ template <typename F, typename A>
 auto RunKeepingUiAlive(F&& work, A&& abort) -> std::invoke_result_t<F> {
   using Result = std::invoke_result_t<F>;
   QEventLoop loop;
-  std::atomic<bool> finished{false};
   std::exception_ptr error;
   std::atomic<bool> done{false};
   std::conditional_t<std::is_void_v<Result>, bool, std::optional<Result>> result{};

@@ -30,7 +30,7 @@ std::string Demangle(const char* mangled) {
 void SetApplicationErrorHandler(ExceptionHandler handler) { Handler() = std::move(handler); }
 bool HasApplicationErrorHandler() { return static_cast<bool>(Handler()); }
 
-void HandleException(std::exception_ptr error) {
+void HandleException(const std::exception_ptr& error) {
   if (!error) return;
   // A wait cut short by the program's end is how that end reaches the code
   // that waited: nothing went wrong.
@@ -55,12 +55,12 @@ void HandleException(std::exception_ptr error) {
   }
 }
 
-void ShowStandardErrorBox(std::exception_ptr error) {
+void ShowStandardErrorBox(const std::exception_ptr& error) {
   ShowMessageBox({QString::fromStdString(ExceptionMessage(error)), ApplicationTitle(),
                   MsgIcon::Error, MsgButtons::Ok});
 }
 
-std::string ExceptionMessage(std::exception_ptr error) {
+std::string ExceptionMessage(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
@@ -70,7 +70,7 @@ std::string ExceptionMessage(std::exception_ptr error) {
   }
 }
 
-std::string ExceptionClassName(std::exception_ptr error) {
+std::string ExceptionClassName(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {

@@ -14,13 +14,13 @@ using ExceptionHandler = std::function<void(std::exception_ptr)>;
 void SetApplicationErrorHandler(ExceptionHandler handler);
 bool HasApplicationErrorHandler();
 // Hands an escaped error to the installed handler or shows the standard box.
-void HandleException(std::exception_ptr error);
+void HandleException(const std::exception_ptr& error);
 // The standard error box: the message, the application's title, error icon.
-void ShowStandardErrorBox(std::exception_ptr error);
+void ShowStandardErrorBox(const std::exception_ptr& error);
 
 // The message and the demangled type name of an exception.
-std::string ExceptionMessage(std::exception_ptr error);
-std::string ExceptionClassName(std::exception_ptr error);
+std::string ExceptionMessage(const std::exception_ptr& error);
+std::string ExceptionClassName(const std::exception_ptr& error);
 
 // Runs one user-interface entry point; an escaping error goes to
 // HandleException. Every slot, event handler and timer body runs through it.
@@ -31,6 +31,13 @@ void Guarded(F&& body) {
   } catch (...) {
     HandleException(std::current_exception());
   }
+}
+
+// A slot that runs `body` through Guarded: connect(sender, signal, receiver,
+// GuardedSlot([this] { ... })).
+template <typename F>
+auto GuardedSlot(F body) {
+  return [body = std::move(body)] { Guarded(body); };
 }
 
 // The last net: an error escaping any event handler is handled, not fatal.

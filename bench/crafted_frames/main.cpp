@@ -27,8 +27,9 @@ constexpr int kRuns = 15;
 // `file` with its Info (or Xing) frame count set to `frames`.
 std::string WithClaim(std::string file, uint32_t frames) {
   size_t tag = file.find("Info");
-  if (tag == std::string::npos || tag > 64) tag = file.find("Xing");
-  if (tag == std::string::npos || tag > 64) return {};
+  // npos is past 64 too.
+  if (tag > 64) tag = file.find("Xing");
+  if (tag > 64) return {};
   for (int i = 0; i < 4; ++i) file[tag + 8 + i] = static_cast<char>(frames >> (24 - 8 * i));
   return file;
 }

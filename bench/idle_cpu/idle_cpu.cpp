@@ -31,6 +31,7 @@
 
 #include "app/ui/MainForm.h"
 #include "base/ui/ErrorHandling.h"
+#include "base/ui/ListView.h"
 #include "bench/support/ChildProcess.h"
 #include "bench/support/Clocks.h"
 #include "bench/support/EventLoopProbe.h"
@@ -40,8 +41,10 @@
 #include "listen/core/AudioOutput.h"
 #include "listen/ui/AudioOutputFactory.h"
 #include "listen/ui/Player.h"
+#include "listen/ui/PlayerPanel.h"
 #include "listen/ui/SpectrumDisplay.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/NullSinkSound.h"
@@ -144,26 +147,27 @@ int Program(int argc, char** argv, int seconds, bool nullOutput) {
   const double idle = CoreShare(seconds * 1000).process;
 
   // One track a little longer than the measurement.
+  auto& panel = kalvora::test::Control<kalvora::PlayerPanel>(form, "PlayerPanel");
+  kalvora::Player& player = panel.Playing();
   kalvora::TMusic& slot = form.State.MusicTable[0];
   slot.Url = service.url("/long/" + std::to_string(kStretches * seconds + 15) + ".mp3");
   slot.Name = "Bench - Long tone";
   slot.Length = kStretches * seconds + 15;
   form.State.MusicCount = 1;
   auto* row = new QTreeWidgetItem({QString::fromStdString(slot.Name)});
-  kalvora::TMainForm::SetRowImage(row, 2);
-  form.MusicView->addTopLevelItem(row);
-  form.Player_->Play(0);
-  kalvora::AudioEngine& engine = *form.Player_->Engine();
-  if (engine.ChannelIsActive(form.Player_->MusicStream()) != kalvora::ChannelActive::Playing) {
+  kalvora::SetRowImage(row, 2);
+  kalvora::test::Control<QTreeWidget>(form, "MusicView").addTopLevelItem(row);
+  player.Play(0);
+  kalvora::AudioEngine& engine = *player.Engine();
+  if (engine.ChannelIsActive(player.MusicStream()) != kalvora::ChannelActive::Playing) {
     std::fprintf(stderr, "the track did not start\n");
     return 1;
   }
-  kalvora::test::PumpUntil([&] { return PictureHasBars(*form.Spectrum); }, 5s);
+  kalvora::test::PumpUntil([&] { return PictureHasBars(panel.Spectrum()); }, 5s);
   std::vector<Share> playing;
   for (int i = 0; i < kStretches; ++i) playing.push_back(CoreShare(seconds * 1000));
-  const bool ok =
-      PictureHasBars(*form.Spectrum) &&
-      engine.ChannelIsActive(form.Player_->MusicStream()) == kalvora::ChannelActive::Playing;
+  const bool ok = PictureHasBars(panel.Spectrum()) &&
+                  engine.ChannelIsActive(player.MusicStream()) == kalvora::ChannelActive::Playing;
   if (!ok) std::fprintf(stderr, "the track or the spectrum stopped\n");
   std::printf("%.3f", idle);
   for (const Share& share : playing) std::printf(" %.3f %.3f", share.process, share.window);

@@ -43,10 +43,10 @@ std::vector<std::string> ResultPage(int firstLength) {
         "<div class=\"title_wrap\"><b><a href=\"/search?c[q]=Artist\">Исполнитель &amp; Друзья " +
         std::to_string(t) + "</a></b> - <span class=\"title\">Название песни &#39;" +
         std::to_string(t) + "&#39;</span> <small class=\"fl_l\">(remix)</small></div>");
-    page.push_back("</td></tr></table>");
-    page.push_back("</div>");
+    page.emplace_back("</td></tr></table>");
+    page.emplace_back("</div>");
   }
-  page.push_back("</div><div id=\"footer\">&copy; 2026</div></body></html>");
+  page.emplace_back("</div><div id=\"footer\">&copy; 2026</div></body></html>");
   return page;
 }
 

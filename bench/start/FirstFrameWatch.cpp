@@ -78,6 +78,23 @@ pid_t FirstFrameWatch::PidOf(xcb_window_t window) {
   return static_cast<pid_t>(pid);
 }
 
+bool FirstFrameWatch::IsFirstFrame(const xcb_generic_event_t& event, pid_t pid, int width,
+                                   int height) {
+  const uint8_t type = event.response_type & 0x7f;
+  if (type == XCB_CREATE_NOTIFY) {
+    const auto* made = reinterpret_cast<const xcb_create_notify_event_t*>(&event);
+    if (made->parent == root_) Watch(made->window);
+    return false;
+  }
+  if (type != damageNotify_) return false;
+  const auto* drawn = reinterpret_cast<const xcb_damage_notify_event_t*>(&event);
+  if (PidOf(drawn->drawable) != pid) return false;
+  if (drawn->geometry.width == width && drawn->geometry.height == height) return true;
+  otherSizes_ += (otherSizes_.empty() ? "" : " ") + std::to_string(drawn->geometry.width) + "x" +
+                 std::to_string(drawn->geometry.height);
+  return false;
+}
+
 std::optional<std::chrono::steady_clock::time_point> FirstFrameWatch::FirstFrame(
     test::BackgroundProcess& program, int width, int height, std::chrono::milliseconds limit) {
   using namespace std::chrono;
@@ -91,17 +108,7 @@ std::optional<std::chrono::steady_clock::time_point> FirstFrameWatch::FirstFrame
       // Read as soon as the server sent it: nothing else keeps this process
       // busy while it waits.
       const auto at = steady_clock::now();
-      const uint8_t type = event->response_type & 0x7f;
-      if (type == XCB_CREATE_NOTIFY) {
-        const auto* made = reinterpret_cast<const xcb_create_notify_event_t*>(event.get());
-        if (made->parent == root_) Watch(made->window);
-      } else if (type == damageNotify_) {
-        const auto* drawn = reinterpret_cast<const xcb_damage_notify_event_t*>(event.get());
-        if (PidOf(drawn->drawable) != pid) continue;
-        if (drawn->geometry.width == width && drawn->geometry.height == height) return at;
-        otherSizes_ += (otherSizes_.empty() ? "" : " ") + std::to_string(drawn->geometry.width) +
-                       "x" + std::to_string(drawn->geometry.height);
-      }
+      if (IsFirstFrame(*event, pid, width, height)) return at;
     }
     if (xcb_connection_has_error(c) || !program.alive()) return std::nullopt;
     const auto left = duration_cast<milliseconds>(deadline - steady_clock::now());

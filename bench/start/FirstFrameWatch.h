@@ -42,6 +42,9 @@ class FirstFrameWatch {
  private:
   void Watch(xcb_window_t window);
   pid_t PidOf(xcb_window_t window);
+  // Takes one event: a new top-level window is watched; true when it is the
+  // first drawing of `pid`'s window of that size.
+  bool IsFirstFrame(const xcb_generic_event_t& event, pid_t pid, int width, int height);
 
   std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection_{nullptr,
                                                                            &xcb_disconnect};

@@ -1,8 +1,8 @@
 #include "bench/support/Clocks.h"
 
-#include <time.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>

@@ -30,6 +30,7 @@
 #include "download/ui/DownloadManager.h"
 #include "listen/ui/Player.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/support/CannedHttpServer.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
@@ -150,8 +151,11 @@ int Run() {
   probe.Start();
   form.SearchBox->lineEdit()->setText(QStringLiteral("n:1000"));
   QTest::keyClick(form.SearchBox->lineEdit(), Qt::Key_Return);
-  const bool searched =
-      RunLoopUntil([&] { return !form.State.Scanning && form.State.SoundInfoRunning == 0; }, 120s);
+  const bool searched = RunLoopUntil(
+      [&] {
+        return !test::SearchRoom(form).Driver().Scanning() && form.State.SoundInfoRunning == 0;
+      },
+      120s);
   probe.Stop();
   if (!searched) std::fprintf(stderr, "the search or its probers did not end in time\n");
   Report(("a search of " + std::to_string(form.MusicView->topLevelItemCount()) +

@@ -7,23 +7,16 @@
 #include <system_error>
 
 #include "base/Log.h"
-#include "download/core/ContentRange.h"
+#include "base/Tick.h"
+#include "download/core/ResumeAnswer.h"
 #include "download/core/StatusText.h"
+#include "net/HttpStatus.h"
 
 namespace kalvora {
 namespace {
 
-// The millisecond tick clock; only differences modulo 2^32 are used.
-uint32_t Tick() {
-  using namespace std::chrono;
-  return static_cast<uint32_t>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-bool SuccessStatus(long status) { return status >= 200 && status <= 299; }
-
-constexpr long kPartialContent = 206;
-constexpr long kRangeNotSatisfiable = 416;
+// The millisecond tick cut to 32 bits; only differences modulo 2^32 are used.
+uint32_t Tick() { return static_cast<uint32_t>(MillisecondTick()); }
 
 // The validator an If-Range may carry: a strong ETag, else the date.
 std::string IfRangeValidator(const ResumeNote& note) {
@@ -123,58 +116,23 @@ TDownloadThread::Outcome TDownloadThread::Transfer() {
   if (!Prepare()) return {false, "не удалось создать файл", FileFailure(Item.Path + ".part")};
   Time = StartTime = Tick();
 
-  long status = 0;
-  std::optional<int64_t> announced;  // the whole file's size
-  std::string badRange;
-  bool writeFailed = false;
-  std::string writeFailure;
+  Attempt attempt;
   TransferCallbacks callbacks;
-  callbacks.onHead = [&](const HttpResponseHead& head) {
-    status = head.status;
-    // Redirects are not followed and error pages are not kept: reading
-    // on would only fetch a body that is thrown away.
-    if (!SuccessStatus(status)) return false;
-    int64_t from = 0;
-    if (status == kPartialContent) {
-      const std::string text = head.Header("content-range").value_or("");
-      const std::optional<ContentRange> range = ParseContentRange(text);
-      // The rest of the file, exactly: from our end to the end of a file of
-      // the size we know, if we know one.
-      if (ResumeFrom == 0 || !range || range->first != ResumeFrom ||
-          range->last + 1 != range->total ||
-          (Known.contentLength && *Known.contentLength != range->total) ||
-          (head.contentLength && *head.contentLength != range->total - range->first)) {
-        badRange = text.empty() ? std::string("no Content-Range") : "Content-Range " + text;
-        return false;
-      }
-      from = ResumeFrom;
-      announced = range->total;
-    } else {
-      // The whole file: the server ignores ranges, or the file changed.
-      announced = head.contentLength;
-      if (MusicFile->Size() > 0 && !MusicFile->Restart()) {
-        writeFailed = true;
-        writeFailure = FileFailure(MusicFile->partPath());
-        return false;
-      }
-    }
-    Known.etag = head.Header("etag").value_or("");
-    Known.lastModified = head.Header("last-modified").value_or("");
-    Known.contentLength = announced;
-    StartSize = static_cast<int32_t>(static_cast<uint32_t>(from));
-    NowSize = StartSize;
-    HTTTPWorkBegin(announced.value_or(0));
-    return true;
-  };
+  callbacks.onHead = [&](const HttpResponseHead& head) { return TakeHead(head, attempt); };
   callbacks.onBody = [&](const char* data, size_t size) {
     if (!MusicFile->Write(data, size)) {
-      writeFailed = true;
-      writeFailure = FileFailure(MusicFile->partPath());
+      attempt.writeFailure = FileFailure(MusicFile->partPath());
       return false;
     }
     HTTPWork(MusicFile->Size());
     return true;
   };
+  const TransferResult result = HTTP->Perform(Request(), callbacks);
+  ReleaseClient();
+  return Judge(result, attempt);
+}
+
+HttpRequest TDownloadThread::Request() const {
   HttpRequest request;
   request.url = Item.Url;
   if (ResumeFrom > 0) {
@@ -182,18 +140,56 @@ TDownloadThread::Outcome TDownloadThread::Transfer() {
     const std::string validator = IfRangeValidator(Known);
     if (!validator.empty()) request.extraHeaders.push_back("If-Range: " + validator);
   }
-  const TransferResult result = HTTP->Perform(request, callbacks);
-  ReleaseClient();
-  const int64_t have = MusicFile->Size();
+  return request;
+}
 
+bool TDownloadThread::TakeHead(const HttpResponseHead& head, Attempt& attempt) {
+  attempt.status = head.status;
+  // Redirects are not followed and error pages are not kept: reading on
+  // would only fetch a body that is thrown away.
+  const AnswerPlan plan = PlanAnswer(head, ResumeFrom, Known.contentLength);
+  switch (plan.kind) {
+    case AnswerPlan::Kind::NotSuccess:
+      return false;
+    case AnswerPlan::Kind::BadRange:
+      attempt.badRange = plan.badRange;
+      return false;
+    case AnswerPlan::Kind::Whole:
+      attempt.announced = plan.total;
+      if (MusicFile->Size() > 0 && !MusicFile->Restart()) {
+        attempt.writeFailure = FileFailure(MusicFile->partPath());
+        return false;
+      }
+      break;
+    case AnswerPlan::Kind::Rest:
+      attempt.announced = plan.total;
+      break;
+  }
+  Known.etag = head.Header("etag").value_or("");
+  Known.lastModified = head.Header("last-modified").value_or("");
+  Known.contentLength = plan.total;
+  StartSize = static_cast<int32_t>(static_cast<uint32_t>(plan.from));
+  NowSize = StartSize;
+  HTTTPWorkBegin(plan.total.value_or(0));
+  return true;
+}
+
+TDownloadThread::Outcome TDownloadThread::Judge(const TransferResult& result,
+                                                const Attempt& attempt) {
+  const int64_t have = MusicFile->Size();
   if (Terminated()) return {};
-  if (writeFailed) return {false, "не удалось записать файл", writeFailure};
-  if (!badRange.empty()) return {false, "неверный ответ сервера", badRange};
-  if (result.headReceived && !SuccessStatus(status)) {
+  if (!attempt.writeFailure.empty())
+    return {false, "не удалось записать файл", attempt.writeFailure};
+  if (!attempt.badRange.empty()) return {false, "неверный ответ сервера", attempt.badRange};
+  if (result.headReceived && !IsSuccessStatus(attempt.status)) {
     // A 416 says our bytes do not fit the file: they are of no use.
-    return {false, "HTTP " + std::to_string(status), {}, status != kRangeNotSatisfiable};
+    return {false,
+            "HTTP " + std::to_string(attempt.status),
+            {},
+            attempt.status != kRangeNotSatisfiable};
   }
   if (!result.headReceived) return {false, "нет соединения", result.error, true};
+  const std::optional<int64_t>& announced = attempt.announced;
   if (result.end != TransferEnd::Complete || (announced && have != *announced)) {
     std::string cause =
         std::to_string(have) + " of " +

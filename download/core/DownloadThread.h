@@ -77,6 +77,7 @@ class TDownloadThread final : public WorkerThread {
   // Opens the part file (an earlier attempt's, to go on with, when its note
   // fits) and creates the client; false when the file cannot be made.
   bool Prepare();
+  // The given name, three T's and all (ARCHITECTURE.md, "Given names").
   void HTTTPWorkBegin(int64_t workCountMax);
   void HTTPWork(int64_t workCount);
   // Removes the worker's row.
@@ -95,7 +96,18 @@ class TDownloadThread final : public WorkerThread {
     // What arrived stays for a later attempt: the bytes are the file's.
     bool resumable = false;
   };
+  // What one attempt's answer did, for judging how it ended.
+  struct Attempt {
+    long status = 0;
+    std::optional<int64_t> announced;  // the whole file's size
+    std::string badRange;              // what a refused 206 said
+    std::string writeFailure;          // empty unless the part file failed
+  };
   Outcome Transfer();
+  HttpRequest Request() const;
+  // The answer's head: whether its body is taken, and from where.
+  bool TakeHead(const HttpResponseHead& head, Attempt& attempt);
+  Outcome Judge(const TransferResult& result, const Attempt& attempt);
   // Leaves the part file and its note for a later attempt.
   void KeepForRetry();
   void ReleaseClient();

@@ -7,8 +7,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <string_view>
 #include <utility>
 
+#include "base/WholeFile.h"
 #include "download/core/PlainFile.h"
 
 namespace kalvora {
@@ -21,14 +24,35 @@ namespace {
 // does, and Commit finds little left to wait for.
 constexpr int64_t kWritebackChunk = 8 * 1024 * 1024;
 
-// Makes the rename of a file in the folder of `path` itself durable.
-void SyncFolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+// One try at opening the part file: made anew unless its bytes are kept,
+// else the one that stands there. -1 with errno when neither works.
+int OpenPart(const std::string& part, bool keepBytes, bool& created) {
+  created = false;
+  if (!keepBytes) {
+    FileHandle made = CreateExclusively(part);
+    if (made.valid()) {
+      created = true;
+      return made.Release();
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return OpenOwnPlainFile(part, O_WRONLY);
+}
+
+// Whether the name `part` still leads to the file that was opened.
+bool StillNamed(const struct stat& opened, const std::string& part) {
+  struct stat named {};
+  return ::lstat(part.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+         opened.st_ino == named.st_ino;
+}
+
+// Puts the file's position where writing goes on: at its end when its bytes
+// are kept, else at the start of it emptied. The size written from, or none.
+std::optional<int64_t> WriteFrom(int fd, const struct stat& opened, bool keepBytes) {
+  const int64_t size = keepBytes ? static_cast<int64_t>(opened.st_size) : 0;
+  if (!keepBytes && opened.st_size != 0 && ::ftruncate(fd, 0) != 0) return std::nullopt;
+  if (::lseek(fd, static_cast<off_t>(size), SEEK_SET) < 0) return std::nullopt;
+  return size;
 }
 
 }  // namespace
@@ -49,34 +73,19 @@ std::optional<PartFile> PartFile::Open(const std::string& target, bool keepBytes
   // longer leads to it. Open again then, so the lock always guards the path.
   for (int attempt = 0; attempt < 4; ++attempt) {
     bool created = false;
-    int fd = -1;
-    if (!keepBytes) {
-      fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-      created = fd >= 0;
-      if (fd < 0 && errno != EEXIST) return std::nullopt;
-    }
-    if (fd < 0) fd = OpenOwnPlainFile(part, O_WRONLY);
-    if (fd < 0) {
-      if (errno == ENOENT) {
-        if (keepBytes) return std::nullopt;
-        continue;  // removed since; create it anew
-      }
+    FileHandle file(OpenPart(part, keepBytes, created));
+    if (!file.valid()) {
+      if (errno == ENOENT && !keepBytes) continue;  // removed since; create it anew
       return std::nullopt;
     }
-    FileHandle file(fd);
-    if (created && !IsOwnPlainFile(fd)) return std::nullopt;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return std::nullopt;
+    if (created && !IsOwnPlainFile(file.get())) return std::nullopt;
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return std::nullopt;
     struct stat opened {};
-    struct stat named {};
-    if (::fstat(fd, &opened) != 0) return std::nullopt;
-    if (::lstat(part.c_str(), &named) != 0 || opened.st_dev != named.st_dev ||
-        opened.st_ino != named.st_ino) {
-      continue;
-    }
-    int64_t size = keepBytes ? static_cast<int64_t>(opened.st_size) : 0;
-    if (!keepBytes && opened.st_size != 0 && ::ftruncate(fd, 0) != 0) return std::nullopt;
-    if (::lseek(fd, static_cast<off_t>(size), SEEK_SET) < 0) return std::nullopt;
-    return PartFile(file.Release(), target, std::move(part), size);
+    if (::fstat(file.get(), &opened) != 0) return std::nullopt;
+    if (!StillNamed(opened, part)) continue;
+    const std::optional<int64_t> size = WriteFrom(file.get(), opened, keepBytes);
+    if (!size) return std::nullopt;
+    return PartFile(file.Release(), target, std::move(part), *size);
   }
   errno = EBUSY;
   return std::nullopt;
@@ -112,16 +121,11 @@ PartFile::~PartFile() { Discard(); }
 
 bool PartFile::Write(const char* data, size_t size) {
   if (fd_ < 0) return false;
-  while (size > 0) {
-    const ssize_t written = ::write(fd_, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-    size_ += written;
+  if (const int error = WriteAll(fd_, std::string_view(data, size))) {
+    errno = error;  // for the caller's message
+    return false;
   }
+  size_ += static_cast<int64_t>(size);
   if (size_ - writtenBackTo_ >= kWritebackChunk) {
     // Only starts the writing and does not wait for it; a failure here is
     // of no consequence, since Commit's fsync is what is checked.
@@ -159,7 +163,9 @@ bool PartFile::Commit() {
     Discard();
     return false;
   }
-  SyncFolderOf(target_);
+  // The rename stands even when the folder cannot be flushed.
+  const std::filesystem::path target(target_);
+  FlushFolder(target.has_parent_path() ? target.parent_path() : ".");
   Close();
   return true;
 }

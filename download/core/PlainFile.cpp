@@ -21,7 +21,7 @@ int OpenOwnPlainFile(const std::string& path, int flags) {
     errno = EINVAL;
     return -1;
   }
-  FileHandle file(::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  FileHandle file = OpenUnfollowed(path, flags);
   if (!file.valid()) return -1;
   if (!IsOwnPlainFile(file.get())) {
     errno = EPERM;

@@ -57,6 +57,55 @@ std::optional<int64_t> Count(std::string_view text) {
   return value;
 }
 
+// A note being read line by line: each key may come once, and a value
+// FormatResumeNote would not have written refuses the note.
+class NoteReader {
+ public:
+  bool Take(std::string_view key, std::string_view value) {
+    if (key == "url") return TakeText(note_.url, value, seenUrl_) && !note_.url.empty();
+    if (key == "bytes") return TakeCount(note_.bytes, value, seenBytes_);
+    if (key == "etag") return TakeText(note_.etag, value, seenEtag_);
+    if (key == "last-modified") return TakeText(note_.lastModified, value, seenLastModified_);
+    if (key == "content-length") {
+      int64_t length = 0;
+      if (!TakeCount(length, value, seenContentLength_)) return false;
+      note_.contentLength = length;
+      return true;
+    }
+    return false;
+  }
+
+  std::optional<ResumeNote> Finish() const {
+    if (!seenUrl_ || !seenBytes_) return std::nullopt;
+    if (note_.contentLength && note_.bytes > *note_.contentLength) return std::nullopt;
+    return note_;
+  }
+
+ private:
+  static bool TakeText(std::string& field, std::string_view value, bool& seen) {
+    if (std::exchange(seen, true)) return false;
+    auto text = Unescape(value);
+    if (!text) return false;
+    field = std::move(*text);
+    return true;
+  }
+
+  static bool TakeCount(int64_t& field, std::string_view value, bool& seen) {
+    if (std::exchange(seen, true)) return false;
+    const auto count = Count(value);
+    if (!count) return false;
+    field = *count;
+    return true;
+  }
+
+  ResumeNote note_;
+  bool seenUrl_ = false;
+  bool seenBytes_ = false;
+  bool seenEtag_ = false;
+  bool seenLastModified_ = false;
+  bool seenContentLength_ = false;
+};
+
 }  // namespace
 
 std::string ResumeNotePath(const std::string& target) { return target + ".info"; }
@@ -77,11 +126,7 @@ bool LooksLikeResumeNote(const std::string& text) { return text.starts_with(kFir
 std::optional<ResumeNote> ParseResumeNote(const std::string& text) {
   if (!LooksLikeResumeNote(text) || text.size() > kMaxNoteBytes || !text.ends_with('\n'))
     return std::nullopt;
-  ResumeNote note;
-  bool seenUrl = false;
-  bool seenBytes = false;
-  bool seenEtag = false;
-  bool seenLastModified = false;
+  NoteReader reader;
   std::string_view rest = std::string_view(text).substr(kFirstLine.size());
   while (!rest.empty()) {
     const size_t end = rest.find('\n');
@@ -89,57 +134,23 @@ std::optional<ResumeNote> ParseResumeNote(const std::string& text) {
     rest.remove_prefix(end + 1);
     const size_t space = line.find(' ');
     if (space == std::string_view::npos) return std::nullopt;
-    const std::string_view key = line.substr(0, space);
-    const std::string_view value = line.substr(space + 1);
-    const auto once = [](bool& seen) { return !std::exchange(seen, true); };
-    if (key == "url" && once(seenUrl)) {
-      auto url = Unescape(value);
-      if (!url || url->empty()) return std::nullopt;
-      note.url = std::move(*url);
-    } else if (key == "bytes" && once(seenBytes)) {
-      const auto bytes = Count(value);
-      if (!bytes) return std::nullopt;
-      note.bytes = *bytes;
-    } else if (key == "etag" && once(seenEtag)) {
-      auto etag = Unescape(value);
-      if (!etag) return std::nullopt;
-      note.etag = std::move(*etag);
-    } else if (key == "last-modified" && once(seenLastModified)) {
-      auto date = Unescape(value);
-      if (!date) return std::nullopt;
-      note.lastModified = std::move(*date);
-    } else if (key == "content-length" && !note.contentLength) {
-      note.contentLength = Count(value);
-      if (!note.contentLength) return std::nullopt;
-    } else {
-      return std::nullopt;
-    }
+    if (!reader.Take(line.substr(0, space), line.substr(space + 1))) return std::nullopt;
   }
-  if (!seenUrl || !seenBytes) return std::nullopt;
-  if (note.contentLength && note.bytes > *note.contentLength) return std::nullopt;
-  return note;
+  return reader.Finish();
 }
 
 std::optional<ResumeNote> LoadResumeNote(const std::string& target) {
   FileHandle file(OpenOwnPlainFile(ResumeNotePath(target), O_RDONLY));
   if (!file.valid()) return std::nullopt;
   std::string text;
-  char buffer[4096];
-  while (text.size() <= kMaxNoteBytes) {
-    const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::nullopt;
-    if (got == 0) return ParseResumeNote(text);
-    text.append(buffer, static_cast<size_t>(got));
-  }
-  return std::nullopt;
+  if (ReadToEnd(file.get(), kMaxNoteBytes, text) != 0) return std::nullopt;
+  return ParseResumeNote(text);
 }
 
 bool SaveResumeNote(const std::string& target, const ResumeNote& note) {
   const std::string path = ResumeNotePath(target);
   if (!IsWholePath(path)) return false;
-  FileHandle file(
-      ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+  FileHandle file = OpenUnfollowed(path, O_RDWR | O_CREAT);
   if (!file.valid() || !IsOwnPlainFile(file.get())) return false;
   // A file of that name that is not a note is someone else's.
   char head[kFirstLine.size()];
@@ -149,14 +160,7 @@ bool SaveResumeNote(const std::string& target, const ResumeNote& note) {
     return false;
   }
   if (::ftruncate(file.get(), 0) != 0 || ::lseek(file.get(), 0, SEEK_SET) != 0) return false;
-  const std::string text = FormatResumeNote(note);
-  std::string_view left = text;
-  while (!left.empty()) {
-    const ssize_t written = ::write(file.get(), left.data(), left.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    left.remove_prefix(static_cast<size_t>(written));
-  }
+  if (WriteAll(file.get(), FormatResumeNote(note)) != 0) return false;
   return ::fsync(file.get()) == 0 && file.Close() == 0;
 }
 

@@ -38,15 +38,11 @@ DownloadManager::DownloadManager(DownloadControls controls, DownloadServices ser
                    [this](const QPoint& at) { Guarded([&] { DownloadViewContextMenu(at); }); });
   // Once the event loop runs, the settings are loaded: what failed
   // downloads left long ago goes then.
-  QMetaObject::invokeMethod(
-      &signals_,
-      [this] {
-        Guarded([this] {
-          const QString folder = MusicFolder();
-          if (!folder.isEmpty()) RemoveStaleLeftDownloads(folder.toStdString());
-        });
-      },
-      Qt::QueuedConnection);
+  QMetaObject::invokeMethod(&signals_, GuardedSlot([this] {
+    const QString folder = MusicFolder();
+    if (!folder.isEmpty()) RemoveStaleLeftDownloads(folder.toStdString());
+  }),
+                            Qt::QueuedConnection);
 }
 
 QString DownloadManager::MusicFolder() const {
@@ -178,12 +174,12 @@ void DownloadManager::DownloadViewContextMenu(const QPoint& at) {
   };
   if (isDownloading(name)) {
     QObject::connect(menu_->addAction(QStringLiteral("Остановить")), &QAction::triggered, &signals_,
-                     [this, name] { Guarded([&] { StopThreadByName(name); }); });
+                     GuardedSlot([this, name] { StopThreadByName(name); }));
   } else if (IsFailedRow(id)) {
     QObject::connect(menu_->addAction(QStringLiteral("Повторить")), &QAction::triggered, &signals_,
-                     [this, rowOf] { Guarded([&] { DownloadRetry(rowOf()); }); });
+                     GuardedSlot([this, rowOf] { DownloadRetry(rowOf()); }));
     QObject::connect(menu_->addAction(QStringLiteral("Удалить")), &QAction::triggered, &signals_,
-                     [this, rowOf] { Guarded([&] { DownloadDelete(rowOf()); }); });
+                     GuardedSlot([this, rowOf] { DownloadDelete(rowOf()); }));
   } else {
     delete menu_;
     return;

@@ -75,6 +75,8 @@ class DownloadManager final : public DownloadSink {
   void DownloadRetry(int id);
   // Removes the failed download's row `id` and what it left on disk.
   void DownloadDelete(int id);
+  // The design's given names: CloseBtn opens the music folder, N1 copies the
+  // playing track's name from the status bar.
   void CloseBtnClick();
   void N1Click();
 

@@ -195,11 +195,6 @@ bool AudioEngine::ChannelPause(HSTREAM handle) {
   return stream && stream->Pause();
 }
 
-bool AudioEngine::ChannelStop(HSTREAM handle) {
-  const auto stream = impl_->Find(handle);
-  return stream && stream->Stop();
-}
-
 ChannelActive AudioEngine::ChannelIsActive(HSTREAM handle) {
   const auto stream = impl_->Find(handle);
   return stream ? stream->Active() : ChannelActive::Stopped;

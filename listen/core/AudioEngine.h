@@ -74,7 +74,6 @@ class AudioEngine {
   bool ChannelPlay(HSTREAM stream, bool restart);
   // False when the stream is not playing.
   bool ChannelPause(HSTREAM stream);
-  bool ChannelStop(HSTREAM stream);
   ChannelActive ChannelIsActive(HSTREAM stream);
 
   // Length and position in bytes of decoded 16-bit PCM (all channels); -1 on

@@ -85,27 +85,8 @@ bool AudioStream::Probe(std::unique_lock<std::mutex>& lock) {
     CheckClaims();
     const int64_t feedable = std::min(std::max<int64_t>(claimsChecked_, 0), arrived);
     if (fed_ < feedable) {
-      // A size past what a stream may keep is not taken either: the decoder
-      // would walk every frame it implies to estimate the length.
-      if (fed_ == 0 && download_.Announced())
-        decoder_.SetFileSize(std::min(*download_.Announced(), kMaxStreamBytes));
-      if (limit < 0 && (arrived >= 10 || download_.Finished())) {
-        limit = Id3v2Size(download_.Data(), arrived) + kFrameSearchLimit;
-      }
-      FeedMore(feedable);
-      for (;;) {
-        const int16_t* pcm = nullptr;
-        size_t bytes = 0;
-        const Mp3Decoder::Result result = decoder_.DecodeFrame(&pcm, &bytes);
-        if (result == Mp3Decoder::Result::NewFormat) {
-          const auto frames = decoder_.LengthFrames();
-          length_.store(frames ? *frames * kBytesPerFrame : -1, std::memory_order_release);
-          return true;
-        }
-        if (result == Mp3Decoder::Result::NeedMore) break;
-        if (result != Mp3Decoder::Result::Frame) return false;
-      }
-      if (limit >= 0 && fed_ > limit) return false;
+      const ProbeStep step = FeedProbe(feedable, arrived, limit);
+      if (step != ProbeStep::NeedMore) return step == ProbeStep::Format;
       if (now() >= giveUp) return false;
       continue;
     }
@@ -113,6 +94,35 @@ bool AudioStream::Probe(std::unique_lock<std::mutex>& lock) {
     if (now() >= giveUp) return false;
     changed_.wait_until(lock, std::min(idleUntil, giveUp));
     if (now() >= idleUntil && download_.Arrived() == seen) return false;
+  }
+}
+
+AudioStream::ProbeStep AudioStream::FeedProbe(int64_t feedable, int64_t arrived, int64_t& limit) {
+  // A size past what a stream may keep is not taken either: the decoder
+  // would walk every frame it implies to estimate the length.
+  if (fed_ == 0 && download_.Announced())
+    decoder_.SetFileSize(std::min(*download_.Announced(), kMaxStreamBytes));
+  if (limit < 0 && (arrived >= 10 || download_.Finished())) {
+    limit = Id3v2Size(download_.Data(), arrived) + kFrameSearchLimit;
+  }
+  FeedMore(feedable);
+  const ProbeStep step = DecodeToFormat();
+  if (step == ProbeStep::NeedMore && limit >= 0 && fed_ > limit) return ProbeStep::Failed;
+  return step;
+}
+
+AudioStream::ProbeStep AudioStream::DecodeToFormat() {
+  for (;;) {
+    const int16_t* pcm = nullptr;
+    size_t bytes = 0;
+    const Mp3Decoder::Result result = decoder_.DecodeFrame(&pcm, &bytes);
+    if (result == Mp3Decoder::Result::NewFormat) {
+      const auto frames = decoder_.LengthFrames();
+      length_.store(frames ? *frames * kBytesPerFrame : -1, std::memory_order_release);
+      return ProbeStep::Format;
+    }
+    if (result == Mp3Decoder::Result::NeedMore) return ProbeStep::NeedMore;
+    if (result != Mp3Decoder::Result::Frame) return ProbeStep::Failed;
   }
 }
 

@@ -84,9 +84,18 @@ class AudioStream {
  private:
   enum class State { Stopped, Playing, Paused };
   enum class Step { Frame, Waited, Ended };
+  // Where the search for the first frame's format stands.
+  enum class ProbeStep { Format, NeedMore, Failed };
 
   AudioStream(CookieStore* cookies, const Options& options);
   bool Probe(std::unique_lock<std::mutex>& lock);
+  // Feeds the decoder one more block of the `feedable` bytes and decodes
+  // what it makes of them. NeedMore past `limit` (set here once the tag's
+  // end is known) is Failed: no frame came where one had to be.
+  ProbeStep FeedProbe(int64_t feedable, int64_t arrived, int64_t& limit);
+  // Decodes what the decoder holds up to the first format, or until it
+  // needs more; Failed when the data is no MP3.
+  ProbeStep DecodeToFormat();
   // Looks for frame counts the file cannot hold in what has arrived, so
   // that the decoder never takes one.
   void CheckClaims();

@@ -15,6 +15,8 @@ namespace kalvora {
 // clang-format on
 
 struct PortAudioLibrary {
+// `name` stands for the member's name, not a value: no parentheses.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define KALVORA_PORTAUDIO_ENTRY(name) decltype(&::Pa_##name) name;
   KALVORA_PORTAUDIO_FUNCTIONS(KALVORA_PORTAUDIO_ENTRY)
 #undef KALVORA_PORTAUDIO_ENTRY

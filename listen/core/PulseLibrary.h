@@ -32,6 +32,8 @@ namespace kalvora {
 // clang-format on
 
 struct PulseLibrary {
+// `name` stands for the member's name, not a value: no parentheses.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define KALVORA_PULSE_ENTRY(name) decltype(&::pa_##name) name;
   KALVORA_PULSE_FUNCTIONS(KALVORA_PULSE_ENTRY)
 #undef KALVORA_PULSE_ENTRY

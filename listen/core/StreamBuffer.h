@@ -23,7 +23,6 @@ class StreamBuffer {
 
   const char* Data() const { return data_; }
   size_t Size() const { return size_; }
-  size_t Capacity() const { return capacity_; }
   bool Full() const { return size_ == capacity_; }
 
  private:

@@ -1,5 +1,7 @@
 #include "listen/core/StreamDownload.h"
 
+#include "net/HttpStatus.h"
+
 namespace kalvora {
 namespace {
 
@@ -48,7 +50,7 @@ void StreamDownload::Run(std::string url) {
   handlers.onHead = [&](const HttpResponseHead& head) {
     // Only a success carries the file: an error page, or a 3xx that names
     // no target, is no audio.
-    if (head.status >= 300) return false;
+    if (!IsSuccessStatus(head.status)) return false;
     std::lock_guard lock(mutex_);
     if (head.contentLength) {
       announced_ = *head.contentLength;

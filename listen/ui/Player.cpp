@@ -86,7 +86,7 @@ void Player::Play(int index) {
 
   PlayURL(Utf8ToAnsi(slot.Url));
   const int64_t length = engine_->ChannelGetLength(musicStream_);
-  state_.TotalTimeText = PlayerTimeText(engine_->ChannelBytes2Seconds(musicStream_, length));
+  totalTimeText_ = PlayerTimeText(engine_->ChannelBytes2Seconds(musicStream_, length));
   controls_.MusicProgress->setMaximum(BytesToSteps(length));
   controls_.PlayerLength->start();
   SetVolume(static_cast<float>(controls_.VolumeTrackBar->value()) / 100.0f);
@@ -126,9 +126,9 @@ void Player::PlayURL(const std::string& url) {
   // The low 32 bits, as the gauge counts them.
   const auto size =
       static_cast<uint32_t>(engine_->StreamGetFilePosition(musicStream_, FilePosition::End));
-  state_.StreamFileSize = static_cast<int32_t>(size);
+  streamFileSize_ = static_cast<int32_t>(size);
   // A range of 0..0 would turn the gauge into a busy indicator.
-  controls_.OnlineLoadGauge->setRange(0, std::max(state_.StreamFileSize / 10000, 1));
+  controls_.OnlineLoadGauge->setRange(0, std::max(streamFileSize_ / 10000, 1));
   controls_.OnlineLoadGauge->setValue(0);
   controls_.OnlineLoad->start();
   engine_->ChannelPlay(musicStream_, false);
@@ -139,31 +139,29 @@ void Player::ReleaseStream() {
   ++streamGeneration_;
   if (musicStream_ != 0) engine_->StreamFree(musicStream_);
   musicStream_ = 0;
-  state_.StreamLoading = false;
+  streamLoading_ = false;
 }
 
-void Player::DownloadProc(const void* buffer) { state_.StreamLoading = buffer != nullptr; }
+void Player::DownloadProc(const void* buffer) { streamLoading_ = buffer != nullptr; }
 
 void Player::SetVolume(float value) { engine_->ChannelSetVolume(musicStream_, value); }
 
 void Player::OnlineLoadTimer() {
-  const bool loading = state_.StreamLoading.load();
+  const bool loading = streamLoading_.load();
   controls_.OnlineLoadGauge->setVisible(loading);
   controls_.WebLabel->setVisible(!loading);
-  state_.StreamLoaded =
-      BytesToSteps(engine_->StreamGetFilePosition(musicStream_, FilePosition::Buffer));
+  streamLoaded_ = BytesToSteps(engine_->StreamGetFilePosition(musicStream_, FilePosition::Buffer));
   // A file of unannounced size outgrows its first estimate: the bar stays full.
   controls_.OnlineLoadGauge->setValue(
-      std::clamp(state_.StreamLoaded, 0, controls_.OnlineLoadGauge->maximum()));
+      std::clamp(streamLoaded_, 0, controls_.OnlineLoadGauge->maximum()));
   if (!loading) controls_.OnlineLoad->stop();
 }
 
 void Player::PlayerLengthTimer() {
   const int64_t position = engine_->ChannelGetPosition(musicStream_);
   controls_.MusicProgress->setValue(BytesToSteps(position));
-  state_.PlayTimeText = PlayerTimeText(engine_->ChannelBytes2Seconds(musicStream_, position));
-  const QString label =
-      QString::fromStdString(TimeLabel(state_.PlayTimeText, state_.TotalTimeText));
+  playTimeText_ = PlayerTimeText(engine_->ChannelBytes2Seconds(musicStream_, position));
+  const QString label = QString::fromStdString(TimeLabel(playTimeText_, totalTimeText_));
   if (controls_.MLengthLabel->text() != label) controls_.MLengthLabel->setText(label);
 
   // Auto-advance follows the current track's own row; a track that a new
@@ -205,11 +203,11 @@ void Player::VolumeTrackBarChange() {
 
 void Player::VolumeBtnClick() {
   if (services_.volumeBtnImage() == 0) {
-    SetVolume(static_cast<float>(state_.MuteVolume) / 100.0f);
-    controls_.VolumeTrackBar->setValue(state_.MuteVolume);
+    SetVolume(static_cast<float>(muteVolume_) / 100.0f);
+    controls_.VolumeTrackBar->setValue(muteVolume_);
     services_.setVolumeBtnImage(3);
   } else {
-    state_.MuteVolume = controls_.VolumeTrackBar->value();
+    muteVolume_ = controls_.VolumeTrackBar->value();
     SetVolume(0.0f);
     controls_.VolumeTrackBar->setValue(0);
     services_.setVolumeBtnImage(0);

@@ -95,6 +95,8 @@ class Player {
   HSTREAM MusicStream() const { return musicStream_; }
   // The address of the track last started, empty before the first.
   const std::string& CurrentUrl() const { return currentUrl_; }
+  // The volume a mute keeps, to come back to.
+  int32_t MuteVolume() const { return muteVolume_; }
 
  private:
   // The row now holding the current track (it may have moved or gone with a
@@ -123,6 +125,16 @@ class Player {
   bool starting_ = false;
   // Download callbacks of a stream that was replaced are ignored.
   std::atomic<uint32_t> streamGeneration_{0};
+  // Whether the current stream is loading (set by the engine's download
+  // thread, so it is declared before the engine and outlives it), its size
+  // and loaded part in gauge steps, the volume a mute keeps, and the time
+  // label's two texts.
+  std::atomic<bool> streamLoading_{false};
+  int32_t streamFileSize_ = 0;
+  int32_t streamLoaded_ = 0;
+  int32_t muteVolume_ = 0;
+  std::string totalTimeText_;
+  std::string playTimeText_;
   std::unique_ptr<AudioEngine> engine_;
   // Opens the engine's output; joined before the engine goes.
   std::thread outputOpener_;

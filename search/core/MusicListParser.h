@@ -30,6 +30,7 @@ bool isLengthExists(const ProgramState& state, int32_t length);
 // EStringListError (that slot's Length is set by then, MusicCount is not).
 // Once all slots are taken, further tracks of the search are ignored; totals
 // are still read.
+// "Pars" is the given name's spelling (ARCHITECTURE.md, "Given names").
 void ParsMusicList(const std::vector<std::string>& lines, ProgramState& state, bool killByLength,
                    const std::string& fileHostPattern);
 

@@ -35,9 +35,9 @@ namespace {
 // the search ends was then chosen by the user meanwhile, and keeps it.
 class ScanningScope {
  public:
-  ScanningScope(const SearchControls& controls, ProgramState& state)
-      : controls_(controls), state_(state) {
-    state_.Scanning = true;
+  ScanningScope(const SearchControls& controls, bool& scanning)
+      : controls_(controls), scanning_(scanning) {
+    scanning_ = true;
     QWidget* const box = controls_.SearchBox;
     QWidget* const focus = box->window()->focusWidget();
     focusBack_ = focus == nullptr || focus == box || box->isAncestorOf(focus);
@@ -50,14 +50,14 @@ class ScanningScope {
     controls_.SearchBox->setEnabled(true);
     if (focusBack_ && !controls_.SearchBox->window()->focusWidget())
       controls_.SearchBox->setFocus(Qt::OtherFocusReason);
-    state_.Scanning = false;
+    scanning_ = false;
   }
   ScanningScope(const ScanningScope&) = delete;
   ScanningScope& operator=(const ScanningScope&) = delete;
 
  private:
   const SearchControls& controls_;
-  ProgramState& state_;
+  bool& scanning_;
   bool focusBack_ = false;
 };
 
@@ -77,10 +77,10 @@ void SearchDriver::SearchBoxKeyPress(QChar key) {
 void SearchDriver::ScanEx() {
   ProgramState& state = *services_.state;
   const QString text = controls_.SearchBox->currentText();
-  if (text.isEmpty() || state.Scanning) return;
+  if (text.isEmpty() || scanning_) return;
   if (state.SoundInfoRunning != 0) services_.stopSoundInfo();
   if (RunServiceWord(services_.words, text)) return;
-  ScanningScope scanning(controls_, state);
+  ScanningScope scanning(controls_, scanning_);
   services_.addToHistory(text);
   Scan();
 }

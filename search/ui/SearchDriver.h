@@ -56,6 +56,8 @@ class SearchDriver {
   void SearchBoxKeyPress(QChar key);
   void ScanEx();
   void Scan();
+  // A search is under way (its pages are being fetched).
+  bool Scanning() const { return scanning_; }
 
  private:
   void SetStatus(const QString& text);
@@ -66,6 +68,7 @@ class SearchDriver {
 
   SearchControls controls_;
   SearchServices services_;
+  bool scanning_ = false;
 };
 
 }  // namespace kalvora

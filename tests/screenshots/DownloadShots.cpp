@@ -5,6 +5,7 @@
 #include "app/ui/MainForm.h"
 #include "download/ui/DownloadManager.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/screenshots/Scenario.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/PlainHttp.h"
@@ -33,20 +34,21 @@ const Register downloads("main-downloads", [](ShotContext& context) {
   for (int i = 0; i < 4; ++i) {
     form.State.MusicTable[static_cast<size_t>(i)].Name = names[i];
     form.State.MusicTable[static_cast<size_t>(i)].Url = urls[i];
-    form.Downloads->DownloadAdd(i);
+    test::DownloadRoom(form).Downloads().DownloadAdd(i);
   }
   test::PumpFor(1800ms);
   context.Save(&form, QStringLiteral("main-downloads"));
 
   auto running = [&] {
     for (const char* name : names) {
-      if (form.Downloads->isDownloading(QString::fromUtf8(name))) return true;
+      if (test::DownloadRoom(form).Downloads().isDownloading(QString::fromUtf8(name))) return true;
     }
     return false;
   };
   test::PumpUntil(
       [&] {
-        for (const char* name : names) form.Downloads->StopThreadByName(QString::fromUtf8(name));
+        for (const char* name : names)
+          test::DownloadRoom(form).Downloads().StopThreadByName(QString::fromUtf8(name));
         return !running();
       },
       20s);

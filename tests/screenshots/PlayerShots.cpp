@@ -9,6 +9,7 @@
 #include "listen/ui/AudioOutputFactory.h"
 #include "listen/ui/SpectrumDisplay.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/screenshots/Scenario.h"
 #include "tests/support/EventWait.h"
 
@@ -37,13 +38,19 @@ const Register playing("main-playing", [](ShotContext& context) {
   TMainForm& form = app.main();
   app.Search(QStringLiteral("n:24/distinct"));
   if (!test::PumpUntil(
-          [&] { return !form.State.Scanning && form.MusicView->topLevelItemCount() == 24; }, 20s))
+          [&] {
+            return !test::SearchRoom(form).Driver().Scanning() &&
+                   test::Control<QTreeWidget>(form, "MusicView")->topLevelItemCount() == 24;
+          },
+          20s))
     throw std::runtime_error("the search gave no rows");
-  form.MusicView->setCurrentItem(form.MusicView->topLevelItem(3));
-  QTest::mouseClick(form.Playbutton, Qt::LeftButton);
+  test::Control<QTreeWidget>(form, "MusicView")
+      ->setCurrentItem(test::Control<QTreeWidget>(form, "MusicView")->topLevelItem(3));
+  QTest::mouseClick(test::Control<QToolButton>(form, "Playbutton"), Qt::LeftButton);
   // A few seconds in, with the bars well up.
   test::PumpFor(3500ms);
-  if (!test::PumpUntil([&] { return BarPixels(form.Spectrum->Picture()) > 600; }, 5s))
+  if (!test::PumpUntil([&] { return BarPixels(test::PlayerRoom(form).Spectrum().Picture()) > 600; },
+                       5s))
     throw std::runtime_error("the spectrum shows no bars");
   form.activateWindow();
   test::PumpFor(200ms);

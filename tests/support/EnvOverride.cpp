@@ -1,6 +1,6 @@
 #include "tests/support/EnvOverride.h"
 
-#include <stdlib.h>
+#include <cstdlib>
 
 namespace kalvora::test {
 namespace {

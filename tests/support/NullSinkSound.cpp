@@ -1,8 +1,7 @@
 #include "tests/support/NullSinkSound.h"
 
-#include <stdlib.h>
-
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 

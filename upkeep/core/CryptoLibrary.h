@@ -19,6 +19,8 @@ namespace kalvora {
 // clang-format on
 
 struct CryptoLibrary {
+// `name` stands for the member's name, not a value: no parentheses.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define KALVORA_CRYPTO_ENTRY(name) decltype(&::name) name;
   KALVORA_CRYPTO_FUNCTIONS(KALVORA_CRYPTO_ENTRY)
 #undef KALVORA_CRYPTO_ENTRY

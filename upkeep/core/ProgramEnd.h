@@ -17,7 +17,6 @@ class EndOnce {
   void operator()() {
     if (!done_.exchange(true)) end_();
   }
-  bool Done() const { return done_.load(); }
 
  private:
   std::atomic<bool> done_{false};

@@ -5,6 +5,7 @@
 
 #include "base/Log.h"
 #include "net/HttpClient.h"
+#include "net/HttpStatus.h"
 
 namespace kalvora {
 
@@ -17,7 +18,7 @@ void TSendError::Execute() {
   try {
     const HttpPage reply =
         client_->Post(url, kFormContentType, ReportFormBody(job_.reportSender, job_.report));
-    if (reply.status < 200 || reply.status >= 300) {
+    if (!IsSuccessStatus(reply.status)) {
       LogWarning(LogArea::Upkeep, "error report not taken by " + UrlForLog(url) + ": status " +
                                       std::to_string(reply.status));
       Failed();

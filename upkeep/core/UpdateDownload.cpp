@@ -1,6 +1,7 @@
 #include "upkeep/core/UpdateDownload.h"
 
 #include "net/HttpClient.h"
+#include "net/HttpStatus.h"
 #include "net/HttpTransfer.h"
 
 namespace kalvora {
@@ -25,7 +26,7 @@ void DownloadToStream(HttpTransfer& transfer, const std::string& url, std::ostre
   int64_t received = 0;
   StreamHandlers handlers;
   handlers.onHead = [&](const HttpResponseHead& head) {
-    if (head.status >= 400) return false;
+    if (IsErrorStatus(head.status)) return false;
     // A body of no announced length is never taken as complete, so it could
     // only fill the disk for as long as the server kept sending.
     if (!head.contentLength) {
@@ -54,23 +55,23 @@ void DownloadToStream(HttpTransfer& transfer, const std::string& url, std::ostre
   HttpRequest request;
   request.url = url;
   const StreamResult result = client.Stream(std::move(request), handlers);
-  const TransferResult& last = result.transfer;
-  // The reasons go to a Russian window; the transfer's own (libcurl's)
-  // words are in the log already.
-  if (result.tooManyRedirects) {
-    throw EIdHTTPProtocolException(
-        last.head.status,
-        "Сайт программы перенаправляет запрос файла обновления слишком много раз. "
-        "Обновление не установлено.");
-  }
   if (writeFailed) throw EIdSocketError(kWriteFailedMessage);
   if (!refusal.empty()) throw EIdSocketError(refusal);
-  if (last.headReceived && last.head.status >= 400) {
+  // The reasons go to a Russian window; the transfer's own (libcurl's)
+  // words are in the log already.
+  try {
+    ThrowIfFailed(result);
+  } catch (const EIdHTTPProtocolException& error) {
+    if (result.tooManyRedirects) {
+      throw EIdHTTPProtocolException(
+          error.status(),
+          "Сайт программы перенаправляет запрос файла обновления слишком много раз. "
+          "Обновление не установлено.");
+    }
     throw EIdHTTPProtocolException(
-        last.head.status, "Сайт программы ответил на запрос файла обновления ошибкой " +
-                              std::to_string(last.head.status) + ". Обновление не установлено.");
-  }
-  if (last.end != TransferEnd::Complete) {
+        error.status(), "Сайт программы ответил на запрос файла обновления ошибкой " +
+                            std::to_string(error.status()) + ". Обновление не установлено.");
+  } catch (const EIdSocketError&) {
     throw EIdSocketError(kCutMessage);
   }
 }

@@ -28,7 +28,6 @@ class UpdateProgress {
   void Start(int64_t nowMs);
   // The body begins with this many bytes announced (none: 0).
   void Begin(int64_t total) { total_ = total; }
-  int64_t Total() const { return total_; }
 
   // A block arrived, `received` bytes of the body so far. Gives the texts
   // to show when 100 ms have passed since the last refresh; the caller then

@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <QProcess>
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <fstream>
 #include <optional>
@@ -16,9 +15,10 @@
 #include <vector>
 
 #include "base/Log.h"
-#include "base/ProgramState.h"
 #include "base/ScopeExit.h"
+#include "base/Tick.h"
 #include "base/ui/BlockingCall.h"
+#include "base/ui/ControlTable.h"
 #include "base/ui/ErrorHandling.h"
 #include "base/ui/MessageBoxes.h"
 #include "net/ConnectionSettings.h"
@@ -36,15 +36,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place) {
   auto* label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
+  SetGivenName(label, name);
   label->setGeometry(place);
   return label;
 }
@@ -124,7 +118,7 @@ TAutoUpdateForm::TAutoUpdateForm(UpdateServices services, std::function<void()> 
   check = new QTimer(this);
   check->setObjectName(QStringLiteral("check"));
   check->setInterval(1);
-  connect(check, &QTimer::timeout, this, [this] { Guarded([this] { checkTimer(); }); });
+  connect(check, &QTimer::timeout, this, GuardedSlot([this] { checkTimer(); }));
 
   effects.endProgram = [] { EndProcessNow(); };
   effects.startScript = StartScriptHidden;
@@ -188,14 +182,12 @@ void TAutoUpdateForm::GiveUp() {
   close();
 }
 
-fs::path TAutoUpdateForm::WorkFolder() const {
-  return UpdateWorkFolder(services_.state->DataFolder);
-}
+fs::path TAutoUpdateForm::WorkFolder() const { return UpdateWorkFolder(*services_.dataFolder); }
 
 void TAutoUpdateForm::Download() {
-  progress_.Start(NowMs());
+  progress_.Start(MillisecondTick());
   complete_ = false;
-  const std::vector<std::string>& lines = services_.state->VersionLines;
+  const std::vector<std::string>& lines = *services_.versionLines;
   if (lines.size() <= kFileUrlLine) {
     // Opened by the service word with no version file in hand (the check
     // was off or failed): fetch it now; a failure goes to the error handler.
@@ -234,12 +226,12 @@ void TAutoUpdateForm::Download() {
   // handled before the wait ends.
   DownloadEvents events;
   events.onBegin = [this](int64_t total) {
-    QMetaObject::invokeMethod(
-        this, [this, total] { Guarded([&] { HTTPWorkBegin(total); }); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, GuardedSlot([this, total] { HTTPWorkBegin(total); }),
+                              Qt::QueuedConnection);
   };
   events.onWork = [this](int64_t received) {
-    QMetaObject::invokeMethod(
-        this, [this, received] { Guarded([&] { HTTPWork(received); }); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, GuardedSlot([this, received] { HTTPWork(received); }),
+                              Qt::QueuedConnection);
   };
   HttpTransfer& transfer = *transfer_;
   std::exception_ptr failure;
@@ -277,12 +269,13 @@ void TAutoUpdateForm::HTTPWorkBegin(int64_t total) {
 }
 
 void TAutoUpdateForm::HTTPWork(int64_t received) {
-  if (const auto view = progress_.Work(received, NowMs(), QLocale().decimalPoint().toStdString())) {
+  if (const auto view =
+          progress_.Work(received, MillisecondTick(), QLocale().decimalPoint().toStdString())) {
     ProgressBar->setValue(static_cast<int>(std::clamp<int64_t>(received, 0, INT_MAX)));
     ProgressLabel->setText(QString::fromStdString(view->percent));
     TimeLabel->setText(QString::fromStdString(view->elapsed));
     TimeToEndLabel->setText(QString::fromStdString(view->remaining));
-    progress_.Refreshed(NowMs());
+    progress_.Refreshed(MillisecondTick());
   }
   if (progress_.Complete(received)) complete_ = true;
 }
@@ -290,7 +283,7 @@ void TAutoUpdateForm::HTTPWork(int64_t received) {
 void TAutoUpdateForm::Install() {
   const fs::path folder = WorkFolder();
   const fs::path downloaded = folder / kUpdateFileName;
-  const std::vector<std::string>& lines = services_.state->VersionLines;
+  const std::vector<std::string>& lines = *services_.versionLines;
   const std::string& key = services_.connection->UpdateKey;
   if (const auto refusal = Refusal(downloaded, lines, key)) {
     LogWarning(LogArea::Upkeep, "update refused: " + refusal->toStdString());

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/Log.h"
-#include "base/ProgramState.h"
+#include "base/ui/ControlTable.h"
 #include "base/ui/ErrorHandling.h"
 #include "net/ConnectionSettings.h"
 #include "upkeep/core/ErrorReport.h"
@@ -40,14 +40,14 @@ QPixmap ErrorPicture() {
 
 QGroupBox* MakeBox(QWidget* parent, const char* name, const QString& title, const QRect& place) {
   auto* box = new QGroupBox(title, parent);
-  box->setObjectName(QString::fromLatin1(name));
+  SetGivenName(box, name);
   box->setGeometry(place);
   return box;
 }
 
 QLineEdit* MakeEdit(QGroupBox* box, const char* name) {
   auto* edit = new QLineEdit(box);
-  edit->setObjectName(QString::fromLatin1(name));
+  SetGivenName(edit, name);
   edit->setGeometry(10, 20, box->width() - 20, 22);
   return edit;
 }
@@ -101,8 +101,8 @@ TErrorForm::TErrorForm(ErrorReportSources sources, QWidget* parent)
   CloseBtn->setGeometry(389, 322, 87, 27);
   SendBtn->setAutoDefault(false);
   CloseBtn->setAutoDefault(false);
-  connect(SendBtn, &QPushButton::clicked, this, [this] { Guarded([this] { SendBtnClick(); }); });
-  connect(CloseBtn, &QPushButton::clicked, this, [this] { Guarded([this] { CloseBtnClick(); }); });
+  connect(SendBtn, &QPushButton::clicked, this, GuardedSlot([this] { SendBtnClick(); }));
+  connect(CloseBtn, &QPushButton::clicked, this, GuardedSlot([this] { CloseBtnClick(); }));
 
   EndProgram = [] { EndProcessNow(); };
 }
@@ -161,8 +161,8 @@ void TErrorForm::SendBtnClick() {
   job.report.userName = NameEdit->text().toStdString();
   job.report.userMail = MailEdit->text().toStdString();
   job.report.description = DescriptionMemo->toPlainText().toStdString();
-  job.report.errorText = sources_.state->ErrorText;
-  job.report.errorClass = sources_.state->ErrorClass;
+  job.report.errorText = ErrorText;
+  job.report.errorClass = ErrorClass;
   job.report.searchText = sources_.searchText().toStdString();
   // The window lives for the whole run, and every sender is joined before
   // it goes.
@@ -182,9 +182,9 @@ void TErrorForm::SendBtnClick() {
   (new TSendError(std::move(job)))->Start();
 }
 
-void TErrorForm::ShowError(std::exception_ptr error) {
-  sources_.state->ErrorText = ExceptionMessage(error);
-  sources_.state->ErrorClass = ExceptionClassName(error);
+void TErrorForm::ShowError(const std::exception_ptr& error) {
+  ErrorText = ExceptionMessage(error);
+  ErrorClass = ExceptionClassName(error);
   if (isVisible()) return;
   exec();
 }

@@ -9,17 +9,15 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace kalvora {
 
 class EndOnce;
 struct ConnectionSettings;
-struct ProgramState;
 
 // What a report tells the maker besides the user's own words.
 struct ErrorReportSources {
-  // ErrorText and ErrorClass: the last uncaught error.
-  ProgramState* state = nullptr;
   // MakerSite and ReportSender.
   const ConnectionSettings* connection = nullptr;
   // The text of the main window's search box.
@@ -56,13 +54,16 @@ class TErrorForm : public QDialog {
 
   // Keeps `error` as the last error and shows the window modally, unless it
   // is showing already: a second error then only updates the last one.
-  void ShowError(std::exception_ptr error);
+  void ShowError(const std::exception_ptr& error);
 
   // Every way out of the window ends the process at once, after
   // `beforeEnd`, on the user-interface thread (a sender asks for it from its
   // own). Tests replace it before the window is first used, to watch the
   // end instead of dying.
   std::function<void()> EndProgram;
+  // The last uncaught error: its message and type name.
+  std::string ErrorText;
+  std::string ErrorClass;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -21,7 +21,7 @@ UpdateCheck::UpdateCheck(UpdateServices services,
     : services_(std::move(services)), offerUpdate_(std::move(offerUpdate)) {}
 
 void UpdateCheck::CheckForUpdate() {
-  const std::filesystem::path folder = UpdateWorkFolder(services_.state->DataFolder);
+  const std::filesystem::path folder = UpdateWorkFolder(*services_.dataFolder);
   const std::string& key = services_.connection->UpdateKey;
   // The last run's replacement failed: said once, and that version is not
   // downloaded again at every start.

@@ -1,7 +1,6 @@
 #include "upkeep/ui/UpdateServices.h"
 
 #include "base/Log.h"
-#include "base/ProgramState.h"
 #include "base/TextLines.h"
 #include "base/ui/MessageBoxes.h"
 #include "net/ConnectionSettings.h"
@@ -11,16 +10,14 @@
 namespace kalvora {
 
 const std::vector<std::string>& FetchVersionLines(const UpdateServices& services) {
-  ProgramState& state = *services.state;
-  state.VersionLines.clear();
-  state.VersionLinesCreated = true;
-  state.VersionLines =
-      SplitLines(services.fetchPage(services.connection->MakerSite + kVersionFilePath).Text());
-  return state.VersionLines;
+  std::vector<std::string>& lines = *services.versionLines;
+  lines.clear();
+  lines = SplitLines(services.fetchPage(services.connection->MakerSite + kVersionFilePath).Text());
+  return lines;
 }
 
 bool SayIfNotInstallable(const UpdateServices& services, const std::filesystem::path& program) {
-  const std::vector<std::string>& lines = services.state->VersionLines;
+  const std::vector<std::string>& lines = *services.versionLines;
   if (lines.size() <= kDigestLine) return false;
   const std::string& key = services.connection->UpdateKey;
   const QString version = lines.size() > kVersionNameLine
@@ -44,7 +41,7 @@ bool SayIfNotInstallable(const UpdateServices& services, const std::filesystem::
   }
   LogWarning(LogArea::Upkeep, "update not downloaded: " + text.toStdString());
   // Told once: the next start stays silent about this version.
-  RememberTold(UpdateWorkFolder(services.state->DataFolder), lines[kDigestLine], key);
+  RememberTold(UpdateWorkFolder(*services.dataFolder), lines[kDigestLine], key);
   ShowMessageBox({text, QStringLiteral("Внимание"), MsgIcon::Information, MsgButtons::Ok});
   return false;
 }

@@ -11,18 +11,20 @@
 namespace kalvora {
 
 struct ConnectionSettings;
-struct ProgramState;
 
 struct UpdateServices {
-  // VersionLines and VersionLinesCreated.
-  ProgramState* state = nullptr;
+  // The maker's version file as lines, shared by the check and the window.
+  std::vector<std::string>* versionLines = nullptr;
   // MakerSite and UpdateKey.
   const ConnectionSettings* connection = nullptr;
   // Fetches a page while window events keep running; errors are thrown.
   std::function<HttpPage(const std::string& url)> fetchPage;
+  // Where the update's own folder goes (UpdateWorkFolder); read when used,
+  // since the data folder is made after the services.
+  const std::filesystem::path* dataFolder = nullptr;
 };
 
-// Fetches the maker's version file into VersionLines. The list exists
+// Fetches the maker's version file into `versionLines`. The list exists
 // (empty) from the start of the request on, so it is there even when the
 // request fails; a failure is thrown.
 const std::vector<std::string>& FetchVersionLines(const UpdateServices& services);

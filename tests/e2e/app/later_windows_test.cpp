@@ -14,6 +14,7 @@
 #include "app/ui/SettingsForm.h"
 #include "base/ui/ErrorHandling.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/e2e/upkeep/UpkeepWatch.h"
 #include "tests/support/EventWait.h"
 #include "upkeep/ui/AutoUpdateForm.h"
@@ -25,8 +26,14 @@ namespace {
 using test::AppHarness;
 using test::HarnessOptions;
 
-bool AnyLaterWindow() { return AboutForm || SettingsForm || ErrorForm || AutoUpdateForm; }
-bool AllLaterWindows() { return AboutForm && SettingsForm && ErrorForm && AutoUpdateForm; }
+bool AnyLaterWindow() {
+  return test::Windows().about || test::Windows().settings || test::Windows().error ||
+         test::Windows().update;
+}
+bool AllLaterWindows() {
+  return test::Windows().about && test::Windows().settings && test::Windows().error &&
+         test::Windows().update;
+}
 
 // What holds when the main window is first painted.
 class FirstPaint final : public QObject {
@@ -74,8 +81,8 @@ TEST(LaterWindows, NoneIsMadeForTheFirstPictureAndAllBeforeTheStartUpSteps) {
   EXPECT_TRUE(paintedBefore);
   EXPECT_FALSE(startUpStepsRanBefore);
   // The settings window, made later, shows the settings read at start.
-  EXPECT_TRUE(SettingsForm->NextAtEndBox->isChecked());
-  EXPECT_FALSE(SettingsForm->HideLoadWinBox->isChecked());
+  EXPECT_TRUE(test::Windows().settings->NextAtEndBox->isChecked());
+  EXPECT_FALSE(test::Windows().settings->HideLoadWinBox->isChecked());
 }
 
 TEST(LaterWindows, WhatReachesOneBeforeTheStartUpStepsMakesThem) {
@@ -88,18 +95,21 @@ TEST(LaterWindows, WhatReachesOneBeforeTheStartUpStepsMakesThem) {
   const Case cases[] = {
       {"the about button",
        [](AppHarness& app) {
-         test::When([] { return AboutForm && AboutForm->isVisible(); }, [] { AboutForm->close(); });
-         app.main().AboutBtn->click();
+         test::When([] { return test::Windows().about && test::Windows().about->isVisible(); },
+                    [] { test::Windows().about->close(); });
+         test::Control<QPushButton>(app.main(), "AboutBtn")->click();
        },
-       [](const AppHarness&) { return AboutForm != nullptr; }},
+       [](const AppHarness&) { return test::Windows().about != nullptr; }},
       {"the settings button",
        [](AppHarness& app) {
-         test::When([] { return SettingsForm && SettingsForm->isVisible(); },
-                    [] { SettingsForm->reject(); });
-         app.main().SettingBtn->click();
+         test::When(
+             [] { return test::Windows().settings && test::Windows().settings->isVisible(); },
+             [] { test::Windows().settings->reject(); });
+         test::Control<QPushButton>(app.main(), "SettingBtn")->click();
        },
        [](const AppHarness&) {
-         return SettingsForm != nullptr && SettingsForm->NextAtEndBox->isChecked();
+         return test::Windows().settings != nullptr &&
+                test::Windows().settings->NextAtEndBox->isChecked();
        }},
       {"an error",
        [](AppHarness&) { HandleException(std::make_exception_ptr(std::runtime_error("early"))); },
@@ -116,7 +126,7 @@ TEST(LaterWindows, WhatReachesOneBeforeTheStartUpStepsMakesThem) {
     options.settings = {{"next", "1"}};
     AppHarness app(options);
     // As the program starts, short of showing the main window.
-    CreateFormsAfterMain();
+    test::Windows().CreateAfterMain();
     ASSERT_FALSE(AnyLaterWindow());
     c.reach(app);
     EXPECT_TRUE(c.shown(app));
@@ -126,8 +136,8 @@ TEST(LaterWindows, WhatReachesOneBeforeTheStartUpStepsMakesThem) {
 
 TEST(LaterWindows, ClosingBeforeTheyAreMadeStillSavesTheSettings) {
   AppHarness app;
-  CreateFormsAfterMain();
-  app.main().VolumeTrackBar->setValue(40);
+  test::Windows().CreateAfterMain();
+  test::Control<QSlider>(app.main(), "VolumeTrackBar")->setValue(40);
   app.main().close();
   EXPECT_TRUE(app.mainClosed());
   EXPECT_EQ(test::ReadFile(app.settingsFile()), app.SettingsFileText({{"volume", "40"}}));

@@ -17,8 +17,10 @@
 #include "app/ui/ConnectionForm.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
+#include "base/ui/ListView.h"
 #include "base/ui/MessageBoxes.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
 
@@ -46,28 +48,28 @@ TEST(MainWindow, ShowHideGrowsAndShrinksOnlyBetween480And640) {
   AppHarness app;
   TMainForm& form = Form(app);
   form.SetOuterHeight(480);
-  form.DownloadView->setVisible(false);
+  test::Control<QTreeWidget>(form, "DownloadView")->setVisible(false);
 
   form.ShowHide();
   EXPECT_EQ(form.OuterHeight(), 640);
-  EXPECT_FALSE(form.DownloadView->isHidden());
+  EXPECT_FALSE(test::Control<QTreeWidget>(form, "DownloadView")->isHidden());
 
   // Rows still listed: stays expanded.
-  form.DownloadView->addTopLevelItem(
-      new QTreeWidgetItem({QStringLiteral("a"), QStringLiteral("b")}));
+  test::Control<QTreeWidget>(form, "DownloadView")
+      ->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("a"), QStringLiteral("b")}));
   form.ShowHide();
   EXPECT_EQ(form.OuterHeight(), 640);
 
-  form.DownloadView->clear();
+  test::Control<QTreeWidget>(form, "DownloadView")->clear();
   form.ShowHide();
   EXPECT_EQ(form.OuterHeight(), 480);
-  EXPECT_TRUE(form.DownloadView->isHidden());
+  EXPECT_TRUE(test::Control<QTreeWidget>(form, "DownloadView")->isHidden());
 
   form.SetOuterHeight(665);
-  form.DownloadView->setVisible(true);
+  test::Control<QTreeWidget>(form, "DownloadView")->setVisible(true);
   form.ShowHide();
   EXPECT_EQ(form.OuterHeight(), 665);
-  EXPECT_FALSE(form.DownloadView->isHidden());
+  EXPECT_FALSE(test::Control<QTreeWidget>(form, "DownloadView")->isHidden());
 }
 
 TEST(MainWindow, ColumnBalanceLeavesRoomForTheScrollBar) {
@@ -78,12 +80,15 @@ TEST(MainWindow, ColumnBalanceLeavesRoomForTheScrollBar) {
     int maxItems, count, size, width;
   };
   const Case cases[] = {
-      {form.MusicView, 18, 17, 365, 365},  {form.MusicView, 18, 18, 365, 348},
-      {form.MusicView, 18, 40, 365, 348},  {form.DownloadView, 8, 7, 500, 500},
-      {form.DownloadView, 8, 8, 500, 483}, {form.DownloadView, 8, 0, 500, 500},
+      {test::Control<QTreeWidget>(form, "MusicView"), 18, 17, 365, 365},
+      {test::Control<QTreeWidget>(form, "MusicView"), 18, 18, 365, 348},
+      {test::Control<QTreeWidget>(form, "MusicView"), 18, 40, 365, 348},
+      {test::Control<QTreeWidget>(form, "DownloadView"), 8, 7, 500, 500},
+      {test::Control<QTreeWidget>(form, "DownloadView"), 8, 8, 500, 483},
+      {test::Control<QTreeWidget>(form, "DownloadView"), 8, 0, 500, 500},
   };
   for (const Case& c : cases) {
-    TMainForm::ColumnBalance(c.list, c.maxItems, c.count, c.size);
+    ColumnBalance(c.list, c.maxItems, c.count, c.size);
     EXPECT_EQ(c.list->columnWidth(0), c.width)
         << c.list->objectName().toStdString() << " " << c.count;
   }
@@ -93,10 +98,11 @@ TEST(MainWindow, RowsAddedAndRemovedRebalanceTheResultList) {
   AppHarness app;
   TMainForm& form = Form(app);
   for (int i = 0; i < 18; ++i)
-    form.MusicView->addTopLevelItem(new QTreeWidgetItem({QString::number(i)}));
-  EXPECT_EQ(form.MusicView->columnWidth(0), 348);
-  delete form.MusicView->takeTopLevelItem(0);
-  EXPECT_EQ(form.MusicView->columnWidth(0), 365);
+    test::Control<QTreeWidget>(form, "MusicView")
+        ->addTopLevelItem(new QTreeWidgetItem({QString::number(i)}));
+  EXPECT_EQ(test::Control<QTreeWidget>(form, "MusicView")->columnWidth(0), 348);
+  delete test::Control<QTreeWidget>(form, "MusicView")->takeTopLevelItem(0);
+  EXPECT_EQ(test::Control<QTreeWidget>(form, "MusicView")->columnWidth(0), 365);
 }
 
 TEST(MainWindow, ColumnDividersCannotBeDragged) {
@@ -104,7 +110,7 @@ TEST(MainWindow, ColumnDividersCannotBeDragged) {
   TMainForm& form = Form(app);
   form.show();
   test::PumpFor(50ms);
-  QHeaderView* header = form.MusicView->header();
+  QHeaderView* header = test::Control<QTreeWidget>(form, "MusicView")->header();
   const int before = header->sectionSize(0);
   const QPoint divider(header->sectionViewportPosition(0) + before - 1, header->height() / 2);
   QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, divider);
@@ -175,14 +181,16 @@ TEST(MainWindow, ControlsStandWhereTheLayoutPutsThem) {
     ASSERT_NE(widget, nullptr) << p.name;
     EXPECT_EQ(widget->geometry(), p.rect) << p.name;
   }
-  EXPECT_EQ(form.MLengthLabel->text(), QStringLiteral("0:00\\0:00"));
-  EXPECT_EQ(form.StatusPanel0->text(), QStringLiteral("Начните поиск"));
-  EXPECT_EQ(form.MusicView->headerItem()->text(0), QStringLiteral("Название песни"));
-  EXPECT_EQ(form.DownloadView->headerItem()->text(1), QStringLiteral("Статус"));
-  EXPECT_FALSE(form.MusicProgress->isEnabled());
-  EXPECT_EQ(form.MusicProgress->maximum(), 1000);
-  EXPECT_EQ(form.VolumeTrackBar->value(), 100);
-  EXPECT_EQ(form.SearchBox->maxVisibleItems(), 25);
+  EXPECT_EQ(test::Control<QLabel>(form, "MLengthLabel")->text(), QStringLiteral("0:00\\0:00"));
+  EXPECT_EQ(test::Control<QLabel>(form, "StatusPanel0")->text(), QStringLiteral("Начните поиск"));
+  EXPECT_EQ(test::Control<QTreeWidget>(form, "MusicView")->headerItem()->text(0),
+            QStringLiteral("Название песни"));
+  EXPECT_EQ(test::Control<QTreeWidget>(form, "DownloadView")->headerItem()->text(1),
+            QStringLiteral("Статус"));
+  EXPECT_FALSE(test::Control<QSlider>(form, "MusicProgress")->isEnabled());
+  EXPECT_EQ(test::Control<QSlider>(form, "MusicProgress")->maximum(), 1000);
+  EXPECT_EQ(test::Control<QSlider>(form, "VolumeTrackBar")->value(), 100);
+  EXPECT_EQ(test::Control<QComboBox>(form, "SearchBox")->maxVisibleItems(), 25);
   EXPECT_EQ(form.State.OldMusic, -1);
   EXPECT_EQ(form.State.MusicTable.size(), 1001u);
 }
@@ -208,18 +216,18 @@ TEST(MainWindow, PictureOnlyControlsAndListsHaveNamesForScreenReaders) {
   AppHarness app;
   TMainForm& form = Form(app);
   const std::pair<QWidget*, QString> named[] = {
-      {form.SearchBox, QStringLiteral("Поиск")},
-      {form.ScanBtn, QStringLiteral("Найти")},
-      {form.MusicView, QStringLiteral("Результаты")},
-      {form.DownloadView, QStringLiteral("Загрузки")},
-      {form.Playbutton, QStringLiteral("Играть")},
-      {form.PrevBtn, QStringLiteral("Предыдущая")},
-      {form.NextBtn, QStringLiteral("Следующая")},
-      {form.VolumeBtn, QStringLiteral("Без звука")},
+      {test::Control<QComboBox>(form, "SearchBox"), QStringLiteral("Поиск")},
+      {test::Control<QToolButton>(form, "ScanBtn"), QStringLiteral("Найти")},
+      {test::Control<QTreeWidget>(form, "MusicView"), QStringLiteral("Результаты")},
+      {test::Control<QTreeWidget>(form, "DownloadView"), QStringLiteral("Загрузки")},
+      {test::Control<QToolButton>(form, "Playbutton"), QStringLiteral("Играть")},
+      {test::Control<QToolButton>(form, "PrevBtn"), QStringLiteral("Предыдущая")},
+      {test::Control<QToolButton>(form, "NextBtn"), QStringLiteral("Следующая")},
+      {test::Control<QToolButton>(form, "VolumeBtn"), QStringLiteral("Без звука")},
   };
   for (const auto& [control, name] : named)
     EXPECT_EQ(AccessibleName(control), name) << control->objectName().toStdString();
-  EXPECT_EQ(HeaderNames(form.MusicView),
+  EXPECT_EQ(HeaderNames(test::Control<QTreeWidget>(form, "MusicView")),
             (QStringList{QStringLiteral("Название песни"), QStringLiteral("Длительность"),
                          QStringLiteral("Размер"), QStringLiteral("Битрейт")}));
 
@@ -228,16 +236,18 @@ TEST(MainWindow, PictureOnlyControlsAndListsHaveNamesForScreenReaders) {
   const QString names[] = {QStringLiteral("Играть"), QStringLiteral("Играть"),
                            QStringLiteral("Пауза"), QStringLiteral("Пауза")};
   for (int image = 3; image >= 0; --image) {
-    form.SetPlaybuttonImage(image);
-    EXPECT_EQ(AccessibleName(form.Playbutton), names[image]) << image;
+    test::PlayerRoom(form).SetPlaybuttonImage(image);
+    EXPECT_EQ(AccessibleName(test::Control<QToolButton>(form, "Playbutton")), names[image])
+        << image;
   }
 }
 
 TEST(MainWindow, SearchBoxIsAnnouncedByItsNameWhateverItHolds) {
   AppHarness app;
   TMainForm& form = Form(app);
-  form.SearchBox->setEditText(QStringLiteral("Кино"));
-  QAccessibleInterface* box = QAccessible::queryAccessibleInterface(form.SearchBox);
+  test::Control<QComboBox>(form, "SearchBox")->setEditText(QStringLiteral("Кино"));
+  QAccessibleInterface* box =
+      QAccessible::queryAccessibleInterface(test::Control<QComboBox>(form, "SearchBox"));
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->role(), QAccessible::ComboBox);
   EXPECT_EQ(box->text(QAccessible::Name), QStringLiteral("Поиск"));
@@ -246,22 +256,22 @@ TEST(MainWindow, SearchBoxIsAnnouncedByItsNameWhateverItHolds) {
   ASSERT_EQ(box->childCount(), 2);
   QAccessibleInterface* edit = box->child(1);
   ASSERT_NE(edit, nullptr);
-  EXPECT_EQ(edit->object(), form.SearchBox->lineEdit());
+  EXPECT_EQ(edit->object(), test::Control<QComboBox>(form, "SearchBox")->lineEdit());
   EXPECT_EQ(box->indexOfChild(edit), 1);
   EXPECT_EQ(edit->parent(), box);
   EXPECT_EQ(edit->text(QAccessible::Name), QStringLiteral("Поиск"));
-  EXPECT_EQ(box->child(0)->object(), form.SearchBox->view());
+  EXPECT_EQ(box->child(0)->object(), test::Control<QComboBox>(form, "SearchBox")->view());
   // Opening the list is its action, as on any combo box. Without a service
   // the failed log-in has closed the window.
-  form.SearchBox->addItem(QStringLiteral("Кинотеатр"));
+  test::Control<QComboBox>(form, "SearchBox")->addItem(QStringLiteral("Кинотеатр"));
   form.show();
   QAccessibleActionInterface* actions = box->actionInterface();
   ASSERT_NE(actions, nullptr);
   actions->doAction(QAccessibleActionInterface::showMenuAction());
-  EXPECT_TRUE(form.SearchBox->view()->isVisible());
+  EXPECT_TRUE(test::Control<QComboBox>(form, "SearchBox")->view()->isVisible());
   EXPECT_TRUE(box->state().expanded);
   actions->doAction(QAccessibleActionInterface::showMenuAction());
-  EXPECT_FALSE(form.SearchBox->view()->isVisible());
+  EXPECT_FALSE(test::Control<QComboBox>(form, "SearchBox")->view()->isVisible());
 }
 
 TEST(MainWindow, StartsCentredOnItsScreen) {
@@ -294,7 +304,7 @@ TEST(MainWindow, AWindowNeverPaintedStillLogsInAndOpensTheSearch) {
   TMainForm& form = app.main();
   EXPECT_TRUE(form.StartupDone());
   EXPECT_TRUE(form.Shown());
-  EXPECT_TRUE(form.SearchBox->isEnabled());
+  EXPECT_TRUE(test::Control<QComboBox>(form, "SearchBox")->isEnabled());
   EXPECT_EQ(service.requests("/login_done").size(), 1u);
 }
 
@@ -305,11 +315,11 @@ TEST(MainWindow, DataFolderIsMadeWithItsMissingParents) {
   const auto dataHome = app.root() / "new-home" / ".local" / "share";
   qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dataHome.string()));
   form.SetKalvoraFolder();
-  EXPECT_EQ(form.State.DataFolder, dataHome / "Kalvora");
+  EXPECT_EQ(form.DataFolder, dataHome / "Kalvora");
   EXPECT_TRUE(std::filesystem::is_directory(dataHome / "Kalvora"));
 
   // Saving the connection window writes its file there.
-  TConnectionForm connection(&form);
+  TConnectionForm connection(form, &form);
   auto* save = connection.findChild<QPushButton*>(QStringLiteral("SaveBtn"));
   ASSERT_NE(save, nullptr);
   save->click();

@@ -203,11 +203,11 @@ TEST(MediaControls, DriveThePlayerOverThePrivateSessionBus) {
 
   // Volume moves the track bar, and the track bar's moves are announced.
   controller.Set(QStringLiteral("Volume"), 0.5);
-  EXPECT_EQ(app.form().VolumeTrackBar->value(), 50);
+  EXPECT_EQ(test::Control<QSlider>(app.form(), "VolumeTrackBar")->value(), 50);
   EXPECT_DOUBLE_EQ(controller.Get(kPlayer, QStringLiteral("Volume")).toDouble(), 0.5);
   EXPECT_TRUE(
       test::PumpUntil([&] { return recorder.values(QStringLiteral("Volume")).contains(0.5); }));
-  app.form().VolumeTrackBar->setValue(20);
+  test::Control<QSlider>(app.form(), "VolumeTrackBar")->setValue(20);
   EXPECT_TRUE(
       test::PumpUntil([&] { return recorder.values(QStringLiteral("Volume")).contains(0.2); }));
 
@@ -266,9 +266,10 @@ TEST(MediaControls, AFailedSearchLeavesNoRowToStepTo) {
 
   p.app.service.setFaults({"marker-at-end"});
   p.app.harness->Search(QStringLiteral("n:150"));
-  ASSERT_TRUE(test::PumpUntil(
-      [&] { return !p.app.form().State.Scanning && !p.app.harness->messages.empty(); }));
-  ASSERT_EQ(p.app.form().MusicView->topLevelItemCount(), 0);
+  ASSERT_TRUE(test::PumpUntil([&] {
+    return !test::SearchRoom(p.app.form()).Driver().Scanning() && !p.app.harness->messages.empty();
+  }));
+  ASSERT_EQ(test::Control<QTreeWidget>(p.app.form(), "MusicView")->topLevelItemCount(), 0);
   EXPECT_FALSE(p.Flag("CanGoNext"));
   EXPECT_FALSE(p.Flag("CanPlay"));
   EXPECT_TRUE(test::PumpUntil([&] {
@@ -287,7 +288,7 @@ TEST(MediaControls, WithoutABusThePlayerGoesOnSilently) {
   ASSERT_TRUE(app.form().Mpris);
   EXPECT_TRUE(app.form().Mpris->BusName().isEmpty());
   app.Select(0);
-  QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);
+  QTest::mouseClick(test::Control<QToolButton>(app.form(), "Playbutton"), Qt::LeftButton);
   EXPECT_TRUE(app.WaitPlaying(0));
   QDBusConnection::disconnectFromBus(QStringLiteral("kalvora-no-bus"));
 }

@@ -18,6 +18,7 @@
 #include "base/ui/WorkerShutdown.h"
 #include "download/ui/DownloadManager.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/e2e/upkeep/UpkeepWatch.h"
 #include "tests/support/CannedHttpServer.h"
 #include "tests/support/DemoService.h"
@@ -50,18 +51,19 @@ TEST(ProgramEnd, QuitJoinsStalledDownloadsAndAReportBeingSent) {
     track.Url = service.url("/blob/" + std::to_string(4000000 + i));
     track.Name = "Stalled " + std::to_string(i);
     form.State.MusicCount = i + 1;
-    form.Downloads->DownloadAdd(i);
+    test::DownloadRoom(form).Downloads().DownloadAdd(i);
   }
   ASSERT_TRUE(test::PumpUntil([&] { return service.requests("/blob/").size() == kDownloads; }));
 
   form.Connection.MakerSite = makerSite.Url("");
   std::atomic<bool> ended{false};
-  ErrorForm->EndProgram = [&ended] { ended.store(true); };
+  test::Windows().error->EndProgram = [&ended] { ended.store(true); };
   size_t runningAtQuit = 0;
-  test::WhenVisible(ErrorForm, [&] {
-    ErrorForm->NameEdit->setText(QStringLiteral("Тестер"));
-    ErrorForm->DescriptionMemo->setPlainText(QStringLiteral("Закрыл программу во время отправки"));
-    QTest::mouseClick(ErrorForm->SendBtn, Qt::LeftButton);
+  test::WhenVisible(test::Windows().error, [&] {
+    test::Windows().error->NameEdit->setText(QStringLiteral("Тестер"));
+    test::Windows().error->DescriptionMemo->setPlainText(
+        QStringLiteral("Закрыл программу во время отправки"));
+    QTest::mouseClick(test::Windows().error->SendBtn, Qt::LeftButton);
     // The loop is ended directly: a quit would first try to close the
     // windows, and the report window refuses that.
     test::When([&] { return makerSite.Waiting() == 1; },
@@ -82,7 +84,7 @@ TEST(ProgramEnd, QuitJoinsStalledDownloadsAndAReportBeingSent) {
   EXPECT_EQ(makerSite.Requests().size(), 1u);
   for (int i = 0; i < kDownloads; ++i) {
     const std::string name = "Stalled " + std::to_string(i);
-    EXPECT_FALSE(form.Downloads->isDownloading(QString::fromStdString(name)));
+    EXPECT_FALSE(test::DownloadRoom(form).Downloads().isDownloading(QString::fromStdString(name)));
     EXPECT_FALSE(fs::exists(app.musicFolder() / (name + ".mp3")));
     EXPECT_FALSE(fs::exists(app.musicFolder() / (name + ".mp3.part")));
   }
@@ -97,7 +99,7 @@ TEST(ProgramEnd, ClosingDuringASilentLogInEndsTheProgramWithTheUsualSaves) {
   JoinWorkersAtQuit(*QCoreApplication::instance());
   // As the program starts: the windows, the end of the loop when the main
   // window closes, and the loop itself (Start would wait for the start-up).
-  CreateFormsAfterMain();
+  test::Windows().CreateAfterMain();
   TMainForm& form = app.main();
   QObject::connect(&form, &TMainForm::closed, QCoreApplication::instance(), &QCoreApplication::quit,
                    Qt::QueuedConnection);
@@ -106,10 +108,10 @@ TEST(ProgramEnd, ClosingDuringASilentLogInEndsTheProgramWithTheUsualSaves) {
   test::When([&] { return service.requests("/?act=login").size() == 1; },
              [&] {
                // Searching waits for the start-up to end.
-               searchBoxEnabled = form.SearchBox->isEnabled();
-               scanBtnEnabled = form.ScanBtn->isEnabled();
+               searchBoxEnabled = test::Control<QComboBox>(form, "SearchBox")->isEnabled();
+               scanBtnEnabled = test::Control<QToolButton>(form, "ScanBtn")->isEnabled();
                // A change that only the save at the end keeps.
-               form.VolumeTrackBar->setValue(40);
+               test::Control<QSlider>(form, "VolumeTrackBar")->setValue(40);
                form.close();
              });
   form.show();

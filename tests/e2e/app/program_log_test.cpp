@@ -19,6 +19,7 @@
 #include "base/ui/Log.h"
 #include "download/ui/DownloadManager.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/e2e/upkeep/UpkeepWatch.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
@@ -87,11 +88,13 @@ TEST(ProgramLog, FailedDownloadLogsItsRealCauseWhileTheListShowsItsReason) {
     form.State.MusicTable[static_cast<size_t>(i)].Url = c.url;
     form.State.MusicTable[static_cast<size_t>(i)].Name = name;
     form.State.MusicCount = i + 1;
-    form.Downloads->DownloadAdd(i);
+    test::DownloadRoom(form).Downloads().DownloadAdd(i);
     const QString caption = QString::fromStdString(name);
-    ASSERT_TRUE(test::PumpUntil([&] { return !form.Downloads->isDownloading(caption); },
-                                std::chrono::seconds(20)));
-    const QList<QTreeWidgetItem*> rows = form.DownloadView->findItems(caption, Qt::MatchExactly, 0);
+    ASSERT_TRUE(test::PumpUntil(
+        [&] { return !test::DownloadRoom(form).Downloads().isDownloading(caption); },
+        std::chrono::seconds(20)));
+    const QList<QTreeWidgetItem*> rows =
+        test::Control<QTreeWidget>(form, "DownloadView")->findItems(caption, Qt::MatchExactly, 0);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first()->text(1), QString::fromUtf8(c.shown));
 
@@ -145,10 +148,11 @@ TEST(ProgramLog, RefusedUpdateIsLoggedWithItsReason) {
   ASSERT_TRUE(log.OpenFile(app.dataFolder()));
   test::UpdateEffects seen;
   app.onWindowsCreated = [&] {
-    test::Watch(*AutoUpdateForm, seen, root / "installed", [&] { return app.mainClosed(); });
+    test::Watch(*test::Windows().update, seen, root / "installed",
+                [&] { return app.mainClosed(); });
   };
   app.answer = [](const MessageRequest&) {
-    QTimer::singleShot(0, AutoUpdateForm, [] { AutoUpdateForm->close(); });
+    QTimer::singleShot(0, test::Windows().update, [] { test::Windows().update->close(); });
     return MsgAnswer::Ok;
   };
   app.Start();

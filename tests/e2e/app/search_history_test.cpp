@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 
 #include "tests/e2e/app/StartWithoutService.h"
+#include "tests/e2e/support/Controls.h"
 
 namespace kalvora {
 namespace {
@@ -54,13 +55,14 @@ TEST(SearchHistory, LongHistoryKeepsItsLengthThroughNewSearches) {
   StartUntilShown(app);
   TMainForm& form = app.main();
   form.LiteHistLoad();
-  ASSERT_EQ(form.SearchBox->count(), 1200);
+  ASSERT_EQ(test::Control<QComboBox>(form, "SearchBox")->count(), 1200);
   for (const char* text : {"new 1", "new 2", "song 700", "new 3", "new 1"})
     form.LiteHistAdd(QString::fromLatin1(text));
-  EXPECT_EQ(form.SearchBox->count(), 1200);
-  EXPECT_EQ(form.SearchBox->itemText(0), QStringLiteral("song 3"));
-  EXPECT_EQ(form.SearchBox->itemText(1196), QStringLiteral("song 1199"));
-  EXPECT_EQ(form.SearchBox->itemText(1199), QStringLiteral("new 3"));
+  EXPECT_EQ(test::Control<QComboBox>(form, "SearchBox")->count(), 1200);
+  EXPECT_EQ(test::Control<QComboBox>(form, "SearchBox")->itemText(0), QStringLiteral("song 3"));
+  EXPECT_EQ(test::Control<QComboBox>(form, "SearchBox")->itemText(1196),
+            QStringLiteral("song 1199"));
+  EXPECT_EQ(test::Control<QComboBox>(form, "SearchBox")->itemText(1199), QStringLiteral("new 3"));
   form.close();
   EXPECT_EQ(ReadFile(app.historyFile()), Lines(3, 1200) + "new 1\r\nnew 2\r\nnew 3\r\n");
 }
@@ -70,21 +72,22 @@ TEST(SearchHistory, AddingKeepsOrderAndTheEditFieldAlone) {
   StartUntilShown(app);
   TMainForm& form = app.main();
   form.LiteHistLoad();  // no file: an empty history
-  ASSERT_EQ(form.SearchBox->count(), 0);
-  form.SearchBox->lineEdit()->setText(QStringLiteral("typed"));
+  ASSERT_EQ(test::Control<QComboBox>(form, "SearchBox")->count(), 0);
+  test::Control<QComboBox>(form, "SearchBox")->lineEdit()->setText(QStringLiteral("typed"));
   for (const char* text : {"Kino", "kino", " Kino", "Kino"})
     form.LiteHistAdd(QString::fromLatin1(text));
-  EXPECT_EQ(Items(form.SearchBox),
+  EXPECT_EQ(Items(test::Control<QComboBox>(form, "SearchBox")),
             (QStringList{QStringLiteral("Kino"), QStringLiteral("kino"), QStringLiteral(" Kino")}));
-  EXPECT_EQ(form.SearchBox->currentIndex(), -1);
-  EXPECT_EQ(form.SearchBox->currentText(), QStringLiteral("typed"));
+  EXPECT_EQ(test::Control<QComboBox>(form, "SearchBox")->currentIndex(), -1);
+  EXPECT_EQ(test::Control<QComboBox>(form, "SearchBox")->currentText(), QStringLiteral("typed"));
 
   // Loading replaces the items and leaves the edit field as it is too.
   test::WriteFile(app.historyFile(), "one\r\ntwo\r\n");
   form.LiteHistLoad();
-  EXPECT_EQ(Items(form.SearchBox), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
-  EXPECT_EQ(form.SearchBox->currentIndex(), -1);
-  EXPECT_EQ(form.SearchBox->currentText(), QStringLiteral("typed"));
+  EXPECT_EQ(Items(test::Control<QComboBox>(form, "SearchBox")),
+            (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+  EXPECT_EQ(test::Control<QComboBox>(form, "SearchBox")->currentIndex(), -1);
+  EXPECT_EQ(test::Control<QComboBox>(form, "SearchBox")->currentText(), QStringLiteral("typed"));
 }
 
 TEST(SearchHistory, AnsiFileLosesWhatTheCodePageLacks) {
@@ -94,17 +97,19 @@ TEST(SearchHistory, AnsiFileLosesWhatTheCodePageLacks) {
   StartUntilShown(app);
   TMainForm& form = app.main();
   form.LiteHistLoad();
-  EXPECT_EQ(Items(form.SearchBox), (QStringList{QString(), kKino}));
+  EXPECT_EQ(Items(test::Control<QComboBox>(form, "SearchBox")), (QStringList{QString(), kKino}));
   form.LiteHistAdd(kNihon);
-  EXPECT_EQ(form.SearchBox->itemText(2), kNihon);  // exact during the run
+  EXPECT_EQ(test::Control<QComboBox>(form, "SearchBox")->itemText(2),
+            kNihon);  // exact during the run
   form.LiteHistSave();
   EXPECT_EQ(ReadFile(app.historyFile()), "\r\n\xCA\xE8\xED\xEE\r\n??\r\n");
 
   // Read back, the Japanese entry is "??", so the same search is new again.
   form.LiteHistLoad();
-  EXPECT_EQ(Items(form.SearchBox), (QStringList{QString(), kKino, QStringLiteral("??")}));
+  EXPECT_EQ(Items(test::Control<QComboBox>(form, "SearchBox")),
+            (QStringList{QString(), kKino, QStringLiteral("??")}));
   form.LiteHistAdd(kNihon);
-  EXPECT_EQ(form.SearchBox->count(), 4);
+  EXPECT_EQ(test::Control<QComboBox>(form, "SearchBox")->count(), 4);
 }
 
 TEST(SearchHistory, FileWithAByteOrderMarkKeepsItsEncoding) {
@@ -127,7 +132,7 @@ TEST(SearchHistory, FileWithAByteOrderMarkKeepsItsEncoding) {
     StartUntilShown(app);
     TMainForm& form = app.main();
     form.LiteHistLoad();
-    EXPECT_EQ(Items(form.SearchBox), QStringList{kKino}) << c.name;
+    EXPECT_EQ(Items(test::Control<QComboBox>(form, "SearchBox")), QStringList{kKino}) << c.name;
     form.LiteHistAdd(kNihon);
     form.close();
     EXPECT_EQ(ReadFile(app.historyFile()), c.bytes + c.added) << c.name;
@@ -163,8 +168,9 @@ TEST(SearchHistory, TypingSuggestsEntriesAndCompletesInPlace) {
   TMainForm& form = app.main();
   form.LiteHistLoad();
   test::FocusSearchBox();
-  QLineEdit* edit = form.SearchBox->lineEdit();
-  auto* completer = form.SearchBox->findChild<QCompleter*>(QStringLiteral("SearchCompleter"));
+  QLineEdit* edit = test::Control<QComboBox>(form, "SearchBox")->lineEdit();
+  auto* completer = test::Control<QComboBox>(form, "SearchBox")
+                        ->findChild<QCompleter*>(QStringLiteral("SearchCompleter"));
   ASSERT_NE(completer, nullptr);
 
   test::TypeText(QStringLiteral("ки"));
@@ -214,7 +220,7 @@ TEST(SearchHistory, TypingSuggestsEntriesAndCompletesInPlace) {
   test::TypeText(QStringLiteral("z"));
   EXPECT_EQ(edit->text(), QStringLiteral("кипz"));
   EXPECT_FALSE(completer->popup()->isVisible());
-  EXPECT_EQ(form.SearchBox->maxVisibleItems(), 25);
+  EXPECT_EQ(test::Control<QComboBox>(form, "SearchBox")->maxVisibleItems(), 25);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "tests/e2e/app/StartWithoutService.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
 
@@ -29,9 +30,9 @@ std::string SettingsText(const AppHarness& app, const std::map<std::string, std:
 }
 
 void ShowSettings() {
-  SettingsForm->show();
+  test::Windows().settings->show();
   test::PumpFor(20ms);
-  ASSERT_TRUE(SettingsForm->isVisible());
+  ASSERT_TRUE(test::Windows().settings->isVisible());
 }
 
 TEST(SettingsWindow, FirstStartWithoutAFileTakesEveryDefault) {
@@ -49,20 +50,20 @@ TEST(SettingsWindow, FirstStartWithoutAFileTakesEveryDefault) {
 
   StartUntilShown(app);
   TMainForm& form = app.main();
-  EXPECT_EQ(SettingsForm->DirectoryEdit->text(), Native(home / "Music"));
+  EXPECT_EQ(test::Windows().settings->DirectoryEdit->text(), Native(home / "Music"));
   EXPECT_TRUE(std::filesystem::is_directory(home / "Music"));
-  EXPECT_TRUE(SettingsForm->KillByLengthBox->isChecked());
-  EXPECT_TRUE(SettingsForm->AskBeforeBox->isChecked());
-  EXPECT_TRUE(SettingsForm->OpenAfterBox->isChecked());
-  EXPECT_FALSE(SettingsForm->NextAtEndBox->isChecked());
-  EXPECT_TRUE(SettingsForm->HideLoadWinBox->isChecked());
-  EXPECT_FALSE(SettingsForm->InvertBox->isChecked());
-  EXPECT_EQ(SettingsForm->MusicCountBox->currentText(), QStringLiteral("100"));
-  EXPECT_EQ(form.VolumeTrackBar->value(), 100);
+  EXPECT_TRUE(test::Windows().settings->KillByLengthBox->isChecked());
+  EXPECT_TRUE(test::Windows().settings->AskBeforeBox->isChecked());
+  EXPECT_TRUE(test::Windows().settings->OpenAfterBox->isChecked());
+  EXPECT_FALSE(test::Windows().settings->NextAtEndBox->isChecked());
+  EXPECT_TRUE(test::Windows().settings->HideLoadWinBox->isChecked());
+  EXPECT_FALSE(test::Windows().settings->InvertBox->isChecked());
+  EXPECT_EQ(test::Windows().settings->MusicCountBox->currentText(), QStringLiteral("100"));
+  EXPECT_EQ(test::Control<QSlider>(form, "VolumeTrackBar")->value(), 100);
   EXPECT_TRUE(form.Settings.Values().errormessages);
   EXPECT_TRUE(form.Settings.Values().update);
   EXPECT_EQ(form.OuterHeight(), 480);
-  EXPECT_TRUE(form.DownloadView->isHidden());
+  EXPECT_TRUE(test::Control<QTreeWidget>(form, "DownloadView")->isHidden());
   EXPECT_TRUE(HasApplicationErrorHandler());
   EXPECT_FALSE(std::filesystem::exists(app.settingsFile()));
 
@@ -83,23 +84,23 @@ TEST(SettingsWindow, StartUpReadsTheFileAndTheVolumeOnlyThen) {
   AppHarness app(options);
   StartUntilShown(app);
   TMainForm& form = app.main();
-  EXPECT_FALSE(SettingsForm->KillByLengthBox->isChecked());
-  EXPECT_FALSE(SettingsForm->AskBeforeBox->isChecked());
-  EXPECT_FALSE(SettingsForm->OpenAfterBox->isChecked());
-  EXPECT_TRUE(SettingsForm->NextAtEndBox->isChecked());
-  EXPECT_TRUE(SettingsForm->InvertBox->isChecked());
-  EXPECT_EQ(SettingsForm->MusicCountBox->currentText(), QStringLiteral("500"));
-  EXPECT_EQ(form.VolumeTrackBar->value(), 37);
+  EXPECT_FALSE(test::Windows().settings->KillByLengthBox->isChecked());
+  EXPECT_FALSE(test::Windows().settings->AskBeforeBox->isChecked());
+  EXPECT_FALSE(test::Windows().settings->OpenAfterBox->isChecked());
+  EXPECT_TRUE(test::Windows().settings->NextAtEndBox->isChecked());
+  EXPECT_TRUE(test::Windows().settings->InvertBox->isChecked());
+  EXPECT_EQ(test::Windows().settings->MusicCountBox->currentText(), QStringLiteral("500"));
+  EXPECT_EQ(test::Control<QSlider>(form, "VolumeTrackBar")->value(), 37);
   EXPECT_FALSE(form.Settings.Values().errormessages);
   EXPECT_FALSE(form.Settings.Values().update);
   EXPECT_EQ(form.OuterHeight(), 665);
-  EXPECT_FALSE(form.DownloadView->isHidden());
+  EXPECT_FALSE(test::Control<QTreeWidget>(form, "DownloadView")->isHidden());
 
   // Once the main window is showing, the file's volume is not read again.
   test::WriteFile(app.settingsFile(), SettingsText(app, {{"volume", "5"}}));
   ShowSettings();
-  EXPECT_EQ(form.VolumeTrackBar->value(), 37);
-  EXPECT_TRUE(SettingsForm->HideLoadWinBox->isChecked());
+  EXPECT_EQ(test::Control<QSlider>(form, "VolumeTrackBar")->value(), 37);
+  EXPECT_TRUE(test::Windows().settings->HideLoadWinBox->isChecked());
   EXPECT_EQ(form.OuterHeight(), 480);
 }
 
@@ -113,7 +114,7 @@ TEST(SettingsWindow, ErrorHandlerIsInstalledOnlyAtCreationWhenReportsAreOn) {
     // Switching the flag on later takes effect at the next start only.
     app.main().Settings.Change([](SettingsValues& v) { v.errormessages = true; });
     ShowSettings();
-    SettingsForm->SaveBtn->click();
+    test::Windows().settings->SaveBtn->click();
     EXPECT_EQ(HasApplicationErrorHandler(), std::string(value) == "1") << value;
   }
 }
@@ -124,15 +125,15 @@ TEST(SettingsWindow, ApplyWritesTheFileAndAppliesHide) {
   TMainForm& form = app.main();
   ASSERT_EQ(form.OuterHeight(), 480);
   ShowSettings();
-  SettingsForm->HideLoadWinBox->click();
-  SettingsForm->NextAtEndBox->click();
-  SettingsForm->MusicCountBox->setCurrentIndex(9);
-  form.VolumeTrackBar->setValue(64);
-  QTest::mouseClick(SettingsForm->SaveBtn, Qt::LeftButton);
+  test::Windows().settings->HideLoadWinBox->click();
+  test::Windows().settings->NextAtEndBox->click();
+  test::Windows().settings->MusicCountBox->setCurrentIndex(9);
+  test::Control<QSlider>(form, "VolumeTrackBar")->setValue(64);
+  QTest::mouseClick(test::Windows().settings->SaveBtn, Qt::LeftButton);
   test::PumpFor(20ms);
-  EXPECT_FALSE(SettingsForm->isVisible());
+  EXPECT_FALSE(test::Windows().settings->isVisible());
   EXPECT_EQ(form.OuterHeight(), 665);
-  EXPECT_FALSE(form.DownloadView->isHidden());
+  EXPECT_FALSE(test::Control<QTreeWidget>(form, "DownloadView")->isHidden());
   EXPECT_EQ(ReadFile(app.settingsFile()),
             SettingsText(app, {{"hide", "0"}, {"next", "1"}, {"range", "9"}, {"volume", "64"}}));
 }
@@ -142,12 +143,13 @@ TEST(SettingsWindow, CancelLeavesTheFileButTheChangeStaysInForceAndIsSavedAtClos
   StartUntilShown(app);
   const std::string before = ReadFile(app.settingsFile());
   ShowSettings();
-  SettingsForm->NextAtEndBox->click();
-  QTest::mouseClick(SettingsForm->CloseBtn, Qt::LeftButton);
+  test::Windows().settings->NextAtEndBox->click();
+  QTest::mouseClick(test::Control<QPushButton>(*test::Windows().settings, "CloseBtn"),
+                    Qt::LeftButton);
   test::PumpFor(20ms);
-  EXPECT_FALSE(SettingsForm->isVisible());
+  EXPECT_FALSE(test::Windows().settings->isVisible());
   EXPECT_EQ(ReadFile(app.settingsFile()), before);
-  EXPECT_TRUE(SettingsForm->NextAtEndBox->isChecked());
+  EXPECT_TRUE(test::Windows().settings->NextAtEndBox->isChecked());
 
   app.main().close();
   EXPECT_EQ(ReadFile(app.settingsFile()), SettingsText(app, {{"next", "1"}}));
@@ -157,12 +159,12 @@ TEST(SettingsWindow, NextShowingRereadsTheFile) {
   AppHarness app;
   StartUntilShown(app);
   ShowSettings();
-  SettingsForm->NextAtEndBox->click();
-  SettingsForm->DirectoryEdit->setText(QStringLiteral("/elsewhere"));
-  SettingsForm->CloseBtn->click();
+  test::Windows().settings->NextAtEndBox->click();
+  test::Windows().settings->DirectoryEdit->setText(QStringLiteral("/elsewhere"));
+  test::Control<QPushButton>(*test::Windows().settings, "CloseBtn")->click();
   ShowSettings();
-  EXPECT_FALSE(SettingsForm->NextAtEndBox->isChecked());
-  EXPECT_EQ(SettingsForm->DirectoryEdit->text(), Native(app.musicFolder()));
+  EXPECT_FALSE(test::Windows().settings->NextAtEndBox->isChecked());
+  EXPECT_EQ(test::Windows().settings->DirectoryEdit->text(), Native(app.musicFolder()));
 }
 
 TEST(SettingsWindow, ApplyWithAMissingFolderAsksAndNeitherSavesNorCloses) {
@@ -175,22 +177,22 @@ TEST(SettingsWindow, ApplyWithAMissingFolderAsksAndNeitherSavesNorCloses) {
     app.answer = [answer](const MessageRequest&) { return answer; };
     app.messages.clear();
     ShowSettings();
-    SettingsForm->DirectoryEdit->setText(Native(folder));
-    SettingsForm->SaveBtn->click();
+    test::Windows().settings->DirectoryEdit->setText(Native(folder));
+    test::Windows().settings->SaveBtn->click();
     ASSERT_EQ(app.messages.size(), 1u);
     EXPECT_EQ(app.messages[0].text,
               QStringLiteral("Папка для сохранения музыки не существует, вы хотите создать?"));
     EXPECT_EQ(app.messages[0].caption, QStringLiteral("Ошибка"));
     EXPECT_EQ(app.messages[0].icon, MsgIcon::Warning);
     EXPECT_EQ(app.messages[0].buttons, MsgButtons::YesNo);
-    EXPECT_TRUE(SettingsForm->isVisible());
+    EXPECT_TRUE(test::Windows().settings->isVisible());
     EXPECT_EQ(ReadFile(app.settingsFile()), before);
     EXPECT_EQ(std::filesystem::is_directory(folder), answer == MsgAnswer::Yes);
 
     if (answer == MsgAnswer::Yes) {
       // Applying once more saves and closes.
-      SettingsForm->SaveBtn->click();
-      EXPECT_FALSE(SettingsForm->isVisible());
+      test::Windows().settings->SaveBtn->click();
+      EXPECT_FALSE(test::Windows().settings->isVisible());
       EXPECT_EQ(ReadFile(app.settingsFile()), SettingsText(app, {{"path", folder.string()}}));
     }
   }
@@ -206,7 +208,7 @@ TEST(SettingsWindow, FailedWriteReachesTheErrorHandler) {
   // A folder where the file should be cannot be written, even by root.
   std::filesystem::remove(app.settingsFile());
   std::filesystem::create_directory(app.settingsFile());
-  SettingsForm->SaveBtn->click();
+  test::Windows().settings->SaveBtn->click();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find(app.settingsFile().string()), std::string::npos) << errors[0];
 
@@ -223,17 +225,17 @@ TEST(SettingsWindow, ResetRestoresTheDefaultsButNotTheVolume) {
   AppHarness app(options);
   StartUntilShown(app);
   TMainForm& form = app.main();
-  form.VolumeTrackBar->setValue(30);
-  SettingsForm->ClearSettings();
+  test::Control<QSlider>(form, "VolumeTrackBar")->setValue(30);
+  test::Windows().settings->ClearSettings();
   EXPECT_FALSE(std::filesystem::exists(app.settingsFile()));
-  SettingsForm->Load();
-  EXPECT_FALSE(SettingsForm->NextAtEndBox->isChecked());
-  EXPECT_TRUE(SettingsForm->HideLoadWinBox->isChecked());
-  EXPECT_EQ(SettingsForm->MusicCountBox->currentIndex(), 0);
+  test::Windows().settings->Load();
+  EXPECT_FALSE(test::Windows().settings->NextAtEndBox->isChecked());
+  EXPECT_TRUE(test::Windows().settings->HideLoadWinBox->isChecked());
+  EXPECT_EQ(test::Windows().settings->MusicCountBox->currentIndex(), 0);
   EXPECT_TRUE(form.Settings.Values().errormessages);
   EXPECT_TRUE(form.Settings.Values().update);
   EXPECT_EQ(form.OuterHeight(), 480);
-  EXPECT_EQ(form.VolumeTrackBar->value(), 30);
+  EXPECT_EQ(test::Control<QSlider>(form, "VolumeTrackBar")->value(), 30);
   EXPECT_FALSE(std::filesystem::exists(app.settingsFile()));
 }
 
@@ -241,10 +243,10 @@ TEST(SettingsWindow, EveryControlWithItsTextsFitsInTheWindow) {
   AppHarness app;
   StartUntilShown(app);
   ShowSettings();
-  EXPECT_EQ(SettingsForm->windowTitle(), QStringLiteral("Настройки"));
-  EXPECT_EQ(SettingsForm->size(), QSize(394, 287));
-  EXPECT_FALSE(SettingsForm->windowFlags() & Qt::WindowCloseButtonHint);
-  EXPECT_EQ(SettingsForm->GlobalBox->title(), QStringLiteral("Общие настройки"));
+  EXPECT_EQ(test::Windows().settings->windowTitle(), QStringLiteral("Настройки"));
+  EXPECT_EQ(test::Windows().settings->size(), QSize(394, 287));
+  EXPECT_FALSE(test::Windows().settings->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_EQ(test::Windows().settings->GlobalBox->title(), QStringLiteral("Общие настройки"));
   struct Texted {
     const char* name;
     QString text;
@@ -262,20 +264,20 @@ TEST(SettingsWindow, EveryControlWithItsTextsFitsInTheWindow) {
       {"SaveBtn", QStringLiteral("Применить")},
       {"CloseBtn", QStringLiteral("Отмена")},
   };
-  const QRect client = SettingsForm->rect();
+  const QRect client = test::Windows().settings->rect();
   for (const Texted& t : texts) {
-    auto* widget = SettingsForm->findChild<QWidget*>(QString::fromLatin1(t.name));
+    auto* widget = test::Windows().settings->findChild<QWidget*>(QString::fromLatin1(t.name));
     ASSERT_NE(widget, nullptr) << t.name;
     EXPECT_EQ(widget->property("text").toString(), t.text) << t.name;
     EXPECT_LE(widget->sizeHint().width(), widget->width()) << t.name;
     EXPECT_LE(widget->sizeHint().height(), widget->height() + 2) << t.name;
-    const QRect place(widget->mapTo(SettingsForm, QPoint(0, 0)), widget->size());
+    const QRect place(widget->mapTo(test::Windows().settings, QPoint(0, 0)), widget->size());
     EXPECT_TRUE(client.contains(place)) << t.name;
   }
   // Nothing overlaps: the children of the group box stand apart, and so do
   // the box and the buttons.
-  for (QWidget* parent :
-       {static_cast<QWidget*>(SettingsForm), static_cast<QWidget*>(SettingsForm->GlobalBox)}) {
+  for (QWidget* parent : {static_cast<QWidget*>(test::Windows().settings),
+                          static_cast<QWidget*>(test::Windows().settings->GlobalBox)}) {
     const auto children = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (qsizetype i = 0; i < children.size(); ++i) {
       for (qsizetype k = i + 1; k < children.size(); ++k) {
@@ -286,17 +288,17 @@ TEST(SettingsWindow, EveryControlWithItsTextsFitsInTheWindow) {
       }
     }
   }
-  EXPECT_EQ(SettingsForm->HideLoadWinBox->toolTip(),
+  EXPECT_EQ(test::Windows().settings->HideLoadWinBox->toolTip(),
             QStringLiteral("Несовместимо с классическим стилем Windows"));
-  EXPECT_EQ(SettingsForm->MusicCountBox->toolTip(),
+  EXPECT_EQ(test::Windows().settings->MusicCountBox->toolTip(),
             QStringLiteral("Чем больше количество, тем дольше загрузка информации."));
-  EXPECT_FALSE(SettingsForm->MusicCountBox->isEditable());
+  EXPECT_FALSE(test::Windows().settings->MusicCountBox->isEditable());
   QStringList items;
-  for (int i = 0; i < SettingsForm->MusicCountBox->count(); ++i)
-    items << SettingsForm->MusicCountBox->itemText(i);
+  for (int i = 0; i < test::Windows().settings->MusicCountBox->count(); ++i)
+    items << test::Windows().settings->MusicCountBox->itemText(i);
   EXPECT_EQ(items.join(QLatin1Char(',')),
             QStringLiteral("100,200,300,400,500,600,700,800,900,1000"));
-  EXPECT_EQ(SettingsForm->DirectoryEdit->maxLength(), 255);
+  EXPECT_EQ(test::Windows().settings->DirectoryEdit->maxLength(), 255);
 }
 
 }  // namespace

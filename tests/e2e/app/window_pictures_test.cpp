@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/FlatGauge.h"
 #include "app/ui/MainForm.h"
+#include "listen/ui/FlatGauge.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/support/EventWait.h"
 
 namespace kalvora {
@@ -34,7 +35,7 @@ constexpr QRgb kStatusFrame = 0xffa8a8a8;
 // so that no focus frame is drawn over the cells.
 TMainForm& Shown(AppHarness& app) {
   TMainForm& form = app.main();
-  form.DownloadView->setVisible(true);
+  test::Control<QTreeWidget>(form, "DownloadView")->setVisible(true);
   form.show();
   form.setFocus();
   test::PumpFor(30ms);
@@ -145,8 +146,8 @@ TEST(WindowPictures, GaugeIsBorderedWhiteFilledBlackAsFarAsTheValue) {
   AppHarness app;
   TMainForm& form = Shown(app);
   // The loading timer would set the gauge's value and hide it.
-  form.OnlineLoad->stop();
-  QProgressBar* gauge = form.OnlineLoadGauge;
+  test::Control<QTimer>(form, "OnlineLoad")->stop();
+  QProgressBar* gauge = test::Control<QProgressBar>(form, "OnlineLoadGauge");
   gauge->setVisible(true);
   ASSERT_EQ(gauge->size(), QSize(718, 11));
   for (const Case& c : cases) {
@@ -214,8 +215,9 @@ TEST(WindowPictures, SeekBarRepaintsWhatItsHandleCrossedAndNothingWhileItStays) 
   TMainForm& form = Shown(app);
   // The loading gauge lies over the bar's lower edge until the loading
   // timer's first tick hides it, which repaints what was beneath.
-  ASSERT_TRUE(test::PumpUntil([&] { return !form.OnlineLoadGauge->isVisible(); }, 5s));
-  QSlider* bar = form.MusicProgress;
+  ASSERT_TRUE(test::PumpUntil(
+      [&] { return !test::Control<QProgressBar>(form, "OnlineLoadGauge")->isVisible(); }, 5s));
+  QSlider* bar = test::Control<QSlider>(form, "MusicProgress");
   bar->setEnabled(true);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -257,10 +259,11 @@ TEST(WindowPictures, SeekBarRepaintsWhatItsHandleCrossedAndNothingWhileItStays) 
 TEST(WindowPictures, StatusBarItemsSitInSquareGreyFrames) {
   AppHarness app;
   TMainForm& form = Shown(app);
-  form.StatusPanel1->setText(QStringLiteral("Кино - Группа крови"));
+  test::Control<QLabel>(form, "StatusPanel1")->setText(QStringLiteral("Кино - Группа крови"));
   test::PumpFor(20ms);
-  const QImage picture = form.StatusBar->grab().toImage();
-  for (QLabel* panel : {form.StatusPanel0, form.StatusPanel1}) {
+  const QImage picture = test::Control<QStatusBar>(form, "StatusBar")->grab().toImage();
+  for (QLabel* panel :
+       {test::Control<QLabel>(form, "StatusPanel0"), test::Control<QLabel>(form, "StatusPanel1")}) {
     SCOPED_TRACE(panel->objectName().toStdString());
     const QRect frame = panel->geometry().adjusted(-2, -1, 2, 1);
     ASSERT_TRUE(picture.rect().contains(frame));

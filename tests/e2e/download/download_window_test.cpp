@@ -21,6 +21,7 @@
 #include "app/ui/SettingsForm.h"
 #include "download/ui/DownloadManager.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/PlainHttp.h"
@@ -67,8 +68,8 @@ class DownloadWindow : public ::testing::Test {
     }
   }
   TMainForm& form() const { return app_->main(); }
-  DownloadManager& downloads() const { return *form().Downloads; }
-  QTreeWidget& view() const { return *form().DownloadView; }
+  DownloadManager& downloads() const { return test::DownloadRoom(form()).Downloads(); }
+  QTreeWidget& view() const { return *test::Control<QTreeWidget>(form(), "DownloadView"); }
 
   static std::string Name(int i) { return "Artist - Track " + std::to_string(i); }
   std::string BlobUrl(int64_t bytes) const {
@@ -213,14 +214,15 @@ TEST_F(DownloadWindow, SettingsWindowChangesApplyAtOnceEvenWhenCancelled) {
   ShellOpens shell;
   const fs::path elsewhere = app_->root() / "Elsewhere";
   fs::create_directories(elsewhere);
-  SettingsForm->show();
+  test::Windows().settings->show();
   test::PumpFor(std::chrono::milliseconds(20));
-  SettingsForm->DirectoryEdit->setText(QString::fromStdString(elsewhere.string()));
-  SettingsForm->AskBeforeBox->click();
-  SettingsForm->OpenAfterBox->click();
-  QTest::mouseClick(SettingsForm->CloseBtn, Qt::LeftButton);
+  test::Windows().settings->DirectoryEdit->setText(QString::fromStdString(elsewhere.string()));
+  test::Windows().settings->AskBeforeBox->click();
+  test::Windows().settings->OpenAfterBox->click();
+  QTest::mouseClick(test::Control<QPushButton>(*test::Windows().settings, "CloseBtn"),
+                    Qt::LeftButton);
   test::PumpFor(std::chrono::milliseconds(20));
-  ASSERT_FALSE(SettingsForm->isVisible());
+  ASSERT_FALSE(test::Windows().settings->isVisible());
 
   const int64_t size = 100 * 1000;
   Track(0, BlobUrl(size));
@@ -295,7 +297,7 @@ TEST_F(DownloadWindow, FailedDownloadKeepsTheEarlierFileAndSaysSo) {
 TEST_F(DownloadWindow, MissingMusicFolderFailsTheRowWhichADoubleClickRemoves) {
   Launch({{"quest", "0"}, {"open", "0"}});
   const fs::path missing = app_->root() / "no such folder";
-  SettingsForm->DirectoryEdit->setText(QString::fromStdString(missing.string()));
+  test::Windows().settings->DirectoryEdit->setText(QString::fromStdString(missing.string()));
   Track(0, BlobUrl(1000));
   downloads().DownloadAdd(0);
   ASSERT_TRUE(Wait([&] { return !Running(0); }));
@@ -308,7 +310,7 @@ TEST_F(DownloadWindow, MissingMusicFolderFailsTheRowWhichADoubleClickRemoves) {
 
   // The music folder button warns and creates nothing.
   ShellOpens shell;
-  form().CloseBtn->click();
+  test::Control<QPushButton>(form(), "CloseBtn")->click();
   ASSERT_FALSE(app_->messages.empty());
   const MessageRequest& warning = app_->messages.back();
   EXPECT_EQ(warning.text, QStringLiteral("Папка с музыкой не существует."));
@@ -320,7 +322,7 @@ TEST_F(DownloadWindow, MissingMusicFolderFailsTheRowWhichADoubleClickRemoves) {
   // With the folder there, the button opens it.
   fs::create_directories(missing);
   const size_t shown = app_->messages.size();
-  form().CloseBtn->click();
+  test::Control<QPushButton>(form(), "CloseBtn")->click();
   EXPECT_EQ(app_->messages.size(), shown);
   EXPECT_EQ(shell.paths, QStringList{QString::fromStdString(missing.string())});
 }
@@ -330,7 +332,7 @@ TEST_F(DownloadWindow, RemovingTheLastFailedRowHidesTheListAgain) {
   // once the user has removed the last such row, nothing is left to show.
   Launch({{"quest", "0"}, {"open", "0"}, {"hide", "1"}});
   ASSERT_EQ(form().OuterHeight(), 480);
-  SettingsForm->DirectoryEdit->setText(
+  test::Windows().settings->DirectoryEdit->setText(
       QString::fromStdString((app_->root() / "no such folder").string()));
   for (const QString& removal : {QStringLiteral("double click"), QStringLiteral("Удалить")}) {
     SCOPED_TRACE(removal.toStdString());
@@ -609,10 +611,10 @@ TEST_F(DownloadWindow, CopyItemPutsThePlayingTrackOnTheClipboard) {
   Launch({{"quest", "0"}, {"open", "0"}});
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->setText(QStringLiteral("before"));
-  form().N1->trigger();
+  test::Control<QAction>(form(), "N1")->trigger();
   EXPECT_EQ(clipboard->text(), QStringLiteral("before"));  // empty panel: nothing copied
-  form().StatusPanel1->setText(QStringLiteral("Исполнитель - Песня"));
-  form().N1->trigger();
+  test::Control<QLabel>(form(), "StatusPanel1")->setText(QStringLiteral("Исполнитель - Песня"));
+  test::Control<QAction>(form(), "N1")->trigger();
   EXPECT_EQ(clipboard->text(), QStringLiteral("Исполнитель - Песня"));
 }
 

@@ -16,6 +16,7 @@
 #include "listen/ui/AudioOutputFactory.h"
 #include "listen/ui/Player.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
 
@@ -44,7 +45,7 @@ class PlayerApp {
   }
 
   TMainForm& form() const { return harness->main(); }
-  Player& player() const { return *form().Player_; }
+  Player& player() const { return test::PlayerRoom(form()).Playing(); }
   AudioEngine& engine() const { return *player().Engine(); }
   HSTREAM stream() const { return player().MusicStream(); }
   ChannelActive active() const { return engine().ChannelIsActive(stream()); }
@@ -58,18 +59,26 @@ class PlayerApp {
     harness->Search(query);
     const bool listed = test::PumpUntil(
         [&] {
-          return !form().State.Scanning && form().MusicView->topLevelItemCount() == rows &&
+          return !test::SearchRoom(form()).Driver().Scanning() &&
+                 test::Control<QTreeWidget>(form(), "MusicView")->topLevelItemCount() == rows &&
                  form().State.MusicCount == rows;
         },
         std::chrono::seconds(20));
-    ASSERT_TRUE(listed) << query.toStdString() << ": " << form().MusicView->topLevelItemCount()
+    ASSERT_TRUE(listed) << query.toStdString() << ": "
+                        << test::Control<QTreeWidget>(form(), "MusicView")->topLevelItemCount()
                         << " rows";
     test::PumpUntil([&] { return form().State.SoundInfoRunning == 0; }, std::chrono::seconds(20));
   }
 
-  QTreeWidgetItem* row(int i) const { return form().MusicView->topLevelItem(i); }
-  QPoint rowCentre(int i) const { return form().MusicView->visualItemRect(row(i)).center(); }
-  void Select(int i) const { form().MusicView->setCurrentItem(row(i)); }
+  QTreeWidgetItem* row(int i) const {
+    return test::Control<QTreeWidget>(form(), "MusicView")->topLevelItem(i);
+  }
+  QPoint rowCentre(int i) const {
+    return test::Control<QTreeWidget>(form(), "MusicView")->visualItemRect(row(i)).center();
+  }
+  void Select(int i) const {
+    test::Control<QTreeWidget>(form(), "MusicView")->setCurrentItem(row(i));
+  }
   int RowIcon(int i) const { return row(i)->data(0, Qt::UserRole + 1).toInt(); }
   const TMusic& Slot(int i) const { return form().State.MusicTable[static_cast<size_t>(i)]; }
 

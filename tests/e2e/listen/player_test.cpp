@@ -13,6 +13,7 @@
 
 #include "app/ui/MainForm.h"
 #include "tests/e2e/listen/PlayerFixture.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/support/EventWait.h"
 
 namespace kalvora {
@@ -40,7 +41,7 @@ TEST(Player, RightClickPlaysAndDoubleClickDownloadsUnlessInverted) {
     PlayerApp app(test::Settings{{"invert", c.invert}, {"quest", "0"}});
     app.Search(QStringLiteral("short:5"), 5);
     const size_t before = app.FileRequests(1);
-    QWidget* viewport = app.form().MusicView->viewport();
+    QWidget* viewport = test::Control<QTreeWidget>(app.form(), "MusicView")->viewport();
     if (c.action == Action::RightClick) {
       QTest::mousePress(viewport, Qt::RightButton, {}, app.rowCentre(1));
       QTest::mouseRelease(viewport, Qt::RightButton, {}, app.rowCentre(1));
@@ -53,17 +54,18 @@ TEST(Player, RightClickPlaysAndDoubleClickDownloadsUnlessInverted) {
 
     if (c.plays) {
       ASSERT_TRUE(app.WaitPlaying(1));
-      EXPECT_EQ(app.form().StatusPanel1->text().toStdString(), app.Slot(1).Name);
-      EXPECT_EQ(app.form().PlaybuttonImageIndex, 2);
+      EXPECT_EQ(test::Control<QLabel>(app.form(), "StatusPanel1")->text().toStdString(),
+                app.Slot(1).Name);
+      EXPECT_EQ(test::PlayerRoom(app.form()).PlaybuttonImageIndex(), 2);
       EXPECT_EQ(app.RowIcon(1), 5);
       EXPECT_EQ(app.RowIcon(0), 2);
-      EXPECT_TRUE(app.form().MusicProgress->isEnabled());
+      EXPECT_TRUE(test::Control<QSlider>(app.form(), "MusicProgress")->isEnabled());
       EXPECT_GT(app.FileRequests(1), before);
     } else {
       test::PumpFor(600ms);
       EXPECT_EQ(app.form().State.OldMusic, -1);
       EXPECT_EQ(app.stream(), 0u);
-      EXPECT_TRUE(app.form().StatusPanel1->text().isEmpty());
+      EXPECT_TRUE(test::Control<QLabel>(app.form(), "StatusPanel1")->text().isEmpty());
       EXPECT_EQ(app.RowIcon(1), 2);
     }
   }
@@ -73,23 +75,23 @@ TEST(Player, PlayButtonPausesAndResumesWithoutANewRequest) {
   PlayerApp app;
   app.Search(QStringLiteral("n:2/dur:40,41"), 2);
   app.Select(0);
-  QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);
+  QTest::mouseClick(test::Control<QToolButton>(app.form(), "Playbutton"), Qt::LeftButton);
   ASSERT_TRUE(app.WaitPlaying(0));
   ASSERT_TRUE(test::PumpUntil([&] { return app.seconds() > 0.3; }));
   const size_t requests = app.FileRequests(0);
 
-  QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);
+  QTest::mouseClick(test::Control<QToolButton>(app.form(), "Playbutton"), Qt::LeftButton);
   EXPECT_EQ(app.active(), ChannelActive::Paused);
-  EXPECT_EQ(app.form().PlaybuttonImageIndex, 0);
+  EXPECT_EQ(test::PlayerRoom(app.form()).PlaybuttonImageIndex(), 0);
   EXPECT_FALSE(app.Slot(0).Play);
   const int64_t pausedAt = app.engine().ChannelGetPosition(app.stream());
-  const QString label = app.form().MLengthLabel->text();
+  const QString label = test::Control<QLabel>(app.form(), "MLengthLabel")->text();
   test::PumpFor(500ms);
   EXPECT_EQ(app.engine().ChannelGetPosition(app.stream()), pausedAt);
-  EXPECT_EQ(app.form().MLengthLabel->text(), label);
+  EXPECT_EQ(test::Control<QLabel>(app.form(), "MLengthLabel")->text(), label);
 
-  QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);
-  EXPECT_EQ(app.form().PlaybuttonImageIndex, 2);
+  QTest::mouseClick(test::Control<QToolButton>(app.form(), "Playbutton"), Qt::LeftButton);
+  EXPECT_EQ(test::PlayerRoom(app.form()).PlaybuttonImageIndex(), 2);
   EXPECT_TRUE(app.Slot(0).Play);
   EXPECT_TRUE(
       test::PumpUntil([&] { return app.engine().ChannelGetPosition(app.stream()) > pausedAt; }));
@@ -102,7 +104,7 @@ TEST(Player, NextAtEndAdvancesAndStopsAtTheLastRow) {
   app.Search(QStringLiteral("short:2"), 2);  // 2 s and 3 s
   const size_t second = app.FileRequests(1);
   // With no row selected, "next" starts the first.
-  QTest::mouseClick(app.form().NextBtn, Qt::LeftButton);
+  QTest::mouseClick(test::Control<QToolButton>(app.form(), "NextBtn"), Qt::LeftButton);
   ASSERT_TRUE(app.WaitPlaying(0));
   ASSERT_TRUE(app.WaitPlaying(1, 8s));
   EXPECT_EQ(app.RowIcon(0), 2);
@@ -116,8 +118,9 @@ TEST(Player, NextAtEndAdvancesAndStopsAtTheLastRow) {
   test::PumpFor(500ms);
   EXPECT_EQ(app.form().State.OldMusic, 1);
   EXPECT_EQ(app.FileRequests(1), second + 1);
-  EXPECT_TRUE(app.form().PlayerLength->isActive());
-  EXPECT_EQ(app.form().MLengthLabel->text(), QStringLiteral("0:03\\0:03"));
+  EXPECT_TRUE(test::Control<QTimer>(app.form(), "PlayerLength")->isActive());
+  EXPECT_EQ(test::Control<QLabel>(app.form(), "MLengthLabel")->text(),
+            QStringLiteral("0:03\\0:03"));
 }
 
 TEST(Player, DeadLinksAreSkippedOneRowPerTick) {
@@ -141,50 +144,54 @@ TEST(Player, DeadLinksAreSkippedOneRowPerTick) {
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(app.FileRequests(i), before[static_cast<size_t>(i)] + 1) << "row " << i;
   // A stream that could not be opened: -1 s for both.
-  EXPECT_EQ(app.form().MLengthLabel->text(), QStringLiteral("-0:01\\-0:01"));
-  EXPECT_EQ(app.form().StatusPanel1->text().toStdString(), app.Slot(4).Name);
-  EXPECT_EQ(app.form().PlaybuttonImageIndex, 2);
-  EXPECT_EQ(app.form().MusicProgress->maximum(), 0);
+  EXPECT_EQ(test::Control<QLabel>(app.form(), "MLengthLabel")->text(),
+            QStringLiteral("-0:01\\-0:01"));
+  EXPECT_EQ(test::Control<QLabel>(app.form(), "StatusPanel1")->text().toStdString(),
+            app.Slot(4).Name);
+  EXPECT_EQ(test::PlayerRoom(app.form()).PlaybuttonImageIndex(), 2);
+  EXPECT_EQ(test::Control<QSlider>(app.form(), "MusicProgress")->maximum(), 0);
 }
 
 TEST(Player, MuteAndUnmuteRestoreTheVolumeWithTheLoudestPicture) {
   PlayerApp app;
   TMainForm& form = app.form();
-  QSlider* volume = form.VolumeTrackBar;
-  EXPECT_EQ(form.VolumeBtnImageIndex, 3);  // 100 at start
+  QSlider* volume = test::Control<QSlider>(form, "VolumeTrackBar");
+  EXPECT_EQ(test::PlayerRoom(form).VolumeBtnImageIndex(), 3);  // 100 at start
 
   const std::pair<int, int> pictures[] = {{1, 1},  {29, 1}, {30, 2}, {59, 2},
                                           {60, 3}, {99, 3}, {100, 3}};
   for (const auto& [position, image] : pictures) {
     volume->setValue(position);
-    EXPECT_EQ(form.VolumeBtnImageIndex, image) << position;
+    EXPECT_EQ(test::PlayerRoom(form).VolumeBtnImageIndex(), image) << position;
   }
 
   // Dragged to 0 by hand, nothing saved yet: unmuting keeps 0.
   volume->setValue(0);
-  EXPECT_EQ(form.VolumeBtnImageIndex, 0);
-  QTest::mouseClick(form.VolumeBtn, Qt::LeftButton);
+  EXPECT_EQ(test::PlayerRoom(form).VolumeBtnImageIndex(), 0);
+  QTest::mouseClick(test::Control<QToolButton>(form, "VolumeBtn"), Qt::LeftButton);
   EXPECT_EQ(volume->value(), 0);
-  EXPECT_EQ(form.VolumeBtnImageIndex, 3);
+  EXPECT_EQ(test::PlayerRoom(form).VolumeBtnImageIndex(), 3);
 
   volume->setValue(70);
-  QTest::mouseClick(form.VolumeBtn, Qt::LeftButton);
+  QTest::mouseClick(test::Control<QToolButton>(form, "VolumeBtn"), Qt::LeftButton);
   EXPECT_EQ(volume->value(), 0);
-  EXPECT_EQ(form.VolumeBtnImageIndex, 0);
-  EXPECT_EQ(form.State.MuteVolume, 70);
-  QTest::mouseClick(form.VolumeBtn, Qt::LeftButton);
+  EXPECT_EQ(test::PlayerRoom(form).VolumeBtnImageIndex(), 0);
+  EXPECT_EQ(test::PlayerRoom(form).Playing().MuteVolume(), 70);
+  QTest::mouseClick(test::Control<QToolButton>(form, "VolumeBtn"), Qt::LeftButton);
   EXPECT_EQ(volume->value(), 70);
-  EXPECT_EQ(form.VolumeBtnImageIndex, 3);
+  EXPECT_EQ(test::PlayerRoom(form).VolumeBtnImageIndex(), 3);
 }
 
 TEST(Player, TimeLabelRoundsHalvesToEvenAndTheSeekBarCoversTheTrack) {
   PlayerApp app;
   app.Search(QStringLiteral("n:1/dur:30"), 1);
   app.Select(0);
-  QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);
+  QTest::mouseClick(test::Control<QToolButton>(app.form(), "Playbutton"), Qt::LeftButton);
   ASSERT_TRUE(app.WaitPlaying(0));
-  EXPECT_EQ(app.form().StatusPanel1->text().toStdString(), app.Slot(0).Name);
-  QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);  // paused: the position holds still
+  EXPECT_EQ(test::Control<QLabel>(app.form(), "StatusPanel1")->text().toStdString(),
+            app.Slot(0).Name);
+  QTest::mouseClick(test::Control<QToolButton>(app.form(), "Playbutton"),
+                    Qt::LeftButton);  // paused: the position holds still
   ASSERT_EQ(app.active(), ChannelActive::Paused);
 
   const std::pair<int64_t, const char*> labels[] = {{5 * test::kBytesPerSecond / 2, "0:02\\0:30"},
@@ -192,12 +199,14 @@ TEST(Player, TimeLabelRoundsHalvesToEvenAndTheSeekBarCoversTheTrack) {
   for (const auto& [bytes, text] : labels) {
     ASSERT_TRUE(app.engine().ChannelSetPosition(app.stream(), bytes));
     const QString shown = QString::fromLatin1(text);
-    EXPECT_TRUE(test::PumpUntil([&] { return app.form().MLengthLabel->text() == shown; }, 2s))
-        << text << " shows " << app.form().MLengthLabel->text().toStdString();
+    EXPECT_TRUE(test::PumpUntil(
+        [&] { return test::Control<QLabel>(app.form(), "MLengthLabel")->text() == shown; }, 2s))
+        << text << " shows "
+        << test::Control<QLabel>(app.form(), "MLengthLabel")->text().toStdString();
   }
 
   // A release at the middle: half the length, in whole steps of 10000 bytes.
-  QSlider* bar = app.form().MusicProgress;
+  QSlider* bar = test::Control<QSlider>(app.form(), "MusicProgress");
   const int64_t length = app.engine().ChannelGetLength(app.stream());
   ASSERT_EQ(bar->maximum(), length / 10000);
   QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
@@ -216,8 +225,9 @@ TEST(Player, ReplacedStreamIsFreedAndTheGaugeFollowsTheDownload) {
   app.player().Play(0);
   const HSTREAM first = app.stream();
   ASSERT_NE(first, 0u);
-  ASSERT_TRUE(test::PumpUntil([&] { return app.form().OnlineLoadGauge->isVisible(); }, 2s));
-  EXPECT_FALSE(app.form().WebLabel->isVisible());
+  ASSERT_TRUE(test::PumpUntil(
+      [&] { return test::Control<QProgressBar>(app.form(), "OnlineLoadGauge")->isVisible(); }, 2s));
+  EXPECT_FALSE(test::Control<QLabel>(app.form(), "WebLabel")->isVisible());
 
   app.player().Play(1);
   ASSERT_TRUE(app.WaitPlaying(1));
@@ -225,23 +235,27 @@ TEST(Player, ReplacedStreamIsFreedAndTheGaugeFollowsTheDownload) {
   EXPECT_EQ(app.engine().ChannelGetLength(first), -1);
   EXPECT_FALSE(app.Slot(0).Play);
 
-  ASSERT_TRUE(test::PumpUntil([&] { return app.form().OnlineLoadGauge->isVisible(); }, 2s));
-  const int early = app.form().OnlineLoadGauge->value();
-  EXPECT_LT(early, app.form().OnlineLoadGauge->maximum());
-  ASSERT_TRUE(test::PumpUntil([&] { return !app.form().OnlineLoad->isActive(); }, 15s));
-  EXPECT_FALSE(app.form().OnlineLoadGauge->isVisible());
-  EXPECT_TRUE(app.form().WebLabel->isVisible());
-  EXPECT_EQ(app.form().OnlineLoadGauge->value(), app.form().OnlineLoadGauge->maximum());
-  EXPECT_GT(app.form().OnlineLoadGauge->value(), early);
+  ASSERT_TRUE(test::PumpUntil(
+      [&] { return test::Control<QProgressBar>(app.form(), "OnlineLoadGauge")->isVisible(); }, 2s));
+  const int early = test::Control<QProgressBar>(app.form(), "OnlineLoadGauge")->value();
+  EXPECT_LT(early, test::Control<QProgressBar>(app.form(), "OnlineLoadGauge")->maximum());
+  ASSERT_TRUE(test::PumpUntil(
+      [&] { return !test::Control<QTimer>(app.form(), "OnlineLoad")->isActive(); }, 15s));
+  EXPECT_FALSE(test::Control<QProgressBar>(app.form(), "OnlineLoadGauge")->isVisible());
+  EXPECT_TRUE(test::Control<QLabel>(app.form(), "WebLabel")->isVisible());
+  EXPECT_EQ(test::Control<QProgressBar>(app.form(), "OnlineLoadGauge")->value(),
+            test::Control<QProgressBar>(app.form(), "OnlineLoadGauge")->maximum());
+  EXPECT_GT(test::Control<QProgressBar>(app.form(), "OnlineLoadGauge")->value(), early);
 }
 
 TEST(Player, AfterANewSearchTheCurrentTrackIsKnownByItsAddress) {
   PlayerApp app;
   app.Search(QStringLiteral("short:5"), 5);
   app.Select(2);
-  QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);
+  QTest::mouseClick(test::Control<QToolButton>(app.form(), "Playbutton"), Qt::LeftButton);
   ASSERT_TRUE(app.WaitPlaying(2));
-  QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);  // paused, so it cannot end meanwhile
+  QTest::mouseClick(test::Control<QToolButton>(app.form(), "Playbutton"),
+                    Qt::LeftButton);  // paused, so it cannot end meanwhile
   ASSERT_EQ(app.active(), ChannelActive::Paused);
   const std::string current = app.Slot(2).Url;
   const HSTREAM stream = app.stream();
@@ -257,11 +271,11 @@ TEST(Player, AfterANewSearchTheCurrentTrackIsKnownByItsAddress) {
   EXPECT_EQ(app.form().State.OldMusic, 0);
   size_t requests = app.FileRequests(0);
   app.Select(0);
-  QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);
+  QTest::mouseClick(test::Control<QToolButton>(app.form(), "Playbutton"), Qt::LeftButton);
   EXPECT_TRUE(test::PumpUntil([&] { return app.active() == ChannelActive::Playing; }, 2s));
   EXPECT_EQ(app.stream(), stream);
   EXPECT_EQ(app.FileRequests(0), requests);
-  QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);
+  QTest::mouseClick(test::Control<QToolButton>(app.form(), "Playbutton"), Qt::LeftButton);
   ASSERT_EQ(app.active(), ChannelActive::Paused);
 
   // A list of other tracks: row 2 is another track, and the play button
@@ -273,11 +287,12 @@ TEST(Player, AfterANewSearchTheCurrentTrackIsKnownByItsAddress) {
   EXPECT_EQ(app.form().State.OldMusic, -1);
   requests = app.FileRequests(2);
   app.Select(2);
-  QTest::mouseClick(app.form().Playbutton, Qt::LeftButton);
+  QTest::mouseClick(test::Control<QToolButton>(app.form(), "Playbutton"), Qt::LeftButton);
   ASSERT_TRUE(app.WaitPlaying(2));
   EXPECT_NE(app.stream(), stream);
   EXPECT_EQ(app.FileRequests(2), requests + 1);
-  EXPECT_EQ(app.form().StatusPanel1->text().toStdString(), app.Slot(2).Name);
+  EXPECT_EQ(test::Control<QLabel>(app.form(), "StatusPanel1")->text().toStdString(),
+            app.Slot(2).Name);
   EXPECT_EQ(app.RowIcon(2), 5);
 }
 
@@ -286,7 +301,7 @@ TEST(Player, MiddleAndExtraButtonsLeaveTheListAlone) {
   app.Search(QStringLiteral("short:5"), 5);
   app.Select(0);
   const size_t before = app.FileRequests(1);
-  QWidget* viewport = app.form().MusicView->viewport();
+  QWidget* viewport = test::Control<QTreeWidget>(app.form(), "MusicView")->viewport();
   for (const Qt::MouseButton button : {Qt::MiddleButton, Qt::BackButton, Qt::ForwardButton}) {
     SCOPED_TRACE(static_cast<int>(button));
     // A press and release, then a double click, as the window system sends them.
@@ -296,10 +311,10 @@ TEST(Player, MiddleAndExtraButtonsLeaveTheListAlone) {
   }
   // Nothing to wait for: whatever they might start would have begun by now.
   test::PumpFor(600ms);
-  EXPECT_EQ(app.form().MusicView->currentItem(), app.row(0));
+  EXPECT_EQ(test::Control<QTreeWidget>(app.form(), "MusicView")->currentItem(), app.row(0));
   EXPECT_EQ(app.form().State.OldMusic, -1);
   EXPECT_EQ(app.stream(), 0u);
-  EXPECT_EQ(app.form().DownloadView->topLevelItemCount(), 0);
+  EXPECT_EQ(test::Control<QTreeWidget>(app.form(), "DownloadView")->topLevelItemCount(), 0);
   EXPECT_EQ(app.FileRequests(1), before);
 }
 

@@ -8,6 +8,7 @@
 #include "listen/core/SpectrumFrame.h"
 #include "listen/ui/SpectrumDisplay.h"
 #include "tests/e2e/listen/PlayerFixture.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/support/EventWait.h"
 
 namespace kalvora {
@@ -30,40 +31,42 @@ TEST(QuietTimers, NoneRunsInAnIdleWindow) {
   PlayerApp app;
   TMainForm& form = app.form();
   // The gauge's timer may take its first look; then everything rests.
-  EXPECT_TRUE(test::PumpUntil([&] { return !form.OnlineLoad->isActive(); }, 2s));
+  EXPECT_TRUE(
+      test::PumpUntil([&] { return !test::Control<QTimer>(form, "OnlineLoad")->isActive(); }, 2s));
   test::PumpFor(200ms);
-  EXPECT_FALSE(form.Ekv->isActive());
-  EXPECT_FALSE(form.PlayerLength->isActive());
-  EXPECT_FALSE(form.OnlineLoad->isActive());
-  EXPECT_TRUE(Flat(form.Spectrum->Picture()));
+  EXPECT_FALSE(test::Control<QTimer>(form, "Ekv")->isActive());
+  EXPECT_FALSE(test::Control<QTimer>(form, "PlayerLength")->isActive());
+  EXPECT_FALSE(test::Control<QTimer>(form, "OnlineLoad")->isActive());
+  EXPECT_TRUE(Flat(test::PlayerRoom(form).Spectrum().Picture()));
 }
 
 TEST(QuietTimers, SpectrumRestsOnceThePausedBarsHaveSunkAndWakesOnPlay) {
   PlayerApp app;
   TMainForm& form = app.form();
-  const QImage& picture = form.Spectrum->Picture();
+  const QImage& picture = test::PlayerRoom(form).Spectrum().Picture();
   app.Search(QStringLiteral("n:1/dur:30"), 1);
   app.Select(0);
-  QTest::mouseClick(form.Playbutton, Qt::LeftButton);
+  QTest::mouseClick(test::Control<QToolButton>(form, "Playbutton"), Qt::LeftButton);
   ASSERT_TRUE(app.WaitPlaying(0));
-  EXPECT_TRUE(form.Ekv->isActive());
-  EXPECT_TRUE(form.PlayerLength->isActive());
+  EXPECT_TRUE(test::Control<QTimer>(form, "Ekv")->isActive());
+  EXPECT_TRUE(test::Control<QTimer>(form, "PlayerLength")->isActive());
   ASSERT_TRUE(test::PumpUntil([&] { return !Flat(picture); }, 3s));
   // The whole file is in: the gauge has nothing left to show.
-  EXPECT_TRUE(test::PumpUntil([&] { return !form.OnlineLoad->isActive(); }, 10s));
-  EXPECT_TRUE(form.Ekv->isActive());
+  EXPECT_TRUE(
+      test::PumpUntil([&] { return !test::Control<QTimer>(form, "OnlineLoad")->isActive(); }, 10s));
+  EXPECT_TRUE(test::Control<QTimer>(form, "Ekv")->isActive());
 
-  QTest::mouseClick(form.Playbutton, Qt::LeftButton);
+  QTest::mouseClick(test::Control<QToolButton>(form, "Playbutton"), Qt::LeftButton);
   ASSERT_EQ(app.active(), ChannelActive::Paused);
-  ASSERT_TRUE(test::PumpUntil([&] { return !form.Ekv->isActive(); }, 4s));
+  ASSERT_TRUE(test::PumpUntil([&] { return !test::Control<QTimer>(form, "Ekv")->isActive(); }, 4s));
   // It stopped with the bars down, not before.
   EXPECT_TRUE(Flat(picture));
   // The stream is still there, paused: its position is still shown.
-  EXPECT_TRUE(form.PlayerLength->isActive());
+  EXPECT_TRUE(test::Control<QTimer>(form, "PlayerLength")->isActive());
 
-  QTest::mouseClick(form.Playbutton, Qt::LeftButton);
+  QTest::mouseClick(test::Control<QToolButton>(form, "Playbutton"), Qt::LeftButton);
   ASSERT_EQ(app.active(), ChannelActive::Playing);
-  EXPECT_TRUE(form.Ekv->isActive());
+  EXPECT_TRUE(test::Control<QTimer>(form, "Ekv")->isActive());
   EXPECT_TRUE(test::PumpUntil([&] { return !Flat(picture); }, 3s));
 }
 
@@ -73,10 +76,10 @@ TEST(QuietTimers, SpectrumRestsAfterTheLastTrackEnds) {
   app.Search(QStringLiteral("short:2"), 2);
   app.player().Play(1);
   ASSERT_TRUE(app.WaitPlaying(1));
-  EXPECT_TRUE(form.Ekv->isActive());
+  EXPECT_TRUE(test::Control<QTimer>(form, "Ekv")->isActive());
   ASSERT_TRUE(test::PumpUntil([&] { return app.active() == ChannelActive::Stopped; }, 8s));
-  EXPECT_TRUE(test::PumpUntil([&] { return !form.Ekv->isActive(); }, 4s));
-  EXPECT_TRUE(Flat(form.Spectrum->Picture()));
+  EXPECT_TRUE(test::PumpUntil([&] { return !test::Control<QTimer>(form, "Ekv")->isActive(); }, 4s));
+  EXPECT_TRUE(Flat(test::PlayerRoom(form).Spectrum().Picture()));
 }
 
 }  // namespace

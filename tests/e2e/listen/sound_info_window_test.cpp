@@ -13,6 +13,7 @@
 #include "listen/core/TrackDetails.h"
 #include "listen/ui/SoundInfoControl.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/support/CannedHttpServer.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/DemoTracks.h"
@@ -34,7 +35,7 @@ constexpr int kBitrateColumn = 3;
 // The rows a search leaves before it starts the probers: table slots and
 // list rows with the placeholders.
 void ShowFound(TMainForm& form, const std::vector<DemoTrack>& tracks) {
-  form.MusicView->clear();
+  test::Control<QTreeWidget>(form, "MusicView")->clear();
   for (size_t i = 0; i < tracks.size(); ++i) {
     TMusic& music = form.State.MusicTable[i];
     music.Url = tracks[i].url;
@@ -43,7 +44,7 @@ void ShowFound(TMainForm& form, const std::vector<DemoTrack>& tracks) {
     auto* row = new QTreeWidgetItem({QString::fromStdString(music.Name),
                                      QString::fromStdString(SecToTime(music.Length)),
                                      QStringLiteral("-.-- MB"), QStringLiteral("--- Kb/s")});
-    form.MusicView->addTopLevelItem(row);
+    test::Control<QTreeWidget>(form, "MusicView")->addTopLevelItem(row);
   }
   form.State.MusicCount = static_cast<int32_t>(tracks.size());
 }
@@ -64,7 +65,7 @@ int32_t AnnouncedSize(const std::string& url) {
 using CellTexts = std::pair<std::string, std::string>;  // size, bitrate
 
 CellTexts Cells(const TMainForm& form, int row) {
-  const QTreeWidgetItem* item = form.MusicView->topLevelItem(row);
+  const QTreeWidgetItem* item = test::Control<QTreeWidget>(form, "MusicView")->topLevelItem(row);
   return {item->text(kSizeColumn).toStdString(), item->text(kBitrateColumn).toStdString()};
 }
 
@@ -79,7 +80,7 @@ TEST(SoundInfoWindow, EveryRowOfA300TrackSearchGetsSizeAndBitrate) {
   TMainForm& form = app.main();
 
   ShowFound(form, tracks);
-  form.SoundInfo->StartSoundInfo();
+  test::PlayerRoom(form).SoundInfo().StartSoundInfo();
   ASSERT_TRUE(test::PumpUntil([&] { return form.State.SoundInfoRunning.load() == 0; }, 60s));
 
   for (int row = 0; row < 300; ++row) {
@@ -108,28 +109,31 @@ TEST(SoundInfoWindow, NewSearchStopsTheSlowSearchsProbers) {
   TMainForm& form = app.main();
 
   ShowFound(form, slow);
-  form.SoundInfo->StartSoundInfo();
+  test::PlayerRoom(form).SoundInfo().StartSoundInfo();
   ASSERT_TRUE(test::PumpUntil([&] { return server.Waiting() == 5; }, 20s));
   ASSERT_NE(form.State.SoundInfoRunning.load(), 0);
 
   // Every cell text written from the moment the new search begins.
   std::vector<std::tuple<int, int, std::string>> written;
-  QObject::connect(form.MusicView->model(), &QAbstractItemModel::dataChanged, form.MusicView,
+  QObject::connect(test::Control<QTreeWidget>(form, "MusicView")->model(),
+                   &QAbstractItemModel::dataChanged, test::Control<QTreeWidget>(form, "MusicView"),
                    [&](const QModelIndex& from, const QModelIndex& to) {
                      for (int row = from.row(); row <= to.row(); ++row) {
                        for (int column = from.column(); column <= to.column(); ++column) {
-                         written.emplace_back(
-                             row, column,
-                             form.MusicView->topLevelItem(row)->text(column).toStdString());
+                         written.emplace_back(row, column,
+                                              test::Control<QTreeWidget>(form, "MusicView")
+                                                  ->topLevelItem(row)
+                                                  ->text(column)
+                                                  .toStdString());
                        }
                      }
                    });
 
   // The new search, as the search driver runs it.
-  form.SoundInfo->TerminateGetSoundInfo();
+  test::PlayerRoom(form).SoundInfo().TerminateGetSoundInfo();
   ShowFound(form, fresh);
   server.Release();  // the old answers arrive now
-  form.SoundInfo->StartSoundInfo();
+  test::PlayerRoom(form).SoundInfo().StartSoundInfo();
   ASSERT_TRUE(test::PumpUntil([&] { return form.State.SoundInfoRunning.load() == 0; }, 30s));
   test::PumpFor(200ms);
 
@@ -167,9 +171,10 @@ TEST(SoundInfoWindow, ClosingWithProbersWaitingEndsThem) {
     AppHarness app;
     TMainForm& form = app.main();
     ShowFound(form, waiting);
-    form.SoundInfo->StartSoundInfo();
+    test::PlayerRoom(form).SoundInfo().StartSoundInfo();
     ASSERT_TRUE(test::PumpUntil([&] { return server.Waiting() == 5; }, 20s));
-    for (const auto& slot : form.SoundInfo->Threads().Slots()) probers.push_back(slot.Link);
+    for (const auto& slot : test::PlayerRoom(form).SoundInfo().Threads().Slots())
+      probers.push_back(slot.Link);
     form.close();
   }
   // The windows are gone; so are the probers, though no answer ever came.

@@ -9,6 +9,7 @@
 #include "listen/core/SpectrumFrame.h"
 #include "listen/ui/SpectrumDisplay.h"
 #include "tests/e2e/listen/PlayerFixture.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/support/EventWait.h"
 
 namespace kalvora {
@@ -46,17 +47,19 @@ Census Count(const QImage& picture, QRgb barColour) {
 TEST(Spectrum, BlankWithoutAStreamBarsWhilePlayingFlatOncePaused) {
   PlayerApp app;
   TMainForm& form = app.form();
-  const QImage& picture = form.Spectrum->Picture();
+  const QImage& picture = test::PlayerRoom(form).Spectrum().Picture();
   ASSERT_EQ(picture.size(), QSize(174, 54));
-  const QRgb barColour =
-      form.PaintBox->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+  const QRgb barColour = test::Control<PaintBoxWidget>(form, "PaintBox")
+                             ->palette()
+                             .color(QPalette::Active, QPalette::Highlight)
+                             .rgb();
   ASSERT_NE(barColour, kSpectrumBackground);
   test::PumpFor(100ms);
   EXPECT_EQ(Count(picture, barColour).background, 174 * 54);
 
   app.Search(QStringLiteral("n:1/dur:30"), 1);
   app.Select(0);
-  QTest::mouseClick(form.Playbutton, Qt::LeftButton);
+  QTest::mouseClick(test::Control<QToolButton>(form, "Playbutton"), Qt::LeftButton);
   ASSERT_TRUE(app.WaitPlaying(0));
   ASSERT_TRUE(test::PumpUntil([&] { return Count(picture, barColour).bar > 200; }, 3s));
   const Census playing = Count(picture, barColour);
@@ -66,12 +69,15 @@ TEST(Spectrum, BlankWithoutAStreamBarsWhilePlayingFlatOncePaused) {
   EXPECT_LE(playing.rightmostBar, 173);
 
   // What the paint box shows is the picture.
-  const QImage shown = form.PaintBox->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage shown = test::Control<PaintBoxWidget>(form, "PaintBox")
+                           ->grab()
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
   const QImage drawn = picture.copy();
   ASSERT_EQ(shown.size(), drawn.size());
   EXPECT_EQ(shown, drawn);
 
-  QTest::mouseClick(form.Playbutton, Qt::LeftButton);
+  QTest::mouseClick(test::Control<QToolButton>(form, "Playbutton"), Qt::LeftButton);
   ASSERT_EQ(app.active(), ChannelActive::Paused);
   // A cap of 52 takes 52 frames of 25 ms to reach the floor.
   EXPECT_TRUE(

@@ -11,6 +11,7 @@
 #include "app/ui/MainForm.h"
 #include "base/ui/BlockingCall.h"
 #include "tests/e2e/listen/PlayerFixture.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/support/EventWait.h"
 
 namespace kalvora {
@@ -55,9 +56,10 @@ TEST(StreamStart, TheWindowRunsWhileAStartWaitsAndTheStartEndsAtItsLimit) {
   // The dead-link path: no stream, the row still current, a seek bar of 0.
   EXPECT_EQ(app.stream(), 0u);
   EXPECT_EQ(app.form().State.OldMusic, 1);
-  EXPECT_EQ(app.form().StatusPanel1->text().toStdString(), app.Slot(1).Name);
-  EXPECT_EQ(app.form().MusicProgress->maximum(), 0);
-  EXPECT_EQ(app.form().PlaybuttonImageIndex, 2);
+  EXPECT_EQ(test::Control<QLabel>(app.form(), "StatusPanel1")->text().toStdString(),
+            app.Slot(1).Name);
+  EXPECT_EQ(test::Control<QSlider>(app.form(), "MusicProgress")->maximum(), 0);
+  EXPECT_EQ(test::PlayerRoom(app.form()).PlaybuttonImageIndex(), 2);
 }
 
 TEST(StreamStart, EndingTheProgramDuringAStartEndsTheStart) {

@@ -10,6 +10,7 @@
 
 #include "app/ui/MainForm.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/PlainHttp.h"
@@ -34,13 +35,14 @@ SearchOutcome RunSearch(AppHarness& app, const DemoService& service, const QStri
   const size_t before = service.requests("/gsearch.php").size();
   const size_t shown = app.messages.size();
   app.Search(text);
-  EXPECT_TRUE(test::PumpUntil([&] { return !form.State.Scanning || app.messages.size() > shown; },
-                              std::chrono::seconds(30)));
+  EXPECT_TRUE(test::PumpUntil(
+      [&] { return !test::SearchRoom(form).Driver().Scanning() || app.messages.size() > shown; },
+      std::chrono::seconds(30)));
   EXPECT_EQ(app.messages.size(), shown) << "the search showed an error";
   SearchOutcome outcome;
-  outcome.status = form.StatusPanel0->text();
-  for (int i = 0; i < form.MusicView->topLevelItemCount(); ++i) {
-    const QTreeWidgetItem* row = form.MusicView->topLevelItem(i);
+  outcome.status = test::Control<QLabel>(form, "StatusPanel0")->text();
+  for (int i = 0; i < test::Control<QTreeWidget>(form, "MusicView")->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* row = test::Control<QTreeWidget>(form, "MusicView")->topLevelItem(i);
     outcome.rows.push_back({row->text(0), row->text(1)});
   }
   for (int i = 0; i < form.State.MusicCount; ++i) {

@@ -37,7 +37,7 @@ TEST(Login, AcceptedLogInStoresTheCookieAndReachesTheHistory) {
   app.Start();
   ASSERT_FALSE(app.mainClosed());
   EXPECT_TRUE(app.main().HistoryLoaded);
-  EXPECT_TRUE(app.main().State.Redirected);
+  EXPECT_TRUE(app.main().Redirected);
   EXPECT_TRUE(app.messages.empty());
 
   // The first request is the log-in with both account keys, in order.
@@ -80,7 +80,7 @@ TEST(Login, ErrorAfterTheRedirectReachesTheErrorBoxAndTheWindowStays) {
   test::PumpUntil([&] { return !app.messages.empty(); }, 5s);
   EXPECT_FALSE(app.mainClosed());
   EXPECT_TRUE(app.main().isVisible());
-  EXPECT_TRUE(app.main().State.Redirected);
+  EXPECT_TRUE(app.main().Redirected);
   EXPECT_FALSE(app.main().HistoryLoaded);
   ASSERT_EQ(app.messages.size(), 1u);
   EXPECT_EQ(app.messages[0].text, QStringLiteral("HTTP/1.1 500 Internal Server Error"));
@@ -128,7 +128,7 @@ TEST(Login, PasswordNothingHoldsIsAskedForOnceUnlessTheAccountHasNone) {
     watch.start(5);
     app.Start();
     ASSERT_FALSE(app.mainClosed());
-    EXPECT_TRUE(app.main().State.Redirected);
+    EXPECT_TRUE(app.main().Redirected);
     EXPECT_EQ(prompts, c.asked ? 1 : 0);
     const auto logins = service.requests("/?act=login");
     ASSERT_EQ(logins.size(), 1u);

@@ -21,6 +21,7 @@
 #include "search/core/QueryEncoding.h"
 #include "search/ui/SearchDriver.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
 
@@ -66,16 +67,19 @@ struct SearchWindow {
   }
 
   TMainForm& form() { return app.main(); }
-  QString status() { return form().StatusPanel0->text(); }
-  int rows() { return form().MusicView->topLevelItemCount(); }
+  QString status() { return test::Control<QLabel>(form(), "StatusPanel0")->text(); }
+  int rows() { return test::Control<QTreeWidget>(form(), "MusicView")->topLevelItemCount(); }
 
   // Types `text`, presses Enter and waits until the search has ended or an
   // error has been shown.
   bool Search(const QString& text) {
     const size_t shown = app.messages.size();
     app.Search(text);
-    return test::PumpUntil([&] { return !form().State.Scanning || app.messages.size() > shown; },
-                           kSearchTimeout);
+    return test::PumpUntil(
+        [&] {
+          return !test::SearchRoom(form()).Driver().Scanning() || app.messages.size() > shown;
+        },
+        kSearchTimeout);
   }
 
   // The search pages requested so far, path and query as sent.
@@ -115,7 +119,7 @@ TEST(SearchWindow, EnterWithAnEmptyBoxDoesNothing) {
   test::PumpFor(300ms);
   EXPECT_TRUE(w.pages().empty());
   EXPECT_EQ(w.status(), QStringLiteral("Начните поиск"));
-  EXPECT_EQ(w.form().SearchBox->count(), 0);
+  EXPECT_EQ(test::Control<QComboBox>(w.form(), "SearchBox")->count(), 0);
 }
 
 TEST(SearchWindow, CyrillicSearchShowsRowsOfOnePageWithRangeZero) {
@@ -124,7 +128,7 @@ TEST(SearchWindow, CyrillicSearchShowsRowsOfOnePageWithRangeZero) {
   EXPECT_EQ(w.pages(), Pages({"/gsearch.php?section=audio&q=%CA%E8%ED%EE"}));
   ASSERT_EQ(w.rows(), 100);
   EXPECT_EQ(w.status(), QStringLiteral("Найдено: 100"));
-  const QTreeWidgetItem* row = w.form().MusicView->topLevelItem(0);
+  const QTreeWidgetItem* row = test::Control<QTreeWidget>(w.form(), "MusicView")->topLevelItem(0);
   const TMusic& first = w.form().State.MusicTable[0];
   EXPECT_EQ(row->text(0), QString::fromStdString(first.Name));
   EXPECT_TRUE(row->text(0).contains(QStringLiteral("Кино"))) << row->text(0).toStdString();
@@ -133,13 +137,14 @@ TEST(SearchWindow, CyrillicSearchShowsRowsOfOnePageWithRangeZero) {
   EXPECT_EQ(row->text(3), QStringLiteral("--- Kb/s"));
   EXPECT_EQ(row->data(0, Qt::UserRole + 1).toInt(), 2);
   EXPECT_EQ(first.Url.rfind("http://" + w.service.hostPort() + "/cs", 0), 0u) << first.Url;
-  EXPECT_EQ(w.form().SearchBox->itemText(0), QStringLiteral("Кино"));
+  EXPECT_EQ(test::Control<QComboBox>(w.form(), "SearchBox")->itemText(0), QStringLiteral("Кино"));
 }
 
 TEST(SearchWindow, EnterFromEitherKeyStartsTheSearchWithTheListOpenOrClosed) {
   SearchWindow w(0);
   TMainForm& form = w.form();
-  auto* completer = form.SearchBox->findChild<QCompleter*>(QStringLiteral("SearchCompleter"));
+  auto* completer = test::Control<QComboBox>(form, "SearchBox")
+                        ->findChild<QCompleter*>(QStringLiteral("SearchCompleter"));
   ASSERT_NE(completer, nullptr);
   const struct {
     const char* name;
@@ -157,12 +162,14 @@ TEST(SearchWindow, EnterFromEitherKeyStartsTheSearchWithTheListOpenOrClosed) {
     SCOPED_TRACE(c.name);
     const size_t before = w.pages().size();
     test::FocusSearchBox();
-    form.SearchBox->lineEdit()->clear();
+    test::Control<QComboBox>(form, "SearchBox")->lineEdit()->clear();
     test::TypeText(QString::fromLatin1(c.typed));
-    ASSERT_EQ(form.SearchBox->currentText(), QString::fromLatin1(c.typed));
+    ASSERT_EQ(test::Control<QComboBox>(form, "SearchBox")->currentText(),
+              QString::fromLatin1(c.typed));
     ASSERT_EQ(completer->popup()->isVisible(), c.listOpen);
     test::SendKey(c.key, c.modifiers);
-    ASSERT_TRUE(test::PumpUntil([&] { return !form.State.Scanning; }, kSearchTimeout));
+    ASSERT_TRUE(test::PumpUntil([&] { return !test::SearchRoom(form).Driver().Scanning(); },
+                                kSearchTimeout));
     ASSERT_EQ(w.pages().size(), before + 1);
     EXPECT_EQ(w.pages().back(), Page(c.typed));
     EXPECT_EQ(w.status(), QStringLiteral("Найдено: ") + QString::fromLatin1(c.typed).right(1));
@@ -185,7 +192,7 @@ TEST(SearchWindow, FurtherPagesFollowRangeAndTotal) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.query + " range " + std::to_string(c.range));
     SearchWindow w(c.range);
-    StatusRecorder statuses(w.form().StatusPanel0);
+    StatusRecorder statuses(test::Control<QLabel>(w.form(), "StatusPanel0"));
     ASSERT_TRUE(w.Search(QString::fromStdString(c.query)));
     Pages expected = {Page(c.query)};
     for (const auto& offset : c.offsets) expected.push_back(Page(c.query) + "&offset=" + offset);
@@ -235,14 +242,14 @@ TEST(SearchWindow, EnterDuringARunningSearchDoesNothing) {
   // Fires inside the first page's fetch, while the window's events go on.
   QTimer probe;
   QObject::connect(&probe, &QTimer::timeout, [&] {
-    if (!form.State.Scanning || triedWhileScanning) return;
+    if (!test::SearchRoom(form).Driver().Scanning() || triedWhileScanning) return;
     triedWhileScanning = true;
-    EXPECT_FALSE(form.SearchBox->isEnabled());
-    EXPECT_FALSE(form.ScanBtn->isEnabled());
+    EXPECT_FALSE(test::Control<QComboBox>(form, "SearchBox")->isEnabled());
+    EXPECT_FALSE(test::Control<QToolButton>(form, "ScanBtn")->isEnabled());
     test::SendKey(Qt::Key_Return);
-    QTest::keyClick(form.SearchBox->lineEdit(), Qt::Key_Return);
-    form.Search->SearchBoxKeyPress(QChar(13));
-    form.Search->ScanBtnClick();
+    QTest::keyClick(test::Control<QComboBox>(form, "SearchBox")->lineEdit(), Qt::Key_Return);
+    test::SearchRoom(form).Driver().SearchBoxKeyPress(QChar(13));
+    test::SearchRoom(form).Driver().ScanBtnClick();
   });
   probe.start(0);
   ASSERT_TRUE(w.Search(QStringLiteral("n:250")));
@@ -250,8 +257,8 @@ TEST(SearchWindow, EnterDuringARunningSearchDoesNothing) {
   const std::string q = "n:250";
   EXPECT_EQ(w.pages(), Pages({Page(q), Page(q, 100), Page(q, 200)}));
   EXPECT_EQ(w.rows(), 250);
-  EXPECT_TRUE(form.SearchBox->isEnabled());
-  EXPECT_TRUE(form.ScanBtn->isEnabled());
+  EXPECT_TRUE(test::Control<QComboBox>(form, "SearchBox")->isEnabled());
+  EXPECT_TRUE(test::Control<QToolButton>(form, "ScanBtn")->isEnabled());
 }
 
 TEST(SearchWindow, KeyboardComesBackToTheBoxWhenTheSearchEnds) {
@@ -273,16 +280,17 @@ TEST(SearchWindow, KeyboardComesBackToTheBoxWhenTheSearchEnds) {
     ASSERT_TRUE(w.Search(c.query));
     EXPECT_EQ(w.app.messages.size(), c.failed ? 1u : 0u);
     EXPECT_EQ(w.rows() > 0, c.anyRows);
-    EXPECT_EQ(QApplication::focusWidget(), w.form().SearchBox);
+    EXPECT_EQ(QApplication::focusWidget(), test::Control<QComboBox>(w.form(), "SearchBox"));
     // The next query is typed at once, through the display, without a click.
     w.service.setFaults({});
-    QLineEdit* edit = w.form().SearchBox->lineEdit();
+    QLineEdit* edit = test::Control<QComboBox>(w.form(), "SearchBox")->lineEdit();
     edit->selectAll();
     test::TypeText(QStringLiteral("Metallica"));
     EXPECT_EQ(edit->text(), QStringLiteral("Metallica"));
     test::SendKey(Qt::Key_Return);
-    ASSERT_TRUE(test::PumpUntil([&] { return !w.pages().empty() && !w.form().State.Scanning; },
-                                kSearchTimeout));
+    ASSERT_TRUE(test::PumpUntil(
+        [&] { return !w.pages().empty() && !test::SearchRoom(w.form()).Driver().Scanning(); },
+        kSearchTimeout));
     EXPECT_EQ(w.pages().back(), Page("Metallica"));
   }
 }
@@ -304,8 +312,9 @@ TEST(SearchWindow, FocusTheUserPutElsewhereStaysThere) {
     SearchWindow w(9);
     TMainForm& form = w.form();
     ASSERT_TRUE(w.Search(QStringLiteral("n:50")));
-    form.SearchBox->setEditText(QStringLiteral("n:250"));
-    if (c.start == Start::InTheList) form.MusicView->setFocus(Qt::MouseFocusReason);
+    test::Control<QComboBox>(form, "SearchBox")->setEditText(QStringLiteral("n:250"));
+    if (c.start == Start::InTheList)
+      test::Control<QTreeWidget>(form, "MusicView")->setFocus(Qt::MouseFocusReason);
     if (c.start == Start::Nowhere) {
       if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
       ASSERT_EQ(QApplication::focusWidget(), nullptr);
@@ -314,17 +323,22 @@ TEST(SearchWindow, FocusTheUserPutElsewhereStaysThere) {
     // Fires inside the first page's fetch, while the window's events go on.
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
-      if (!form.State.Scanning || clicked || c.start != Start::ListClickedDuringTheSearch) return;
+      if (!test::SearchRoom(form).Driver().Scanning() || clicked ||
+          c.start != Start::ListClickedDuringTheSearch)
+        return;
       clicked = true;
-      QTest::mouseClick(form.MusicView->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+      QTest::mouseClick(test::Control<QTreeWidget>(form, "MusicView")->viewport(), Qt::LeftButton,
+                        {}, QPoint(5, 5));
     });
     probe.start(0);
-    form.ScanBtn->click();
-    ASSERT_TRUE(test::PumpUntil([&] { return !form.State.Scanning; }, kSearchTimeout));
+    test::Control<QToolButton>(form, "ScanBtn")->click();
+    ASSERT_TRUE(test::PumpUntil([&] { return !test::SearchRoom(form).Driver().Scanning(); },
+                                kSearchTimeout));
     EXPECT_EQ(w.rows(), 250);
     EXPECT_EQ(clicked, c.start == Start::ListClickedDuringTheSearch);
     EXPECT_EQ(QApplication::focusWidget(),
-              c.endsInTheBox ? static_cast<QWidget*>(form.SearchBox) : form.MusicView);
+              c.endsInTheBox ? static_cast<QWidget*>(test::Control<QComboBox>(form, "SearchBox"))
+                             : test::Control<QTreeWidget>(form, "MusicView"));
   }
 }
 
@@ -334,10 +348,10 @@ TEST(SearchWindow, FailingPageReachesTheHandlerAndTheNextSearchWorks) {
   ASSERT_EQ(w.app.messages.size(), 1u);
   EXPECT_TRUE(w.app.messages[0].text.contains(QStringLiteral("500")))
       << w.app.messages[0].text.toStdString();
-  EXPECT_TRUE(w.form().SearchBox->isEnabled());
-  EXPECT_TRUE(w.form().ScanBtn->isEnabled());
+  EXPECT_TRUE(test::Control<QComboBox>(w.form(), "SearchBox")->isEnabled());
+  EXPECT_TRUE(test::Control<QToolButton>(w.form(), "ScanBtn")->isEnabled());
   EXPECT_EQ(w.rows(), 0);
-  EXPECT_EQ(w.form().SearchBox->itemText(0),
+  EXPECT_EQ(test::Control<QComboBox>(w.form(), "SearchBox")->itemText(0),
             QStringLiteral("Кино"));  // in the history all the same
 
   w.service.setFaults({});
@@ -362,7 +376,7 @@ TEST(SearchWindow, BrokenPageStopsTheSearchWithTheParserError) {
     ASSERT_EQ(w.app.messages.size(), 1u);
     EXPECT_TRUE(w.app.messages[0].text.contains(c.message)) << w.app.messages[0].text.toStdString();
     EXPECT_EQ(w.rows(), 0);
-    EXPECT_TRUE(w.form().SearchBox->isEnabled());
+    EXPECT_TRUE(test::Control<QComboBox>(w.form(), "SearchBox")->isEnabled());
   }
 }
 
@@ -375,12 +389,13 @@ TEST(SearchWindow, BrokenPageLeavesNoTrackForTheNextButton) {
   ASSERT_EQ(w.rows(), 0);
   EXPECT_EQ(w.form().State.MusicCount, 0);
 
-  QTest::mouseClick(w.form().NextBtn, Qt::LeftButton);
+  QTest::mouseClick(test::Control<QToolButton>(w.form(), "NextBtn"), Qt::LeftButton);
   test::PumpFor(600ms);
   EXPECT_EQ(w.form().State.OldMusic, -1);
-  EXPECT_TRUE(w.form().StatusPanel1->text().isEmpty())
-      << w.form().StatusPanel1->text().toStdString();
-  EXPECT_TRUE(w.form().Player_->CurrentUrl().empty()) << w.form().Player_->CurrentUrl();
+  EXPECT_TRUE(test::Control<QLabel>(w.form(), "StatusPanel1")->text().isEmpty())
+      << test::Control<QLabel>(w.form(), "StatusPanel1")->text().toStdString();
+  EXPECT_TRUE(test::PlayerRoom(w.form()).Playing().CurrentUrl().empty())
+      << test::PlayerRoom(w.form()).Playing().CurrentUrl();
 }
 
 TEST(SearchWindow, TotalMarkerWithoutAWholeNumberIsAnOrdinaryLine) {
@@ -411,7 +426,8 @@ TEST(SearchWindow, TotalMarkerWithoutAWholeNumberIsAnOrdinaryLine) {
                             QStringLiteral(" - Аудиозаписи ("),
                             QStringLiteral(" - Аудиозаписи (1 300) (remix)")};
   for (int row = 0; row < 3; ++row) {
-    const QString name = w.form().MusicView->topLevelItem(row)->text(0);
+    const QString name =
+        test::Control<QTreeWidget>(w.form(), "MusicView")->topLevelItem(row)->text(0);
     EXPECT_TRUE(name.endsWith(titles[row])) << name.toStdString();
   }
 }

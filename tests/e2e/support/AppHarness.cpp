@@ -16,12 +16,16 @@
 #include "app/ui/SecretStore.h"
 #include "app/ui/SettingsForm.h"
 #include "base/ui/ErrorHandling.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/support/EventWait.h"
 #include "upkeep/ui/AutoUpdateForm.h"
 #include "upkeep/ui/ErrorForm.h"
 
 namespace kalvora::test {
 namespace {
+
+// The harness alive now; there is one at a time.
+AppHarness* current = nullptr;
 
 // Sees every report window that opens, whoever created it.
 class ReportWindowWatcher : public QObject {
@@ -81,34 +85,27 @@ AppHarness::AppHarness(HarnessOptions options) {
     return answer(request);
   });
   onReportWindow = [this] {
-    messages.push_back({QString::fromStdString(MainForm->State.ErrorText), ErrorForm->windowTitle(),
+    TErrorForm* report = windows_->error;
+    messages.push_back({QString::fromStdString(report->ErrorText), report->windowTitle(),
                         MsgIcon::Error, MsgButtons::Ok});
-    ErrorForm->EndProgram = [this] { programEnded.store(true); };
-    ErrorForm->CloseBtn->click();
+    report->EndProgram = [this] { programEnded.store(true); };
+    test::Control<QPushButton>(*report, "CloseBtn")->click();
   };
   reportWatcher_ = std::make_unique<ReportWindowWatcher>(onReportWindow);
   qApp->installEventFilter(reportWatcher_.get());
-  MainForm = new TMainForm(std::make_shared<MemorySecretStore>(options.password));
-  QObject::connect(MainForm, &TMainForm::closed, [this] { closed_ = true; });
+  windows_ = std::make_unique<ProgramWindows>();
+  windows_->CreateMain(std::make_shared<MemorySecretStore>(options.password));
+  QObject::connect(windows_->main, &TMainForm::closed, [this] { closed_ = true; });
+  current = this;
 }
 
 AppHarness::~AppHarness() {
   reportWatcher_.reset();
   SetMessageHook(nullptr);
   SetApplicationErrorHandler(nullptr);
-  delete AutoUpdateForm;
-  delete ErrorForm;
-  delete SettingsForm;
-  delete AboutForm;
-  if (MainForm) {
-    MainForm->hide();
-    delete MainForm;
-  }
-  MainForm = nullptr;
-  AboutForm = nullptr;
-  SettingsForm = nullptr;
-  ErrorForm = nullptr;
-  AutoUpdateForm = nullptr;
+  if (windows_->main) windows_->main->hide();
+  windows_.reset();
+  current = nullptr;
   PumpFor(std::chrono::milliseconds(10));
   qputenv("XDG_DATA_HOME", oldXdgDataHome_);
   std::error_code ec;
@@ -116,12 +113,12 @@ AppHarness::~AppHarness() {
 }
 
 void AppHarness::Start() {
-  CreateFormsAfterMain([this] {
+  windows_->CreateAfterMain([this] {
     if (onWindowsCreated) onWindowsCreated();
   });
-  MainForm->show();
+  windows_->main->show();
   started_ = true;
-  PumpUntil([] { return MainForm->StartupDone(); }, std::chrono::seconds(30));
+  PumpUntil([this] { return windows_->main->StartupDone(); }, std::chrono::seconds(30));
   PumpFor(std::chrono::milliseconds(20));
 }
 
@@ -154,7 +151,9 @@ std::string AppHarness::SettingsFileText(const std::map<std::string, std::string
   return ini;
 }
 
-TMainForm& AppHarness::main() const { return *MainForm; }
+TMainForm& AppHarness::main() const { return *windows_->main; }
+
+ProgramWindows& Windows() { return current->windows(); }
 
 bool AppHarness::sawMessage(const QString& text) const {
   for (const auto& m : messages) {
@@ -165,7 +164,7 @@ bool AppHarness::sawMessage(const QString& text) const {
 
 void AppHarness::Search(const QString& text) {
   FocusSearchBox();
-  MainForm->SearchBox->lineEdit()->clear();
+  test::Control<QComboBox>(main(), "SearchBox")->lineEdit()->clear();
   TypeText(text);
   SendKey(Qt::Key_Return);
 }
@@ -193,11 +192,11 @@ void TypeText(const QString& text) {
 void FocusSearchBox() {
   // A display gives keys only to a shown window; without a service the
   // failed log-in has closed it.
-  if (!MainForm->isVisible()) MainForm->show();
-  MainForm->activateWindow();
-  EXPECT_TRUE(QTest::qWaitForWindowActive(MainForm));
-  MainForm->SearchBox->setFocus(Qt::MouseFocusReason);
-  EXPECT_EQ(QApplication::focusWidget(), MainForm->SearchBox);
+  if (!current->main().isVisible()) current->main().show();
+  current->main().activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&current->main()));
+  test::Control<QComboBox>(current->main(), "SearchBox")->setFocus(Qt::MouseFocusReason);
+  EXPECT_EQ(QApplication::focusWidget(), test::Control<QComboBox>(current->main(), "SearchBox"));
 }
 
 }  // namespace kalvora::test

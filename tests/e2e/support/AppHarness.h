@@ -20,6 +20,7 @@
 namespace kalvora {
 
 class TMainForm;
+class ProgramWindows;
 class SecretStore;
 
 namespace test {
@@ -61,6 +62,8 @@ class AppHarness {
   std::function<void()> onWindowsCreated;
 
   TMainForm& main() const;
+  // The program's windows, made as the program makes them.
+  ProgramWindows& windows() const { return *windows_; }
   bool mainClosed() const { return closed_; }
 
   std::filesystem::path root() const { return root_; }
@@ -97,7 +100,12 @@ class AppHarness {
   bool closed_ = false;
   bool started_ = false;
   std::unique_ptr<QObject> reportWatcher_;
+  std::unique_ptr<ProgramWindows> windows_;
 };
+
+// The windows of the harness alive now (there is one at a time), for the
+// cases that work a window other than the main one.
+ProgramWindows& Windows();
 
 // A key as the display delivers it: to the open popup (the suggestion list)
 // if there is one, else through the focus window to its focus widget, past

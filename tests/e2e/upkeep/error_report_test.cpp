@@ -13,6 +13,7 @@
 #include "app/ui/MainForm.h"
 #include "base/WorkerRegistry.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/e2e/upkeep/UpkeepWatch.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
@@ -41,10 +42,10 @@ struct ReportScene {
     app = std::make_unique<AppHarness>(options);
     app->onReportWindow = nullptr;  // each test works the window itself
     app->Start();
-    ErrorForm->EndProgram = [this] {
+    test::Windows().error->EndProgram = [this] {
       ended.store(true);
       QMetaObject::invokeMethod(
-          ErrorForm, [] { ErrorForm->done(0); }, Qt::QueuedConnection);
+          test::Windows().error, [] { test::Windows().error->done(0); }, Qt::QueuedConnection);
     };
   }
   std::unique_ptr<AppHarness> app;
@@ -52,26 +53,26 @@ struct ReportScene {
 };
 
 void Fill(const QString& name, const QString& mail, const QString& description) {
-  ErrorForm->NameEdit->setText(name);
-  ErrorForm->MailEdit->setText(mail);
-  ErrorForm->DescriptionMemo->setPlainText(description);
+  test::Windows().error->NameEdit->setText(name);
+  test::Windows().error->MailEdit->setText(mail);
+  test::Windows().error->DescriptionMemo->setPlainText(description);
 }
 
 TEST(ErrorReport, ForcedErrorOpensTheWindowAndASendIsRecordedThenTheProgramEnds) {
   DemoService service;
   ReportScene scene(service);
   QString label;
-  test::WhenVisible(ErrorForm, [&] {
-    label = ErrorForm->ErrorLabel->text();
+  test::WhenVisible(test::Windows().error, [&] {
+    label = test::Windows().error->ErrorLabel->text();
     Fill(QStringLiteral("Тестер"), QString(), QStringLiteral("Ввёл слово\nи всё сломалось"));
-    QTest::mouseClick(ErrorForm->SendBtn, Qt::LeftButton);
+    QTest::mouseClick(test::Windows().error->SendBtn, Qt::LeftButton);
   });
   scene.app->Search(QStringLiteral("kalvora:forceerror"));
   ASSERT_TRUE(test::PumpUntil([&] { return scene.ended.load(); }));
 
   EXPECT_TRUE(label.contains(QStringLiteral("По этой причине программа будет закрыта.")));
-  EXPECT_EQ(scene.app->main().State.ErrorText, kForcedMessage);
-  EXPECT_EQ(scene.app->main().State.ErrorClass, "kalvora::EForcedError");
+  EXPECT_EQ(test::Windows().error->ErrorText, kForcedMessage);
+  EXPECT_EQ(test::Windows().error->ErrorClass, "kalvora::EForcedError");
 
   const auto posts = service.requests("/mail/");
   ASSERT_EQ(posts.size(), 1u);
@@ -113,9 +114,10 @@ TEST(ErrorReport, EveryWayOutKeepsTheHistoryAndTheSettingsAsACloseWould) {
     auto* volume = scene.app->main().findChild<QSlider*>(QStringLiteral("VolumeTrackBar"));
     ASSERT_TRUE(volume);
     volume->setValue(40);
-    test::WhenVisible(ErrorForm, [&] {
+    test::WhenVisible(test::Windows().error, [&] {
       if (send) Fill(QStringLiteral("Иван"), QString(), QStringLiteral("1234567890"));
-      QTest::mouseClick(send ? ErrorForm->SendBtn : ErrorForm->CloseBtn, Qt::LeftButton);
+      QTest::mouseClick(send ? test::Windows().error->SendBtn : test::Windows().error->CloseBtn,
+                        Qt::LeftButton);
     });
     scene.app->Search(QStringLiteral("kalvora:forceerror"));
     ASSERT_TRUE(test::PumpUntil([&] { return scene.ended.load(); }));
@@ -142,13 +144,15 @@ TEST(ErrorReport, CancelAndTooShortTextsEndWithoutAPost) {
     SCOPED_TRACE(c.what);
     DemoService service;
     ReportScene scene(service);
-    test::WhenVisible(ErrorForm, [&] {
+    test::WhenVisible(test::Windows().error, [&] {
       Fill(c.name, QStringLiteral("ivan@example.org"), c.description);
-      QTest::mouseClick(c.cancel ? ErrorForm->CloseBtn : ErrorForm->SendBtn, Qt::LeftButton);
+      QTest::mouseClick(c.cancel ? test::Control<QPushButton>(*test::Windows().error, "CloseBtn")
+                                 : test::Windows().error->SendBtn,
+                        Qt::LeftButton);
     });
     scene.app->Search(QStringLiteral("kalvora:forceerror"));
     EXPECT_TRUE(scene.ended.load());
-    EXPECT_FALSE(ErrorForm->isVisible());
+    EXPECT_FALSE(test::Windows().error->isVisible());
     test::PumpFor(200ms);
     EXPECT_TRUE(service.requests("/mail/").empty());
   }
@@ -161,10 +165,11 @@ TEST(ErrorReport, ShortestValidTextsAreSentOnceHoweverOftenSendIsClicked) {
     DemoService service;
     ReportScene scene(service);
     bool disabledWhileSending = false;
-    test::WhenVisible(ErrorForm, [&] {
+    test::WhenVisible(test::Windows().error, [&] {
       Fill(QStringLiteral("Иван"), QString(), description);
-      for (int click = 0; click < 3; ++click) QTest::mouseClick(ErrorForm->SendBtn, Qt::LeftButton);
-      disabledWhileSending = !ErrorForm->SendBtn->isEnabled();
+      for (int click = 0; click < 3; ++click)
+        QTest::mouseClick(test::Windows().error->SendBtn, Qt::LeftButton);
+      disabledWhileSending = !test::Windows().error->SendBtn->isEnabled();
     });
     scene.app->Search(QStringLiteral("kalvora:forceerror"));
     ASSERT_TRUE(test::PumpUntil([&] { return scene.ended.load(); }));
@@ -180,19 +185,19 @@ TEST(ErrorReport, FailedSendKeepsTheWindowOpenUntilTheUserLeaves) {
   bool openAfterFailure = false;
   bool endedAfterFailure = true;
   bool sendOfferedAgain = false;
-  test::WhenVisible(ErrorForm, [&] {
+  test::WhenVisible(test::Windows().error, [&] {
     Fill(QStringLiteral("Иван"), QString(), QStringLiteral("1234567890"));
-    QTest::mouseClick(ErrorForm->SendBtn, Qt::LeftButton);
+    QTest::mouseClick(test::Windows().error->SendBtn, Qt::LeftButton);
     // Once the post has been answered with its error and the sender is
     // gone, the window is still there; then the user leaves.
     test::When([&] { return !service.requests("/mail/").empty(); },
                [&] {
-                 QTimer::singleShot(500, ErrorForm, [&] {
-                   openAfterFailure = ErrorForm->isVisible();
+                 QTimer::singleShot(500, test::Windows().error, [&] {
+                   openAfterFailure = test::Windows().error->isVisible();
                    endedAfterFailure = scene.ended.load();
                    // The send may be tried again.
-                   sendOfferedAgain = ErrorForm->SendBtn->isEnabled();
-                   QTest::mouseClick(ErrorForm->CloseBtn, Qt::LeftButton);
+                   sendOfferedAgain = test::Windows().error->SendBtn->isEnabled();
+                   QTest::mouseClick(test::Windows().error->CloseBtn, Qt::LeftButton);
                  });
                });
   });
@@ -208,18 +213,19 @@ TEST(ErrorReport, RedirectedReportIsAFailedSendAndGoesNowhereElse) {
   ReportScene scene(service);
   bool openAfterSend = false;
   bool endedAfterSend = true;
-  test::WhenVisible(ErrorForm, [&] {
+  test::WhenVisible(test::Windows().error, [&] {
     Fill(QStringLiteral("Иван"), QString(), QStringLiteral("1234567890"));
-    QTest::mouseClick(ErrorForm->SendBtn, Qt::LeftButton);
+    QTest::mouseClick(test::Windows().error->SendBtn, Qt::LeftButton);
     // The post answered and its sender gone: the window still stands.
     test::When(
         [&] {
           return !service.requests("/mail/").empty() && WorkerRegistry::Program().Running() == 0;
         },
         [&] {
-          openAfterSend = ErrorForm->isVisible();
+          openAfterSend = test::Windows().error->isVisible();
           endedAfterSend = scene.ended.load();
-          QTest::mouseClick(ErrorForm->CloseBtn, Qt::LeftButton);
+          QTest::mouseClick(test::Control<QPushButton>(*test::Windows().error, "CloseBtn"),
+                            Qt::LeftButton);
         });
   });
   scene.app->Search(QStringLiteral("kalvora:forceerror"));
@@ -233,7 +239,7 @@ TEST(ErrorReport, RedirectedReportIsAFailedSendAndGoesNowhereElse) {
 TEST(ErrorReport, WithReportsOffTheStandardBoxShowsAndTheProgramGoesOn) {
   DemoService service;
   ReportScene scene(service, {{"errormessages", "0"}});
-  test::ShowCounter reportWindows(ErrorForm);
+  test::ShowCounter reportWindows(test::Windows().error);
   scene.app->Search(QStringLiteral("kalvora:forceerror"));
 
   ASSERT_EQ(scene.app->messages.size(), 1u);
@@ -243,7 +249,8 @@ TEST(ErrorReport, WithReportsOffTheStandardBoxShowsAndTheProgramGoesOn) {
   EXPECT_EQ(reportWindows.shown, 0);
   EXPECT_FALSE(scene.ended.load());
   // The error left the word in the box; the program still answers.
-  EXPECT_EQ(scene.app->main().SearchBox->currentText(), QStringLiteral("kalvora:forceerror"));
+  EXPECT_EQ(test::Control<QComboBox>(scene.app->main(), "SearchBox")->currentText(),
+            QStringLiteral("kalvora:forceerror"));
   scene.app->Search(QStringLiteral("kalvora:canupdate"));
   ASSERT_EQ(scene.app->messages.size(), 2u);
   EXPECT_FALSE(scene.app->mainClosed());

@@ -10,6 +10,7 @@
 #include "app/ui/MainForm.h"
 #include "app/ui/SettingsForm.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/e2e/upkeep/UpkeepWatch.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
@@ -35,7 +36,8 @@ struct WordScene {
     app->Start();
   }
   bool InHistory(const QString& text) const {
-    return app->main().SearchBox->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0;
+    return test::Control<QComboBox>(app->main(), "SearchBox")
+               ->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0;
   }
   DemoService service;
   std::unique_ptr<AppHarness> app;
@@ -75,7 +77,7 @@ TEST(ServiceWords, SwitchesFlipBackAndForthWithTheirBoxes) {
     EXPECT_EQ(scene.app->messages[0].caption, step.caption);
     EXPECT_EQ(scene.app->messages[0].icon, step.icon);
     EXPECT_EQ(scene.app->main().Settings.Values().*step.flag, step.after);
-    EXPECT_EQ(scene.app->main().SearchBox->currentText(), QString());
+    EXPECT_EQ(test::Control<QComboBox>(scene.app->main(), "SearchBox")->currentText(), QString());
     EXPECT_FALSE(scene.InHistory(QString::fromLatin1(step.word)));
   }
   EXPECT_TRUE(scene.service.requests("/gsearch.php").empty());
@@ -85,8 +87,8 @@ TEST(ServiceWords, DefaultResetsTheSettingsFileButKeepsTheVolume) {
   WordScene scene(
       {{"quest", "0"}, {"invert", "1"}, {"hide", "0"}, {"range", "4"}, {"volume", "30"}});
   TMainForm& form = scene.app->main();
-  ASSERT_FALSE(SettingsForm->AskBeforeBox->isChecked());
-  ASSERT_EQ(form.VolumeTrackBar->value(), 30);
+  ASSERT_FALSE(test::Windows().settings->AskBeforeBox->isChecked());
+  ASSERT_EQ(test::Control<QSlider>(form, "VolumeTrackBar")->value(), 30);
 
   scene.app->Search(QStringLiteral("kalvora:default"));
 
@@ -95,13 +97,13 @@ TEST(ServiceWords, DefaultResetsTheSettingsFileButKeepsTheVolume) {
   EXPECT_EQ(scene.app->messages[0].caption, QStringLiteral("Готово"));
   EXPECT_EQ(scene.app->messages[0].icon, MsgIcon::Information);
   EXPECT_FALSE(fs::exists(scene.app->settingsFile()));
-  EXPECT_TRUE(SettingsForm->AskBeforeBox->isChecked());
-  EXPECT_FALSE(SettingsForm->InvertBox->isChecked());
-  EXPECT_EQ(SettingsForm->MusicCountBox->currentIndex(), 0);
-  EXPECT_TRUE(SettingsForm->HideLoadWinBox->isChecked());
+  EXPECT_TRUE(test::Windows().settings->AskBeforeBox->isChecked());
+  EXPECT_FALSE(test::Windows().settings->InvertBox->isChecked());
+  EXPECT_EQ(test::Windows().settings->MusicCountBox->currentIndex(), 0);
+  EXPECT_TRUE(test::Windows().settings->HideLoadWinBox->isChecked());
   EXPECT_EQ(form.OuterHeight(), 480);
-  EXPECT_EQ(form.VolumeTrackBar->value(), 30);
-  EXPECT_EQ(form.SearchBox->currentText(), QString());
+  EXPECT_EQ(test::Control<QSlider>(form, "VolumeTrackBar")->value(), 30);
+  EXPECT_EQ(test::Control<QComboBox>(form, "SearchBox")->currentText(), QString());
 
   // With no file left, the word still reports the reset.
   scene.app->messages.clear();
@@ -116,7 +118,7 @@ TEST(ServiceWords, SelfMd5ShowsTheProgramsDigest) {
   ASSERT_EQ(scene.app->messages.size(), 1u);
   EXPECT_EQ(scene.app->messages[0].text.toStdString(), FileDigest(SelfExecutablePath()));
   EXPECT_EQ(scene.app->messages[0].caption, QStringLiteral("Kalvora"));
-  EXPECT_EQ(scene.app->main().SearchBox->currentText(), QString());
+  EXPECT_EQ(test::Control<QComboBox>(scene.app->main(), "SearchBox")->currentText(), QString());
   EXPECT_FALSE(scene.InHistory(QStringLiteral("kalvora:selfmd5")));
   EXPECT_TRUE(scene.service.requests("/gsearch.php").empty());
 }
@@ -152,9 +154,10 @@ TEST(ServiceWords, ForceUpdateOpensTheWindowWithoutAnEarlierCheck) {
   ASSERT_TRUE(service.requests("/version_2").empty());  // the check is off
 
   test::UpdateEffects seen;
-  test::Watch(*AutoUpdateForm, seen, root / "kalvora", [&] { return app.mainClosed(); });
+  test::Watch(*test::Windows().update, seen, root / "kalvora", [&] { return app.mainClosed(); });
   QString caption;
-  test::WhenVisible(AutoUpdateForm, [&] { caption = AutoUpdateForm->windowTitle(); });
+  test::WhenVisible(test::Windows().update,
+                    [&] { caption = test::Windows().update->windowTitle(); });
   app.Search(QStringLiteral("kalvora:forceupdate"));
 
   EXPECT_EQ(caption, QStringLiteral("Обновление"));
@@ -164,7 +167,7 @@ TEST(ServiceWords, ForceUpdateOpensTheWindowWithoutAnEarlierCheck) {
   EXPECT_EQ(seen.scriptsStarted, std::vector<fs::path>{work / "update.sh"});
   EXPECT_TRUE(fs::is_empty(root / "work"));
   EXPECT_TRUE(seen.ended);
-  EXPECT_EQ(app.main().SearchBox->currentText(), QString());
+  EXPECT_EQ(test::Control<QComboBox>(app.main(), "SearchBox")->currentText(), QString());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/ui/MainForm.h"
 #include "app/ui/SettingsForm.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/e2e/upkeep/UpkeepWatch.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/TempDir.h"
@@ -75,7 +76,7 @@ fs::path UpdateWork(const AppHarness& app) { return app.dataFolder() / "update";
 // Should the window stay open after a failure, it is closed as a user
 // would, so the test ends (and fails) instead of waiting for ever.
 void CloseIfStillOpenLater() {
-  TAutoUpdateForm* form = AutoUpdateForm;
+  TAutoUpdateForm* form = test::Windows().update;
   QTimer::singleShot(20000, form, [form] {
     if (form->isVisible()) form->close();
   });
@@ -85,16 +86,16 @@ void CloseIfStillOpenLater() {
 // program, start-up went on (logged in, history loaded), and the settings
 // window opens from the main window.
 void ExpectStartUpWentOnWithSettingsReachable(AppHarness& app, const test::UpdateEffects& seen) {
-  EXPECT_FALSE(AutoUpdateForm->isVisible());
+  EXPECT_FALSE(test::Windows().update->isVisible());
   EXPECT_FALSE(seen.ended);
   EXPECT_FALSE(app.mainClosed());
   EXPECT_TRUE(app.main().HistoryLoaded);
   bool settingsShown = false;
-  test::WhenVisible(SettingsForm, [&] {
+  test::WhenVisible(test::Windows().settings, [&] {
     settingsShown = true;
-    SettingsForm->reject();
+    test::Windows().settings->reject();
   });
-  app.main().SettingBtn->click();
+  test::Control<QPushButton>(app.main(), "SettingBtn")->click();
   EXPECT_TRUE(settingsShown);
   EXPECT_FALSE(seen.ended);
 }
@@ -126,8 +127,8 @@ TEST(UpdateCheck, NoWindowWhenTheVersionFileOffersNothingNew) {
     AppHarness app(options);
     std::unique_ptr<test::ShowCounter> windows;
     app.onWindowsCreated = [&] {
-      windows = std::make_unique<test::ShowCounter>(AutoUpdateForm);
-      windows->onShow = [] { AutoUpdateForm->reject(); };
+      windows = std::make_unique<test::ShowCounter>(test::Windows().update);
+      windows->onShow = [] { test::Windows().update->reject(); };
     };
     app.Start();
 
@@ -154,15 +155,17 @@ TEST(UpdateCheck, DifferingDigestDownloadsTestsAndInstalls) {
   test::UpdateEffects seen;
   QString caption;
   app.onWindowsCreated = [&] {
-    test::Watch(*AutoUpdateForm, seen, folder.installed, [&] { return app.mainClosed(); });
-    test::WhenVisible(AutoUpdateForm, [&] { caption = AutoUpdateForm->windowTitle(); });
+    test::Watch(*test::Windows().update, seen, folder.installed, [&] { return app.mainClosed(); });
+    test::WhenVisible(test::Windows().update,
+                      [&] { caption = test::Windows().update->windowTitle(); });
   };
   app.Start();
 
   EXPECT_EQ(caption, QStringLiteral("Обновление до версии 2.1 бета"));
   EXPECT_EQ(service.requests("/files/kalvora-new").size(), 1u);
   EXPECT_TRUE(test::readFile(UpdateWork(app) / "Data.tmp") == folder.offeredBytes);
-  EXPECT_EQ(AutoUpdateForm->ProgressBar->maximum(), static_cast<int>(folder.offeredBytes.size()));
+  EXPECT_EQ(test::Windows().update->ProgressBar->maximum(),
+            static_cast<int>(folder.offeredBytes.size()));
   folder.ExpectUsersFilesKept();
 
   // The script is written for this program and started; the main window
@@ -199,7 +202,7 @@ TEST(UpdateCheck, DownloadGoesToANewDataFileNotThroughALinkPlantedThere) {
   fs::create_symlink(elsewhere, UpdateWork(app) / "Data.tmp");
   test::UpdateEffects seen;
   app.onWindowsCreated = [&] {
-    test::Watch(*AutoUpdateForm, seen, folder.installed, [&] { return app.mainClosed(); });
+    test::Watch(*test::Windows().update, seen, folder.installed, [&] { return app.mainClosed(); });
     CloseIfStillOpenLater();
   };
   app.Start();
@@ -254,13 +257,14 @@ TEST(UpdateCheck, RefusedDownloadInstallsNothingAndSaysWhy) {
     bool dataLeftAtMessage = true;
     bool windowOpenAtMessage = false;
     app.onWindowsCreated = [&] {
-      test::Watch(*AutoUpdateForm, seen, folder.installed, [&] { return app.mainClosed(); });
+      test::Watch(*test::Windows().update, seen, folder.installed,
+                  [&] { return app.mainClosed(); });
       CloseIfStillOpenLater();
     };
     app.answer = [&](const MessageRequest& request) {
       if (request.caption == QStringLiteral("Ошибка")) {
         dataLeftAtMessage = fs::exists(UpdateWork(app) / "Data.tmp");
-        windowOpenAtMessage = AutoUpdateForm->isVisible();
+        windowOpenAtMessage = test::Windows().update->isVisible();
       }
       return MsgAnswer::Ok;
     };
@@ -295,8 +299,9 @@ TEST(UpdateCheck, WithoutAnUpdateKeyEachVersionIsToldOnceAndNeverDownloaded) {
     test::UpdateEffects seen;
     std::unique_ptr<test::ShowCounter> windows;
     app.onWindowsCreated = [&] {
-      test::Watch(*AutoUpdateForm, seen, folder.installed, [&] { return app.mainClosed(); });
-      windows = std::make_unique<test::ShowCounter>(AutoUpdateForm);
+      test::Watch(*test::Windows().update, seen, folder.installed,
+                  [&] { return app.mainClosed(); });
+      windows = std::make_unique<test::ShowCounter>(test::Windows().update);
       CloseIfStillOpenLater();
     };
     app.Start();
@@ -318,7 +323,9 @@ TEST(UpdateCheck, WithoutAnUpdateKeyEachVersionIsToldOnceAndNeverDownloaded) {
   fs::create_directories(UpdateWork(next));
   fs::copy_file(told, UpdateWork(next) / "told");
   std::unique_ptr<test::ShowCounter> windows;
-  next.onWindowsCreated = [&] { windows = std::make_unique<test::ShowCounter>(AutoUpdateForm); };
+  next.onWindowsCreated = [&] {
+    windows = std::make_unique<test::ShowCounter>(test::Windows().update);
+  };
   next.Start();
   EXPECT_EQ(windows->shown, 0);
   EXPECT_TRUE(next.messages.empty());
@@ -342,8 +349,8 @@ TEST(UpdateCheck, AFailedInstallationIsToldAtTheNextStartAndNotTriedAgain) {
   test::writeFile(UpdateWork(app) / kInstallNoteName, FileDigest(folder.offered) + "\nmove\n");
   std::unique_ptr<test::ShowCounter> windows;
   app.onWindowsCreated = [&] {
-    windows = std::make_unique<test::ShowCounter>(AutoUpdateForm);
-    windows->onShow = [] { AutoUpdateForm->reject(); };
+    windows = std::make_unique<test::ShowCounter>(test::Windows().update);
+    windows->onShow = [] { test::Windows().update->reject(); };
   };
   app.Start();
   ASSERT_EQ(app.messages.size(), 1u);
@@ -388,7 +395,8 @@ TEST(UpdateCheck, FailedDownloadClosesItsWindowInstallsNothingAndStartUpGoesOn) 
     AppHarness app(options);
     test::UpdateEffects seen;
     app.onWindowsCreated = [&] {
-      test::Watch(*AutoUpdateForm, seen, folder.installed, [&] { return app.mainClosed(); });
+      test::Watch(*test::Windows().update, seen, folder.installed,
+                  [&] { return app.mainClosed(); });
       CloseIfStillOpenLater();
     };
     app.Start();
@@ -420,13 +428,15 @@ TEST(UpdateCheck, ClosingTheWindowMidDownloadEndsAtOnceWithoutSaving) {
   const std::string settingsBefore = test::readFile(app.settingsFile());
   test::UpdateEffects seen;
   app.onWindowsCreated = [&] {
-    test::Watch(*AutoUpdateForm, seen, folder.installed, [&] { return app.mainClosed(); });
-    app.main().VolumeTrackBar->setValue(70);  // a change a save would write
+    test::Watch(*test::Windows().update, seen, folder.installed, [&] { return app.mainClosed(); });
+    test::Control<QSlider>(app.main(), "VolumeTrackBar")
+        ->setValue(70);  // a change a save would write
     test::When(
         [&] {
-          return AutoUpdateForm->isVisible() && !service.requests("/files/kalvora-new").empty();
+          return test::Windows().update->isVisible() &&
+                 !service.requests("/files/kalvora-new").empty();
         },
-        [] { AutoUpdateForm->close(); });
+        [] { test::Windows().update->close(); });
   };
   app.Start();
 

@@ -1,15 +1,17 @@
-#include "base/ScopeExit.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+
+#include "base/ScopeExit.h"
 
 namespace kalvora {
 namespace {
 
 TEST(ScopeExit, RunsItsStepOnceOnEveryWayOut) {
   int runs = 0;
-  { ScopeExit done([&] { ++runs; }); }
+  {
+    ScopeExit done([&] { ++runs; });
+  }
   EXPECT_EQ(runs, 1);
   try {
     ScopeExit done([&] { ++runs; });

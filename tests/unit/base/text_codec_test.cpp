@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "base/TextCodec.h"
-#include "base/TimeText.h"
 
 namespace kalvora {
 namespace {
@@ -47,19 +46,6 @@ TEST(TextCodec, ByteOrderMarks) {
   EXPECT_EQ(ByteOrderMark(TextEncoding::Utf16LE), "\xFF\xFE");
   EXPECT_EQ(ByteOrderMark(TextEncoding::Utf16BE), "\xFE\xFF");
   EXPECT_EQ(ByteOrderMark(TextEncoding::Ansi), "");
-}
-
-TEST(TimeText, SecToTime) {
-  const std::pair<int64_t, const char*> cases[] = {
-      {0, "0:00"}, {65, "1:05"}, {3725, "62:05"}, {59, "0:59"}, {-1, "-0:01"}};
-  for (const auto& [seconds, text] : cases) EXPECT_EQ(SecToTime(seconds), text) << seconds;
-}
-
-TEST(TimeText, HalvesGoToEven) {
-  EXPECT_EQ(RoundHalfEven(2.5), 2);
-  EXPECT_EQ(RoundHalfEven(3.5), 4);
-  EXPECT_EQ(RoundHalfEven(12.5), 12);
-  EXPECT_EQ(RoundHalfEven(37.49), 37);
 }
 
 }  // namespace

@@ -74,11 +74,9 @@ TEST(WholeFile, ReadRefusesPipesDevicesAndHugeFiles) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
   fs::create_symlink("/dev/null", dir / "device");
-  {
-    std::ofstream(dir / "huge", std::ios::binary);
-    // Sparse: no disk is spent on it.
-    fs::resize_file(dir / "huge", kMaxWholeFileBytes + 1);
-  }
+  { const std::ofstream huge(dir / "huge", std::ios::binary); }
+  // Sparse: no disk is spent on it.
+  fs::resize_file(dir / "huge", kMaxWholeFileBytes + 1);
   // Should the pipe be opened waiting for a writer, one comes, writes and
   // goes, so the read returns what it wrote instead of hanging the test.
   std::thread writer([&] {

@@ -599,7 +599,7 @@ TEST_F(AudioEngineTest, ALengthTheFileCannotHoldIsNotTrusted) {
   const std::string honest = MakeMp3(tone);
   std::string crafted = honest;
   size_t tag = crafted.find("Info");
-  if (tag == std::string::npos || tag > 64) tag = crafted.find("Xing");
+  if (tag > 64) tag = crafted.find("Xing");  // npos is past 64 too
   ASSERT_LT(tag, 64u);
   ASSERT_EQ(crafted[tag + 7] & 1, 1);  // the frame count is there
   crafted.replace(tag + 8, 4, std::string("\x2D\x00\x00\x06", 4));

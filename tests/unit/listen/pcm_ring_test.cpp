@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -133,6 +134,18 @@ TEST(PcmRing, SkipDropsWhatCameBeforeTheMarkAndNeverGoesBack) {
   EXPECT_EQ(std::vector<int16_t>(target.begin(), target.begin() + 3 * kChannels), Frames(1001, 3));
 }
 
+// The first of `count` frames read as frames `first` on that is not the one
+// written there.
+std::optional<uint64_t> FirstWrongFrame(const std::vector<int16_t>& frames, size_t count,
+                                        uint64_t first) {
+  for (size_t i = 0; i < count; ++i) {
+    for (size_t c = 0; c < kChannels; ++c) {
+      if (frames[i * kChannels + c] != SampleOf(first + i, c)) return first + i;
+    }
+  }
+  return std::nullopt;
+}
+
 // The decoder and output threads at once, through many wraps of a small ring;
 // a ThreadSanitizer build judges the hand-over.
 TEST(PcmRing, ProducerAndConsumerThreadsPassEveryFrameOnce) {
@@ -160,11 +173,7 @@ TEST(PcmRing, ProducerAndConsumerThreadsPassEveryFrameOnce) {
     size_t chunk = 53;
     while (next < kTotal && !stop.load()) {
       const size_t got = ring.Read(target.data(), chunk);
-      for (size_t i = 0; i < got && firstWrong == kTotal; ++i) {
-        for (size_t c = 0; c < kChannels; ++c) {
-          if (target[i * kChannels + c] != SampleOf(next + i, c)) firstWrong = next + i;
-        }
-      }
+      if (firstWrong == kTotal) firstWrong = FirstWrongFrame(target, got, next).value_or(kTotal);
       next += got;
       consumed.store(next);
       if (got == 0) std::this_thread::yield();

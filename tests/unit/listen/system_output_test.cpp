@@ -83,7 +83,7 @@ TEST(FirstOpeningOutput, UsesTheFirstCandidateThatOpens) {
     });
     const bool opened = output->Open(kSinkRate, kSinkChannels,
                                      [&](int16_t*, size_t, std::chrono::steady_clock::time_point) {
-                                       log.push_back("rendered");
+                                       log.emplace_back("rendered");
                                      });
     EXPECT_EQ(opened, c.opened);
     EXPECT_EQ(output->Start(), c.opened);

@@ -119,6 +119,57 @@ TEST(HttpClient, ErrorsAreExceptions) {
   EXPECT_THROW(client.Get("http://127.0.0.1:9/"), EIdSocketError);
 }
 
+TEST(HttpClient, HowAStreamEndedIsOneExceptionInOneOrder) {
+  struct Case {
+    const char* what;
+    TransferEnd end;
+    bool headReceived;
+    long status;
+    bool tooManyRedirects;
+    const char* error;    // the connection's words
+    int thrown;           // 0 none, 1 protocol, 2 socket
+    const char* message;  // of what is thrown
+  };
+  const Case cases[] = {
+      {"whole answer", TransferEnd::Complete, true, 200, false, "", 0, ""},
+      {"whole 304", TransferEnd::Complete, true, 304, false, "", 0, ""},
+      {"redirects over the limit, their body cut", TransferEnd::Stopped, true, 302, true, "", 1,
+       kTooManyRedirects},
+      {"error status", TransferEnd::Complete, true, 404, false, "", 1, "HTTP/1.1 404 Not Found"},
+      {"error status, its body stopped", TransferEnd::Stopped, true, 503, false, "", 1,
+       "HTTP/1.1 503 Service Unavailable"},
+      {"unnamed error status", TransferEnd::Complete, true, 418, false, "", 1,
+       "HTTP/1.1 418 Error"},
+      {"cut in the body", TransferEnd::Failed, true, 200, false, "Connection reset", 2,
+       "Connection reset"},
+      {"no connection", TransferEnd::Failed, false, 0, false, "", 2, "Socket Error"},
+      {"aborted", TransferEnd::Aborted, true, 200, false, "", 2, "Socket Error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StreamResult result;
+    result.transfer.end = c.end;
+    result.transfer.headReceived = c.headReceived;
+    result.transfer.head.status = c.status;
+    result.transfer.error = c.error;
+    result.tooManyRedirects = c.tooManyRedirects;
+    int thrown = 0;
+    std::string message;
+    try {
+      ThrowIfFailed(result);
+    } catch (const EIdHTTPProtocolException& e) {
+      thrown = 1;
+      message = e.what();
+      EXPECT_EQ(e.status(), c.status);
+    } catch (const EIdSocketError& e) {
+      thrown = 2;
+      message = e.what();
+    }
+    EXPECT_EQ(thrown, c.thrown);
+    EXPECT_EQ(message, c.message);
+  }
+}
+
 TEST(HttpClient, AbortEndsATransferThatWaitsOnTheServer) {
   struct Case {
     const char* what;

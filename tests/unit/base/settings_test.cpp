@@ -1,9 +1,9 @@
+#include "base/Settings.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
-
-#include "base/Settings.h"
 
 namespace kalvora {
 namespace {
@@ -38,7 +38,8 @@ TEST(LiveSettings, EndedSubscriptionsHearNothingWhateverTheOrderOfEnding) {
     { const auto gone = settings.Subscribe(count); }
     LiveSettings::Subscription moved = settings.Subscribe(count);
     LiveSettings::Subscription target = std::move(moved);
-    moved.Reset();  // the moved-from handle no longer holds the observer
+    // The moved-from handle no longer holds the observer.
+    moved.Reset();  // NOLINT(bugprone-use-after-move): what is tested
     settings.Change([](SettingsValues& v) { v.hide = !v.hide; });
     EXPECT_EQ(calls, 1);
 

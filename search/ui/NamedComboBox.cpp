@@ -1,4 +1,4 @@
-#include "app/ui/NamedComboBox.h"
+#include "search/ui/NamedComboBox.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

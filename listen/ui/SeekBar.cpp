@@ -1,4 +1,4 @@
-#include "app/ui/SeekBar.h"
+#include "listen/ui/SeekBar.h"
 
 #include <QStyle>
 #include <QStyleOptionSlider>

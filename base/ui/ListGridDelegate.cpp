@@ -1,4 +1,4 @@
-#include "app/ui/ListGridDelegate.h"
+#include "base/ui/ListGridDelegate.h"
 
 #include <QApplication>
 #include <QPainter>

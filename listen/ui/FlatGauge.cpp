@@ -1,4 +1,4 @@
-#include "app/ui/FlatGauge.h"
+#include "listen/ui/FlatGauge.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app/ui/HistoryCompletion.h"
+#include "search/ui/HistoryCompletion.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
