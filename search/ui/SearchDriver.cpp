@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QWidget>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +18,9 @@
 #include "base/TextCodec.h"
 #include "base/TextLines.h"
 #include "base/TimeText.h"
+#include "base/ui/MessageBoxes.h"
 #include "net/ConnectionSettings.h"
+#include "net/TransferFailure.h"
 #include "search/core/MusicListParser.h"
 #include "search/core/QueryEncoding.h"
 #include "search/core/SearchPaging.h"
@@ -25,9 +28,10 @@
 namespace kalvora {
 namespace {
 
-// Holds the search controls disabled for one search. Leaving the scope, by
-// the end of the search or by an error on its way to the handler, gives them
-// back, so a failed page does not lock searching for the rest of the run.
+// Holds the search box disabled for one search (the search button stays,
+// to cancel it). Leaving the scope, by the end of the search or by an error
+// on its way to the handler, gives it back, so a failed page does not lock
+// searching for the rest of the run.
 //
 // A search typed into the box leaves the keyboard there for the next query.
 // The box lets go of the focus before it is disabled, so that the focus is
@@ -43,10 +47,8 @@ class ScanningScope {
     focusBack_ = focus == nullptr || focus == box || box->isAncestorOf(focus);
     if (focusBack_ && focus) focus->clearFocus();
     controls_.SearchBox->setEnabled(false);
-    controls_.ScanBtn->setEnabled(false);
   }
   ~ScanningScope() {
-    controls_.ScanBtn->setEnabled(true);
     controls_.SearchBox->setEnabled(true);
     if (focusBack_ && !controls_.SearchBox->window()->focusWidget())
       controls_.SearchBox->setFocus(Qt::OtherFocusReason);
@@ -68,10 +70,23 @@ SearchDriver::SearchDriver(SearchControls controls, SearchServices services)
 
 const SettingsValues& SearchDriver::Settings() const { return services_.settings->Values(); }
 
-void SearchDriver::ScanBtnClick() { ScanEx(); }
+void SearchDriver::ScanBtnClick() {
+  if (scanning_) {
+    CancelSearch();
+    return;
+  }
+  ScanEx();
+}
 
 void SearchDriver::SearchBoxKeyPress(QChar key) {
   if (key == QChar(13)) ScanEx();
+  if (key == QChar(27)) CancelSearch();
+}
+
+void SearchDriver::CancelSearch() {
+  if (!scanning_ || cancelled_) return;
+  cancelled_ = true;
+  if (services_.cancelFetch) services_.cancelFetch();
 }
 
 void SearchDriver::ScanEx() {
@@ -81,8 +96,23 @@ void SearchDriver::ScanEx() {
   if (state.SoundInfoRunning != 0) services_.stopSoundInfo();
   if (RunServiceWord(services_.words, text)) return;
   ScanningScope scanning(controls_, scanning_);
+  cancelled_ = false;
   services_.addToHistory(text);
-  Scan();
+  try {
+    Scan();
+  } catch (...) {
+    // A cancelled search, or one the network failed, leaves the list as any
+    // failed search does; only an error of the program is one for the
+    // report window.
+    if (cancelled_) {
+      SetStatus(QStringLiteral("Поиск отменён"));
+      return;
+    }
+    const std::optional<std::string> reason = TransferFailureText(std::current_exception());
+    if (!reason) throw;
+    ShowMessageBox({QStringLiteral("Поиск не удался. ") + QString::fromStdString(*reason),
+                    QStringLiteral("Ошибка"), MsgIcon::Error, MsgButtons::Ok});
+  }
 }
 
 void SearchDriver::SetStatus(const QString& text) { controls_.StatusPanel0->setText(text); }

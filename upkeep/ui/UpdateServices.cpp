@@ -12,7 +12,9 @@ namespace kalvora {
 const std::vector<std::string>& FetchVersionLines(const UpdateServices& services) {
   std::vector<std::string>& lines = *services.versionLines;
   lines.clear();
-  lines = SplitLines(services.fetchPage(services.connection->MakerSite + kVersionFilePath).Text());
+  lines = SplitLines(
+      services.fetchPage(services.connection->MakerSite + kVersionFilePath, *services.versionLimits)
+          .Text());
   return lines;
 }
 

@@ -17,11 +17,15 @@ struct UpdateServices {
   std::vector<std::string>* versionLines = nullptr;
   // MakerSite and UpdateKey.
   const ConnectionSettings* connection = nullptr;
-  // Fetches a page while window events keep running; errors are thrown.
-  std::function<HttpPage(const std::string& url)> fetchPage;
+  // Fetches a page within the limits while window events keep running;
+  // errors are thrown.
+  std::function<HttpPage(const std::string& url, const TimeLimits& limits)> fetchPage;
   // Where the update's own folder goes (UpdateWorkFolder); read when used,
   // since the data folder is made after the services.
   const std::filesystem::path* dataFolder = nullptr;
+  // The version file's limits, read at each fetch: a silent maker's site
+  // must not hold the start up for long.
+  const TimeLimits* versionLimits = &kUpdateCheckLimits;
 };
 
 // Fetches the maker's version file into `versionLines`. The list exists

@@ -2,6 +2,7 @@
 // it downloads, what it refuses to install, and how it ends the program.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QTest>
 #include <algorithm>
 #include <cctype>
@@ -26,6 +27,7 @@ namespace kalvora {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using test::AppHarness;
 using test::DemoService;
 using test::HarnessOptions;
@@ -140,6 +142,26 @@ TEST(UpdateCheck, NoWindowWhenTheVersionFileOffersNothingNew) {
     EXPECT_FALSE(app.mainClosed());
     EXPECT_TRUE(app.messages.empty());
   }
+}
+
+TEST(UpdateCheck, ASilentMakersSiteHoldsTheStartOnlyForTheCheckLimit) {
+  DemoService service({"--fault", "silent-site"});
+  HarnessOptions options;
+  options.hostPort = service.hostPort();
+  options.settings = {{"update", "1"}};
+  AppHarness app(options);
+  app.main().UpdateCheckLimits = {1s, 1s, 1s};
+  std::unique_ptr<test::ShowCounter> windows;
+  app.onWindowsCreated = [&] {
+    windows = std::make_unique<test::ShowCounter>(test::Windows().update);
+  };
+  app.Start();
+  EXPECT_EQ(service.requests("/version_2").size(), 1u);
+  EXPECT_EQ(windows->shown, 0);
+  EXPECT_TRUE(app.messages.empty());
+  // The start went on: logged in, history loaded, the search box takes input.
+  EXPECT_TRUE(app.main().HistoryLoaded);
+  EXPECT_TRUE(test::Control<QComboBox>(app.main(), "SearchBox")->isEnabled());
 }
 
 TEST(UpdateCheck, DifferingDigestDownloadsTestsAndInstalls) {
