@@ -10,7 +10,7 @@ import pyatspi
 from harness import reader
 from harness.case import DesktopCase, setUpModule  # noqa: F401
 from harness.main_window import MainWindow
-from harness.program import DemoService, Kalvora, wait_logged_in
+from harness.program import DemoService, Kalvora, finished_downloads, wait_logged_in
 
 RUNNING = re.compile(r"(\d+)% (\d+\.\d\d) MB (\d+) Kb/s")
 
@@ -50,7 +50,7 @@ class HiccupTest(DesktopCase):
         # The next search works, and so did the download all along.
         window.search("n:3/dur:60,61,62/kbps:128")
         self.assertEqual(window.found(), 3)
-        files = self.wait_for("the finished file", lambda: self.finished(program.music),
+        files = self.wait_for("the finished file", lambda: finished_downloads(program.music),
                               timeout=120)
         self.assertEqual(len(files), 1, files)
         # The first row of the first search: 300 s long (the later search's
@@ -98,10 +98,3 @@ class HiccupTest(DesktopCase):
         self.assertEqual(program.ended(timeout=30), 0)
         with open(program.file("connection"), encoding="utf-8") as file:
             self.assertIn("AccountEmail=demo@kalvora.local", file.read())
-
-    @staticmethod
-    def finished(folder):
-        names = os.listdir(folder)
-        if any(n.endswith(".part") for n in names):
-            return None
-        return [n for n in names if n.endswith(".mp3")] or None

@@ -142,3 +142,12 @@ class Kalvora:
 def wait_logged_in(service, timeout=60):
     return wait_for("the log-in's cookie", lambda: service.requests("/login_done"),
                     timeout=timeout)
+
+
+def finished_downloads(folder):
+    """The MP3 files in `folder` once no download there is running (none has
+    a ".part" left); None until then, or while there are none."""
+    names = os.listdir(folder)
+    if any(n.endswith(".part") for n in names):
+        return None
+    return [n for n in names if n.endswith(".mp3")] or None

@@ -66,6 +66,10 @@ struct UpdateFolder {
     test::writeFile(work / "Data.tmp", "the user's data\n");
     test::writeFile(work / "update.sh", "the user's script\n");
   }
+  // The maker's site offering the update, signed by the maker.
+  std::vector<std::string> SignedOffer() const {
+    return {"--program", offered.string(), "--sign-key", signKey.string()};
+  }
   // The user's files in the current folder are as they were.
   void ExpectUsersFilesKept() const {
     EXPECT_EQ(test::readFile(work / "Data.tmp"), "the user's data\n");
@@ -74,6 +78,15 @@ struct UpdateFolder {
 };
 
 fs::path UpdateWork(const AppHarness& app) { return app.dataFolder() / "update"; }
+
+// A start that checks for updates against `service`, with `updateKey`.
+HarnessOptions CheckingStart(const DemoService& service, const std::string& updateKey) {
+  HarnessOptions options;
+  options.hostPort = service.hostPort();
+  options.updateKey = updateKey;
+  options.settings = {{"update", "1"}};
+  return options;
+}
 
 // Should the window stay open after a failure, it is closed as a user
 // would, so the test ends (and fails) instead of waiting for ever.
@@ -169,11 +182,7 @@ TEST(UpdateCheck, DifferingDigestDownloadsTestsAndInstalls) {
   test::CurrentFolder current(folder.work);
   DemoService service({"--program", folder.offered.string(), "--sign-key", folder.signKey.string(),
                        "--version-name", "2.1 бета"});
-  HarnessOptions options;
-  options.hostPort = service.hostPort();
-  options.updateKey = folder.maker.publicBase64;
-  options.settings = {{"update", "1"}};
-  AppHarness app(options);
+  AppHarness app(CheckingStart(service, folder.maker.publicBase64));
   test::UpdateEffects seen;
   QString caption;
   app.onWindowsCreated = [&] {
@@ -213,13 +222,8 @@ TEST(UpdateCheck, DownloadGoesToANewDataFileNotThroughALinkPlantedThere) {
   test::CurrentFolder current(folder.work);
   const fs::path elsewhere = folder.root / "elsewhere";
   test::writeFile(elsewhere, "someone's file\n");
-  DemoService service(
-      {"--program", folder.offered.string(), "--sign-key", folder.signKey.string()});
-  HarnessOptions options;
-  options.hostPort = service.hostPort();
-  options.updateKey = folder.maker.publicBase64;
-  options.settings = {{"update", "1"}};
-  AppHarness app(options);
+  DemoService service(folder.SignedOffer());
+  AppHarness app(CheckingStart(service, folder.maker.publicBase64));
   fs::create_directories(UpdateWork(app));
   fs::create_symlink(elsewhere, UpdateWork(app) / "Data.tmp");
   test::UpdateEffects seen;
@@ -359,13 +363,8 @@ TEST(UpdateCheck, WithoutAnUpdateKeyEachVersionIsToldOnceAndNeverDownloaded) {
 TEST(UpdateCheck, AFailedInstallationIsToldAtTheNextStartAndNotTriedAgain) {
   UpdateFolder folder;
   test::CurrentFolder current(folder.work);
-  DemoService service(
-      {"--program", folder.offered.string(), "--sign-key", folder.signKey.string()});
-  HarnessOptions options;
-  options.hostPort = service.hostPort();
-  options.updateKey = folder.maker.publicBase64;
-  options.settings = {{"update", "1"}};
-  AppHarness app(options);
+  DemoService service(folder.SignedOffer());
+  AppHarness app(CheckingStart(service, folder.maker.publicBase64));
   // What the script leaves when it could not put the file in place.
   fs::create_directories(UpdateWork(app));
   test::writeFile(UpdateWork(app) / kInstallNoteName, FileDigest(folder.offered) + "\nmove\n");
