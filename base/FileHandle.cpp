@@ -8,10 +8,9 @@ FileHandle OpenUnfollowed(const std::filesystem::path& path, int flags) {
   return FileHandle(::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
 }
 
-FileHandle CreateExclusively(const std::filesystem::path& path) {
+FileHandle CreateExclusively(const std::filesystem::path& path, int access) {
   // No O_NONBLOCK: nothing that exists is opened, so nothing can hold it.
-  return FileHandle(
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  return FileHandle(::open(path.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
 }
 
 int WriteAll(int fd, std::string_view bytes) {

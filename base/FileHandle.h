@@ -1,6 +1,7 @@
 #pragma once
 // An open file descriptor, closed when its owner goes, and the ways this
 // program opens and reads a file at a name others may plant something at.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,10 +54,11 @@ class FileHandle {
 // valid when it cannot be opened; errno then says why.
 FileHandle OpenUnfollowed(const std::filesystem::path& path, int flags);
 
-// A new file at `path`, open for writing and created exclusively: whatever
-// stands at the name, a link included, fails it with EEXIST, so nothing
-// planted there is ever written through.
-FileHandle CreateExclusively(const std::filesystem::path& path);
+// A new file at `path`, open for writing (`access` O_WRONLY, or O_RDWR for
+// reading it back too) and created exclusively: whatever stands at the
+// name, a link included, fails it with EEXIST, so nothing planted there is
+// ever written through.
+FileHandle CreateExclusively(const std::filesystem::path& path, int access = O_WRONLY);
 
 // Writes all of `bytes` to `fd`: 0 or the error number (EIO for a write
 // that takes nothing). A signal does not end the write.

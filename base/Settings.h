@@ -21,6 +21,7 @@ struct SettingsValues {
   bool invert = false;
   int volume = 100;  // percent, 0..100
   bool update = true;
+  bool tags = true;  // write artist and title into each downloaded file
 
   bool operator==(const SettingsValues&) const = default;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <stdexcept>
 
 #include "base/AsciiCase.h"
@@ -77,13 +78,8 @@ std::string DecodeWindows1251(std::string_view bytes, std::string_view replaceme
       const char16_t c = kWindows1251High[static_cast<unsigned char>(bytes[at]) - 0x80];
       if (c == 0) {
         out.append(replacement);
-      } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
       } else {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        AppendUtf8(out, c);
       }
     }
   }
@@ -108,8 +104,12 @@ std::string_view ByteOrderMark(TextEncoding encoding) {
 
 const char* AnsiCodePageName() { return "WINDOWS-1251"; }
 
-std::string ConvertText(std::string_view input, const char* from, const char* to,
-                        std::string_view replacement) {
+namespace {
+
+// The loop behind ConvertText: `lost` appends what stands for each input
+// character the target lacks (or each bad byte), given its bytes.
+template <typename Lost>
+std::string ConvertWith(std::string_view input, const char* from, const char* to, Lost&& lost) {
   Iconv cd(to, from);
   const bool fromUtf8 = std::string_view(from) == "UTF-8";
   // A UTF-16 source goes by code units: an invalid one (a lone surrogate)
@@ -129,10 +129,10 @@ std::string ConvertText(std::string_view input, const char* from, const char* to
     if (errno == E2BIG) continue;
     // EILSEQ: a character the target lacks (or a bad byte); EINVAL: a
     // truncated sequence at the end. Either way one input character goes.
-    out.append(replacement);
     // A stray byte that starts no sequence goes alone.
     const size_t lead = Utf8LeadLength(static_cast<unsigned char>(*in));
     const size_t skip = std::min(inLeft, fromUtf8 ? std::max<size_t>(1, lead) : unit);
+    lost(out, std::string_view(in, skip));
     in += skip;
     inLeft -= skip;
   }
@@ -142,6 +142,34 @@ std::string ConvertText(std::string_view input, const char* from, const char* to
   iconv(cd.get(), nullptr, nullptr, &outPtr, &outLeft);
   out.append(buffer, static_cast<size_t>(outPtr - buffer));
   return out;
+}
+
+}  // namespace
+
+std::string ConvertText(std::string_view input, const char* from, const char* to,
+                        std::string_view replacement) {
+  return ConvertWith(input, from, to, [replacement](std::string& out, std::string_view) {
+    out.append(replacement);
+  });
+}
+
+std::string Utf8ToAnsiForm(std::string_view utf8) {
+  return ConvertWith(
+      utf8, "UTF-8", AnsiCodePageName(), [](std::string& out, std::string_view lost) {
+        const size_t length = Utf8SequenceAt(lost, 0);
+        if (length == 0 || length != lost.size()) {
+          out += '?';  // not a character at all
+          return;
+        }
+        out += "&#" + std::to_string(static_cast<uint32_t>(Utf8CodePointAt(lost, 0, length))) + ";";
+      });
+}
+
+bool AnsiKeepsEveryCharacter(std::string_view utf8) {
+  bool kept = true;
+  ConvertWith(utf8, "UTF-8", AnsiCodePageName(),
+              [&kept](std::string&, std::string_view) { kept = false; });
+  return kept;
 }
 
 std::string Utf8ToAnsi(std::string_view utf8) {

@@ -18,6 +18,12 @@ const char* AnsiCodePageName();
 
 // UTF-8 to the ANSI code page; characters it lacks become "?".
 std::string Utf8ToAnsi(std::string_view utf8);
+// UTF-8 to the ANSI code page as a browser sends a form of a page in it:
+// a character the code page lacks becomes its decimal reference ("ö" ->
+// "&#246;"); a byte that is no UTF-8 at all becomes "?".
+std::string Utf8ToAnsiForm(std::string_view utf8);
+// Whether the ANSI code page holds every character of `utf8`.
+bool AnsiKeepsEveryCharacter(std::string_view utf8);
 // ANSI code page bytes to UTF-8 (every byte of Windows-1251 but 0x98 maps).
 std::string AnsiToUtf8(std::string_view ansi);
 

@@ -6,6 +6,8 @@ pkg_check_modules(PORTAUDIO REQUIRED IMPORTED_TARGET portaudio-2.0)
 pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
 find_package(kissfft CONFIG REQUIRED COMPONENTS SHARED float)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+# The tags a downloaded track gets (download/core/TrackTags), fuzzed too.
+pkg_check_modules(TAGLIB REQUIRED IMPORTED_TARGET taglib)
 if(KALVORA_FUZZ)
   # The fuzz build has no tests, windows or demo service.
   return()

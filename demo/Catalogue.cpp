@@ -35,6 +35,18 @@ constexpr std::array<std::string_view, 28> kTitles = {
     "Кино без звука",    "Я &amp; ты",
 };
 
+// Letters Windows-1251 lacks, as a page in it must write them.
+struct WorldTrack {
+  std::string_view artist;
+  std::string_view title;
+  int seconds;
+};
+constexpr std::array<WorldTrack, 3> kWorldTracks = {{
+    {"Bj&#246;rk", "J&#243;ga", 305},
+    {"Sigur R&#243;s", "Hopp&#237;polla", 271},
+    {"&#321;&#243;d&#378; Express", "Noc &#380;ycia", 198},
+}};
+
 constexpr std::array<std::string_view, 4> kTitleTails = {" <i>(live)</i>", " (remix)",
                                                          " <em>(acoustic)</em>", " (radio edit)"};
 
@@ -86,7 +98,14 @@ std::string stripTags(std::string_view text) {
 }  // namespace
 
 std::string plainName(const Track& track) {
-  return decodeEntities(stripTags(track.artistHtml + " - " + track.titleHtml));
+  return decodeNumericReferences(
+      decodeEntities(stripTags(track.artistHtml + " - " + track.titleHtml)));
+}
+
+std::string nameKey(const Track& track) { return lowerCp1251(utf8ToCp1251Form(plainName(track))); }
+
+std::string queryKey(std::string_view queryCp1251) {
+  return lowerCp1251(utf8ToCp1251Form(decodeNumericReferences(cp1251ToUtf8(queryCp1251))));
 }
 
 Track shortTrack(size_t index) {
@@ -103,13 +122,23 @@ Track shortTrack(size_t index) {
 Catalogue::Catalogue(size_t searchable) : searchable_(searchable) {
   lowerNames_.reserve(searchable);
   for (size_t i = 0; i < searchable; ++i) {
-    lowerNames_.push_back(lowerCp1251(utf8ToCp1251(plainName(track(i)))));
+    lowerNames_.push_back(nameKey(track(i)));
   }
 }
 
 Track Catalogue::track(size_t index) const {
-  const std::uint64_t h = splitmix(index);
   Track track;
+  if (index >= kWorldTracksFrom && index - kWorldTracksFrom < kWorldTracks.size()) {
+    const WorldTrack& world = kWorldTracks[index - kWorldTracksFrom];
+    track.audio.id = 950001 + static_cast<long>(index - kWorldTracksFrom);
+    track.audio.seconds = world.seconds;
+    track.audio.kbps = 192;
+    track.audio.tone = static_cast<int>((index - kWorldTracksFrom) % kToneCount);
+    track.artistHtml = world.artist;
+    track.titleHtml = world.title;
+    return track;
+  }
+  const std::uint64_t h = splitmix(index);
   track.audio.id = 10001 + static_cast<long>(index);
   track.audio.seconds = 60 + static_cast<int>((h >> 8) % 341);
   track.audio.kbps = kBitrates[(h >> 20) % kBitrates.size()];
@@ -121,11 +150,16 @@ Track Catalogue::track(size_t index) const {
   return track;
 }
 
-std::vector<size_t> Catalogue::match(std::string_view needleCp1251) const {
-  const std::string needle = lowerCp1251(needleCp1251);
+std::vector<size_t> Catalogue::match(std::string_view needle) const {
   std::vector<size_t> found;
   for (size_t i = 0; i < lowerNames_.size(); ++i) {
     if (lowerNames_[i].find(needle) != std::string::npos) found.push_back(i);
+  }
+  if (needle.empty()) return found;
+  for (size_t k = 0; k < kWorldTracks.size(); ++k) {
+    if (nameKey(track(kWorldTracksFrom + k)).find(needle) != std::string::npos) {
+      found.push_back(kWorldTracksFrom + k);
+    }
   }
   return found;
 }

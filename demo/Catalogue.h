@@ -23,6 +23,12 @@ struct Track {
 // uses decoded: what a listener would read.
 std::string plainName(const Track& track);
 
+// What a text search compares: a track's plain name, and the text of a
+// query (Windows-1251, in which a browser sends a letter the code page
+// lacks as a numeric reference), both in one form, in lower case.
+std::string nameKey(const Track& track);
+std::string queryKey(std::string_view queryCp1251);
+
 // A short track of the "short:N" form: 2 to 6 seconds.
 Track shortTrack(size_t index);
 
@@ -34,10 +40,14 @@ class Catalogue {
   size_t size() const { return searchable_; }
   Track track(size_t index) const;
 
-  // Indexes of the searchable tracks whose plain name holds `needle`
-  // (Windows-1251, compared without regard to case). An empty needle
-  // matches every track.
-  std::vector<size_t> match(std::string_view needleCp1251) const;
+  // Indexes of the searchable tracks whose plain name holds `needle` (a
+  // queryKey). An empty needle matches every track. A few tracks whose
+  // names Windows-1251 cannot write (the page carries them as references)
+  // stand beside the catalogue, from kWorldTracksFrom on: text searches
+  // find them, an empty one does not.
+  std::vector<size_t> match(std::string_view needle) const;
+
+  static constexpr size_t kWorldTracksFrom = size_t{1} << 30;
 
  private:
   size_t searchable_;

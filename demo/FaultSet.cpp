@@ -5,7 +5,7 @@
 namespace kalvora::demo {
 namespace {
 
-constexpr std::array<std::string_view, 30> kNames = {
+constexpr std::array<std::string_view, 31> kNames = {
     "login-no-redirect",
     "login-redirect-error",
     "search-500",
@@ -33,6 +33,7 @@ constexpr std::array<std::string_view, 30> kNames = {
     "silent-login",
     "full-markup",
     "markup-duration",
+    "tagged-files",
     "search-500-once",
     "silent-site",
     "silent-search",

@@ -40,6 +40,7 @@ enum class Fault : unsigned {
   SilentLogin,
   FullMarkup,
   MarkupDuration,
+  TaggedFiles,
   Search500Once,
   SilentSite,
   SilentSearch,

@@ -36,6 +36,26 @@ void setValidators(ServedFile& file, const std::string& name, bool changed) {
   file.lastModified = changed ? "Thu, 02 Jan 2025 12:00:00 GMT" : "Wed, 01 Jan 2025 12:00:00 GMT";
 }
 
+// What `tagged-files` puts in front of a track: an ID3v2.3 tag with a
+// title and an artist of its own, as an uploader's tagger leaves it, and
+// some padding.
+std::string uploadersTag() {
+  const auto frame = [](std::string_view id, std::string_view text) {
+    std::string out(id);
+    const std::uint32_t size = static_cast<std::uint32_t>(text.size() + 1);
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((size >> shift) & 0xFF);
+    out += std::string("\0\0\0", 3);  // no flags; ISO-8859-1
+    out += text;
+    return out;
+  };
+  std::string frames = frame("TIT2", "Uploaded Title") + frame("TPE1", "Uploaded Artist");
+  frames.append(64, '\0');
+  std::string tag = std::string("ID3\x03\0\0", 6);
+  const std::uint32_t size = static_cast<std::uint32_t>(frames.size());
+  for (int shift = 21; shift >= 0; shift -= 7) tag += static_cast<char>((size >> shift) & 0x7F);
+  return tag + frames;
+}
+
 // Ranges, the drop point and the faults applied; then the body goes out.
 void serve(const httplib::Request& req, httplib::Response& res, ServiceContext& ctx,
            ServedFile file, const Faults& faults) {
@@ -52,7 +72,8 @@ void serveMp3(const httplib::Request& req, httplib::Response& res, ServiceContex
   const int tone = changed ? (audio.tone + 1) % kToneCount : audio.tone;
   auto mp3 = std::make_shared<VirtualMp3>(
       ctx.synth.cycle(audio.kbps, 0),
-      [&ctx, audio, tone] { return ctx.synth.cycle(audio.kbps, tone); }, audio.seconds);
+      [&ctx, audio, tone] { return ctx.synth.cycle(audio.kbps, tone); }, audio.seconds,
+      faults.has(Fault::TaggedFiles) ? uploadersTag() : std::string());
   ServedFile file;
   file.size = mp3->size();
   file.contentType = "audio/mpeg";

@@ -114,8 +114,8 @@ Terms readTerms(std::string_view query) {
   return terms;
 }
 
-bool nameHolds(const Track& track, const std::string& lowerNeedle) {
-  return lowerCp1251(utf8ToCp1251(plainName(track))).find(lowerNeedle) != std::string::npos;
+bool nameHolds(const Track& track, const std::string& needle) {
+  return nameKey(track).find(needle) != std::string::npos;
 }
 
 // The tracks the terms pick: the first n of the catalogue (or of the short
@@ -123,7 +123,7 @@ bool nameHolds(const Track& track, const std::string& lowerNeedle) {
 std::vector<Track> pickTracks(const Catalogue& catalogue, const Terms& terms) {
   std::vector<Track> tracks;
   if (terms.first || terms.shortCount) {
-    const std::string needle = lowerCp1251(terms.text);
+    const std::string needle = queryKey(terms.text);
     const long count = terms.first ? *terms.first : *terms.shortCount;
     for (long i = 0; i < count; ++i) {
       Track track = terms.first ? catalogue.track(static_cast<size_t>(i))
@@ -131,7 +131,9 @@ std::vector<Track> pickTracks(const Catalogue& catalogue, const Terms& terms) {
       if (needle.empty() || nameHolds(track, needle)) tracks.push_back(std::move(track));
     }
   } else {
-    for (const size_t index : catalogue.match(terms.text)) tracks.push_back(catalogue.track(index));
+    for (const size_t index : catalogue.match(queryKey(terms.text))) {
+      tracks.push_back(catalogue.track(index));
+    }
   }
   return tracks;
 }

@@ -17,7 +17,8 @@ void putBigEndian(std::string& out, size_t at, std::uint32_t value) {
 
 }  // namespace
 
-VirtualMp3::VirtualMp3(std::shared_ptr<const Mp3Cycle> layout, CycleSource audio, int seconds)
+VirtualMp3::VirtualMp3(std::shared_ptr<const Mp3Cycle> layout, CycleSource audio, int seconds,
+                       std::string id3)
     : layout_(std::move(layout)), source_(std::move(audio)) {
   if (seconds < 0) throw std::invalid_argument("negative duration");
   // Rounded up, so that the decoded length is never short of the duration,
@@ -38,11 +39,14 @@ VirtualMp3::VirtualMp3(std::shared_ptr<const Mp3Cycle> layout, CycleSource audio
   headerFrame_[2] = static_cast<char>(layout_->header[2] & ~0x02);
   headerFrame_[3] = static_cast<char>(layout_->header[3]);
   const bool mono = (layout_->header[3] >> 6) == 3;
-  const size_t tag = 4 + (mono ? 17 : 32);
-  std::memcpy(headerFrame_.data() + tag, "Info", 4);
-  putBigEndian(headerFrame_, tag + 4, 0x3);  // frame count and byte count present
-  putBigEndian(headerFrame_, tag + 8, static_cast<std::uint32_t>(frames_));
-  putBigEndian(headerFrame_, tag + 12, static_cast<std::uint32_t>(length + audioBytes_));
+  const size_t info = 4 + (mono ? 17 : 32);
+  std::memcpy(headerFrame_.data() + info, "Info", 4);
+  putBigEndian(headerFrame_, info + 4, 0x3);  // frame count and byte count present
+  putBigEndian(headerFrame_, info + 8, static_cast<std::uint32_t>(frames_));
+  putBigEndian(headerFrame_, info + 12, static_cast<std::uint32_t>(length + audioBytes_));
+  // The tag is read as part of the header: it is no audio, nor is it
+  // counted in the Info frame's byte size.
+  headerFrame_.insert(0, id3);
 }
 
 const Mp3Cycle& VirtualMp3::audioCycle() {

@@ -22,7 +22,9 @@ class VirtualMp3 {
  public:
   using CycleSource = std::function<std::shared_ptr<const Mp3Cycle>()>;
 
-  VirtualMp3(std::shared_ptr<const Mp3Cycle> layout, CycleSource audio, int seconds);
+  // `id3` (an ID3v2 tag, or nothing) goes in front of the header frame.
+  VirtualMp3(std::shared_ptr<const Mp3Cycle> layout, CycleSource audio, int seconds,
+             std::string id3 = {});
 
   std::uint64_t size() const { return headerFrame_.size() + audioBytes_; }
   std::uint64_t frames() const { return frames_; }
@@ -39,7 +41,7 @@ class VirtualMp3 {
   std::shared_ptr<const Mp3Cycle> audio_;
   std::uint64_t frames_;
   std::uint64_t audioBytes_;
-  std::string headerFrame_;
+  std::string headerFrame_;  // after the ID3 tag, when there is one
 };
 
 }  // namespace kalvora::demo

@@ -4,18 +4,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "app/core/HistoryFile.h"
 #include "base/TextCodec.h"
 #include "fuzz/FuzzCheck.h"
-
-namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -28,32 +20,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const std::string written = kalvora::EncodeHistory(history.entries, history.encoding);
+  const kalvora::TextEncoding writtenIn =
+      kalvora::HistorySaveEncoding(history.entries, history.encoding);
+  // An ANSI history goes on in ANSI only when the code page holds all of it,
+  // and otherwise as UTF-16: nothing read is ever lost by writing it.
+  if (history.encoding != kalvora::TextEncoding::Ansi) FUZZ_CHECK(writtenIn == history.encoding);
+  FUZZ_CHECK(writtenIn == kalvora::TextEncoding::Ansi ||
+             written.starts_with(kalvora::ByteOrderMark(writtenIn)));
   // An ANSI file has no mark, so one whose first entry happens to begin with
   // a mark's bytes reads back in that encoding: a property of the format.
-  if (history.encoding == kalvora::TextEncoding::Ansi) {
+  if (writtenIn == kalvora::TextEncoding::Ansi) {
     for (const auto encoding : {kalvora::TextEncoding::Utf8, kalvora::TextEncoding::Utf16LE,
                                 kalvora::TextEncoding::Utf16BE}) {
       if (written.starts_with(kalvora::ByteOrderMark(encoding))) return 0;
     }
   }
-  std::vector<std::string> expected = history.entries;
-  if (history.encoding == kalvora::TextEncoding::Ansi) {
-    // The one byte the code page leaves undefined reads as U+FFFD, which the
-    // code page cannot write: it comes back as "?".
-    for (auto& entry : expected) {
-      std::string shown;
-      for (size_t from = 0;;) {
-        const size_t at = entry.find(kReplacement, from);
-        shown.append(entry, from, at == std::string::npos ? std::string::npos : at - from);
-        if (at == std::string::npos) break;
-        shown += '?';
-        from = at + kReplacement.size();
-      }
-      entry = std::move(shown);
-    }
-  }
   const kalvora::HistoryText again = kalvora::DecodeHistory(written);
-  FUZZ_CHECK(again.encoding == history.encoding);
-  FUZZ_CHECK(again.entries == expected);
+  FUZZ_CHECK(again.encoding == writtenIn);
+  FUZZ_CHECK(again.entries == history.entries);
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/TextCodec.h"
 #include "fuzz/FuzzCheck.h"
 #include "search/core/PageText.h"
 #include "search/core/QueryEncoding.h"
@@ -49,10 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(stripped.size() <= text.size());
   FUZZ_CHECK(stripped.find('<') == std::string::npos);
 
-  const std::string plain = kalvora::RemoveEntities(text);
+  // The shortest reference ("&lt;", "&#9;") takes four bytes and no
+  // character takes more than three of them in UTF-8 but those past
+  // U+FFFF, whose references are longer still: decoding never grows a text.
+  const std::string plain = kalvora::DecodeEntities(text);
   FUZZ_CHECK(plain.size() <= text.size());
-  FUZZ_CHECK(std::count(plain.begin(), plain.end(), ';') <=
-             std::count(text.begin(), text.end(), ';'));
+  if (text.find('&') == std::string::npos) FUZZ_CHECK(plain == text);
+  // Only whole references are replaced, and by whole characters.
+  if (kalvora::IsValidUtf8(text)) FUZZ_CHECK(kalvora::IsValidUtf8(plain));
+  FUZZ_CHECK(std::count(plain.begin(), plain.end(), '&') <=
+             std::count(text.begin(), text.end(), '&'));
 
   // The separator is the service's own (" ") or one the fuzzer picks.
   const std::string_view separator = startMarker.empty() ? std::string_view(" ") : startMarker;

@@ -21,7 +21,16 @@ HistoryText DecodeHistory(std::string_view bytes) {
   return history;
 }
 
+TextEncoding HistorySaveEncoding(const std::vector<std::string>& entries, TextEncoding encoding) {
+  if (encoding != TextEncoding::Ansi) return encoding;
+  const bool fits = std::all_of(entries.begin(), entries.end(), [](const std::string& entry) {
+    return AnsiKeepsEveryCharacter(entry);
+  });
+  return fits ? TextEncoding::Ansi : TextEncoding::Utf16LE;
+}
+
 std::string EncodeHistory(const std::vector<std::string>& entries, TextEncoding encoding) {
+  encoding = HistorySaveEncoding(entries, encoding);
   std::string text;
   for (const auto& entry : entries) {
     text += entry;

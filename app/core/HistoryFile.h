@@ -5,8 +5,9 @@
 // On disk every entry is followed by CR LF. The file is in the ANSI code
 // page without a byte-order mark, unless it starts with a UTF-8 or UTF-16
 // (LE or BE) mark: then that encoding is used, and kept, mark and all, for
-// the next write. Reading splits at CR LF, a lone CR and a lone LF; a break
-// at the very end adds no entry, and a NUL ends the text.
+// the next write; an ANSI history with a letter the code page lacks is
+// written as UTF-16 instead. Reading splits at CR LF, a lone CR and a lone
+// LF; a break at the very end adds no entry, and a NUL ends the text.
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -25,6 +26,12 @@ struct HistoryText {
 };
 
 HistoryText DecodeHistory(std::string_view bytes);
+// The encoding the entries are written in: `encoding`, but UTF-16 LE (with
+// its mark, which the reader takes) for an ANSI history with a character
+// the code page lacks, which ANSI would turn into "?". An ANSI history the
+// code page holds whole stays ANSI, byte for byte.
+TextEncoding HistorySaveEncoding(const std::vector<std::string>& entries, TextEncoding encoding);
+// The file's bytes, in HistorySaveEncoding's encoding.
 std::string EncodeHistory(const std::vector<std::string>& entries, TextEncoding encoding);
 
 // Beyond this many entries, each new one pushes the oldest out. A longer

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/TrackName.h"
+
 namespace kalvora {
 
 MprisProperties MprisPropertiesFor(const PlayerSnapshot& player, std::string_view appPath) {
@@ -22,7 +24,9 @@ MprisProperties MprisPropertiesFor(const PlayerSnapshot& player, std::string_vie
   const bool hasTrack = !player.url.empty();
   p.metadata.trackId = MprisTrackId(appPath, player.url);
   if (hasTrack) {
-    p.metadata.title = player.title;
+    const TrackNameParts name = SplitTrackName(player.title);
+    p.metadata.artist = name.artist;
+    p.metadata.title = name.title;
     p.metadata.url = player.url;
     if (player.lengthSeconds > 0)
       p.metadata.lengthMicroseconds = std::llround(player.lengthSeconds * 1e6);

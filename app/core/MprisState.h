@@ -29,6 +29,9 @@ struct PlayerSnapshot {
 
 struct MprisTrack {
   std::string trackId;  // a D-Bus object path
+  // The track's name split as its tag is: the artist (empty for a name
+  // without " - ", and then not sent) and the title.
+  std::string artist;
   std::string title;
   int64_t lengthMicroseconds = 0;  // 0: unknown, left out
   std::string url;

@@ -37,6 +37,7 @@ SettingsValues ReadSettings(const IniFile& ini, const std::string& defaultPath) 
   v.volume = std::clamp(ReadInt(ini, "volume", v.volume), 0, kMaxVolume);
   v.errormessages = ReadBool(ini, "errormessages", v.errormessages);
   v.update = ReadBool(ini, "update", v.update);
+  v.tags = ReadBool(ini, "tags", v.tags);
   return v;
 }
 
@@ -52,6 +53,7 @@ void WriteSettings(IniFile& ini, const SettingsValues& v) {
   ini.SetBool(kSettingsSection, "invert", v.invert);
   ini.SetInt(kSettingsSection, "volume", v.volume);
   ini.SetBool(kSettingsSection, "update", v.update);
+  ini.SetBool(kSettingsSection, "tags", v.tags);
 }
 
 std::filesystem::path SettingsFilePath(const std::filesystem::path& dataFolder) {

@@ -20,7 +20,7 @@ inline constexpr int kMaxVolume = 100;
 // nothing else.
 SettingsValues ReadSettings(const IniFile& ini, const std::string& defaultPath);
 // Writes every key into `ini` in this order: path, open, length, quest,
-// next, hide, range, errormessages, invert, volume, update. Keys already
+// next, hide, range, errormessages, invert, volume, update, tags. Keys already
 // present are updated where they stand; other keys and sections stay.
 void WriteSettings(IniFile& ini, const SettingsValues& values);
 

@@ -128,6 +128,8 @@ QVariantMap MprisService::Metadata() const {
              QVariant::fromValue(QDBusObjectPath(QString::fromStdString(track.trackId))));
   if (!track.url.empty()) {
     map.insert(QStringLiteral("xesam:title"), QString::fromStdString(track.title));
+    if (!track.artist.empty())
+      map.insert(QStringLiteral("xesam:artist"), QStringList{QString::fromStdString(track.artist)});
     map.insert(QStringLiteral("xesam:url"), QString::fromStdString(track.url));
   }
   if (track.lengthMicroseconds > 0)

@@ -17,7 +17,7 @@
 namespace kalvora {
 namespace {
 
-// Layout of the 394 x 287 client area: the group box with the settings, and
+// Layout of the 394 x 308 client area: the group box with the settings, and
 // the row of buttons under it.
 constexpr int kBoxLeft = 6;
 constexpr int kBoxWidth = 382;
@@ -25,7 +25,7 @@ constexpr int kInnerLeft = 10;
 constexpr int kInnerWidth = kBoxWidth - 2 * kInnerLeft;
 constexpr int kCheckTop = 68;
 constexpr int kCheckStep = 21;
-constexpr int kButtonTop = 254;
+constexpr int kButtonTop = 275;
 constexpr int kButtonHeight = 25;
 // The longest music folder its box takes.
 constexpr int kFolderMaxLength = 255;
@@ -54,10 +54,10 @@ TSettingsForm::TSettingsForm(TMainForm& main, QWidget* parent)
   // A fixed single border with a caption and no border icons.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(394, 287);
+  setFixedSize(394, 308);
 
   GlobalBox = Named(new QGroupBox(QStringLiteral("Общие настройки"), this), "GlobalBox");
-  GlobalBox->setGeometry(kBoxLeft, 6, kBoxWidth, 238);
+  GlobalBox->setGeometry(kBoxLeft, 6, kBoxWidth, 259);
 
   DirectoryLabel =
       Named(new QLabel(QStringLiteral("Папка загрузки песен"), GlobalBox), "DirectoryLabel");
@@ -84,6 +84,8 @@ TSettingsForm::TSettingsForm(TMainForm& main, QWidget* parent)
   HideLoadWinBox = check("HideLoadWinBox", QStringLiteral("Скрывать окно загрузки"));
   HideLoadWinBox->setToolTip(QStringLiteral("Несовместимо с классическим стилем Windows"));
   InvertBox = check("InvertBox", QStringLiteral("Инвертировать кнопки мыши"));
+  TagsBox = check("TagsBox", QStringLiteral("Записывать теги"));
+  TagsBox->setToolTip(QStringLiteral("Исполнитель и название в каждом загруженном файле"));
 
   const int countTop = kCheckTop + kCheckStep * row + 12;
   WorkMusicCount = Named(new QLabel(QStringLiteral("Количество обрабатываемых песен"), GlobalBox),
@@ -111,7 +113,7 @@ TSettingsForm::TSettingsForm(TMainForm& main, QWidget* parent)
 
   for (QWidget* texted : std::initializer_list<QWidget*>{
            DirectoryLabel, KillByLengthBox, AskBeforeBox, OpenAfterBox, NextAtEndBox,
-           HideLoadWinBox, InvertBox, WorkMusicCount, ConnectionBtn, SaveBtn, CloseBtn}) {
+           HideLoadWinBox, InvertBox, TagsBox, WorkMusicCount, ConnectionBtn, SaveBtn, CloseBtn}) {
     CondenseToFit(texted);
   }
 
@@ -136,6 +138,7 @@ void TSettingsForm::FollowControls() {
   follow(NextAtEndBox, &SettingsValues::next);
   follow(HideLoadWinBox, &SettingsValues::hide);
   follow(InvertBox, &SettingsValues::invert);
+  follow(TagsBox, &SettingsValues::tags);
   connect(DirectoryEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
     settings_.Change([path = Utf8(text)](SettingsValues& v) { v.path = path; });
   });
@@ -164,6 +167,7 @@ void TSettingsForm::Apply(const SettingsValues& v) {
   HideLoadWinBox->setChecked(v.hide);
   MusicCountBox->setCurrentIndex(v.range);
   InvertBox->setChecked(v.invert);
+  TagsBox->setChecked(v.tags);
 }
 
 void TSettingsForm::Load() {

@@ -37,6 +37,7 @@ class TSettingsForm : public QDialog {
   QCheckBox* NextAtEndBox = nullptr;
   QCheckBox* HideLoadWinBox = nullptr;
   QCheckBox* InvertBox = nullptr;
+  QCheckBox* TagsBox = nullptr;  // `tags`: artist and title into each downloaded file
   QLabel* WorkMusicCount = nullptr;
   QComboBox* MusicCountBox = nullptr;
   QPushButton* ConnectionBtn = nullptr;

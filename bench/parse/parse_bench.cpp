@@ -1,9 +1,9 @@
 // ParsMusicList on a page of 100 tracks laid out as the service serves them.
 // Target: at most 100 us a page, also for the tenth page of a search with the
 // duplicate-duration check on (900 tracks already taken).
-// Hostile lines: a name line of 0.6 and 1.8 MB of "&a;" and a long query to
-// encode. The time must grow with the length, not its square: 1.8 MB at
-// about three times the cost of 0.6 MB (the square would be nine times).
+// Hostile lines: a name line of 0.6 and 1.8 MB of "&a;", as long texts of
+// references to decode, and a long query to encode. The time must grow with the length, not its
+// square: 1.8 MB at about three times the cost of 0.6 MB (the square would be nine times).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -93,9 +93,17 @@ void BM_ParseEntityLine(benchmark::State& bench) {
   bench.SetBytesProcessed(bench.iterations() * bench.range(0));
 }
 
-void BM_RemoveEntities(benchmark::State& bench) {
+// "&a;" names no character and stays; the second text is all references
+// that do, named, decimal and hex, and a run of digits left open.
+void BM_DecodeEntities(benchmark::State& bench) {
   const std::string text = Repeated("&a;", bench.range(0));
-  for (auto _ : bench) benchmark::DoNotOptimize(kalvora::RemoveEntities(text));
+  for (auto _ : bench) benchmark::DoNotOptimize(kalvora::DecodeEntities(text));
+  bench.SetBytesProcessed(bench.iterations() * bench.range(0));
+}
+
+void BM_DecodeKnownEntities(benchmark::State& bench) {
+  const std::string text = Repeated("&amp;&#246;&#x142;&thetasym;&#0000000000", bench.range(0));
+  for (auto _ : bench) benchmark::DoNotOptimize(kalvora::DecodeEntities(text));
   bench.SetBytesProcessed(bench.iterations() * bench.range(0));
 }
 
@@ -114,7 +122,8 @@ void BM_EncodeQuery(benchmark::State& bench) {
 constexpr int64_t kSmall = 600 * 1000;
 constexpr int64_t kLarge = 1800 * 1000;
 BENCHMARK(BM_ParseEntityLine)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RemoveEntities)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeEntities)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeKnownEntities)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StripTags)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeQuery)->Arg(64 * 1000)->Arg(192 * 1000)->Unit(benchmark::kMillisecond);
 

@@ -24,7 +24,6 @@ bool Take(std::string_view& text, std::string_view expected) {
 }  // namespace
 
 std::optional<ContentRange> ParseContentRange(std::string_view value) {
-  ContentRange range;
   if (!Take(value, "bytes ")) return std::nullopt;
   const auto first = TakeNumber(value);
   if (!first || !Take(value, "-")) return std::nullopt;

@@ -9,6 +9,9 @@ struct TDownloadItem {
   std::string Url;
   std::string Name;
   std::string Path;  // music folder, separator, file-name stem, ".mp3"
+  // The setting `tags` when the download was asked for: the whole file
+  // gets an artist and title tag before it takes its name.
+  bool Tags = true;
 };
 
 }  // namespace kalvora

@@ -10,6 +10,7 @@
 #include "base/Tick.h"
 #include "download/core/ResumeAnswer.h"
 #include "download/core/StatusText.h"
+#include "download/core/TrackTags.h"
 #include "net/HttpStatus.h"
 
 namespace kalvora {
@@ -199,6 +200,12 @@ TDownloadThread::Outcome TDownloadThread::Judge(const TransferResult& result,
     return {false, "связь прервана", cause, true};
   }
   if (have == 0) return {false, "пустой файл", {}};
+  if (Item.Tags && MusicFile->Rewrite([this](int fd) { return WriteTrackTags(fd, Item.Name); }) ==
+                       TagResult::Failed) {
+    // Inserting a tag moves every byte behind it: these are no longer
+    // the server's, to go on with or to keep.
+    return {false, "не удалось записать теги", FileFailure(MusicFile->partPath())};
+  }
   if (!MusicFile->Commit()) return {false, "не удалось сохранить файл", FileFailure(Item.Path)};
   return {true, {}, {}};
 }

@@ -25,18 +25,19 @@ namespace {
 constexpr int64_t kWritebackChunk = 8 * 1024 * 1024;
 
 // One try at opening the part file: made anew unless its bytes are kept,
-// else the one that stands there. -1 with errno when neither works.
+// else the one that stands there; for reading too, since the finished file
+// is read back for its tag. -1 with errno when neither works.
 int OpenPart(const std::string& part, bool keepBytes, bool& created) {
   created = false;
   if (!keepBytes) {
-    FileHandle made = CreateExclusively(part);
+    FileHandle made = CreateExclusively(part, O_RDWR);
     if (made.valid()) {
       created = true;
       return made.Release();
     }
     if (errno != EEXIST) return -1;
   }
-  return OpenOwnPlainFile(part, O_WRONLY);
+  return OpenOwnPlainFile(part, O_RDWR);
 }
 
 // Whether the name `part` still leads to the file that was opened.
@@ -168,6 +169,11 @@ bool PartFile::Commit() {
   FlushFolder(target.has_parent_path() ? target.parent_path() : ".");
   Close();
   return true;
+}
+
+void PartFile::RefreshSize() {
+  struct stat now {};
+  if (fd_ >= 0 && ::fstat(fd_, &now) == 0) size_ = static_cast<int64_t>(now.st_size);
 }
 
 bool PartFile::Flush() { return fd_ >= 0 && ::fsync(fd_) == 0; }

@@ -40,6 +40,14 @@ class PartFile {
   int64_t Size() const { return size_; }
   // Empties the file to start the body over; false on an error.
   bool Restart();
+  // Runs `edit` on a handle of its own of the whole file (read and write)
+  // before Commit; the size is what the file holds after it.
+  template <typename Edit>
+  auto Rewrite(Edit&& edit) {
+    auto result = edit(fd_);
+    RefreshSize();
+    return result;
+  }
   // Flushes the file to disk and moves it onto the target, replacing what
   // was there. A failed flush or close is a failed commit, and the part file
   // is removed then.
@@ -59,6 +67,7 @@ class PartFile {
   PartFile(int fd, std::string target, std::string part, int64_t size);
   static std::optional<PartFile> Open(const std::string& target, bool keepBytes);
   void Close();
+  void RefreshSize();
 
   int fd_ = -1;
   std::string target_;

@@ -86,6 +86,7 @@ void DownloadManager::DownloadAdd(int id) {
   TDownloadItem item;
   item.Url = url;
   item.Name = trackName;
+  item.Tags = services_.settings->Values().tags;
   // The folder text is used as it stands: one that ends in a separator
   // gives a doubled one, which the platform accepts.
   item.Path =

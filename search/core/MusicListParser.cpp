@@ -72,7 +72,7 @@ std::string NameOf(std::string_view line) {
   const std::string_view title = titleEnd == std::string_view::npos
                                      ? std::string_view()
                                      : line.substr(titleStart, titleEnd - titleStart);
-  return RemoveEntities(StripTags(artist + " - " + std::string(title)));
+  return DecodeEntities(StripTags(artist + " - " + std::string(title)));
 }
 
 // The digits of the total when `line` announces one: the marker followed by

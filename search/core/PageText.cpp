@@ -1,6 +1,12 @@
 #include "search/core/PageText.h"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 #include "base/Trim.h"
+#include "base/Utf8.h"
+#include "search/core/HtmlEntities.h"
 
 namespace kalvora {
 bool IsSpaceOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
@@ -47,19 +53,67 @@ std::string StripTags(std::string_view text) {
   return out;
 }
 
-std::string RemoveEntities(std::string_view text) {
-  // Each deletion leaves no "&" and no ";" ahead of where it cut, so the
-  // next one is looked for only after it: one pass over the text.
+namespace {
+
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiAlnum(char c) {
+  return IsAsciiDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+int HexDigitValue(char c) {
+  if (IsAsciiDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The reference that starts at the "&" at `text[at]`: its character and
+// the length up to and with its ";", or nothing.
+std::optional<std::pair<char32_t, size_t>> ReferenceAt(std::string_view text, size_t at) {
+  size_t i = at + 1;
+  if (i < text.size() && text[i] == '#') {
+    ++i;
+    const bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
+    if (hex) ++i;
+    const size_t digits = i;
+    // Past U+10FFFF nothing is a character; the value stops growing there,
+    // however many digits a hostile page sends.
+    char32_t value = 0;
+    for (; i < text.size(); ++i) {
+      const int digit = hex ? HexDigitValue(text[i]) : (IsAsciiDigit(text[i]) ? text[i] - '0' : -1);
+      if (digit < 0) break;
+      value = std::min<char32_t>(value * (hex ? 16 : 10) + static_cast<char32_t>(digit), 0x110000);
+    }
+    if (i == digits || i >= text.size() || text[i] != ';') return std::nullopt;
+    return std::pair{value == 0 ? char32_t{0xFFFD} : value, i + 1 - at};
+  }
+  const size_t name = i;
+  while (i < text.size() && i - name <= kLongestEntityName && IsAsciiAlnum(text[i])) ++i;
+  if (i == name || i >= text.size() || text[i] != ';') return std::nullopt;
+  const auto codePoint = NamedEntityCodePoint(text.substr(name, i - name));
+  if (!codePoint) return std::nullopt;
+  return std::pair{*codePoint, i + 1 - at};
+}
+
+}  // namespace
+
+std::string DecodeEntities(std::string_view text) {
+  // Each "&" is looked at once; a reference's letters or digits, at most a
+  // run up to the next non-digit, are read again only when it fails, as the
+  // plain text they then are.
   std::string out;
   out.reserve(text.size());
   size_t from = 0;
   for (;;) {
-    const size_t semi = text.find(';', from);
-    if (semi == std::string_view::npos) break;
     const size_t amp = text.find('&', from);
-    if (amp == std::string_view::npos || amp > semi) break;
+    if (amp == std::string_view::npos) break;
     out.append(text, from, amp - from);
-    from = semi + 1;
+    if (const auto reference = ReferenceAt(text, amp)) {
+      AppendUtf8(out, reference->first);
+      from = amp + reference->second;
+    } else {
+      out += '&';
+      from = amp + 1;
+    }
   }
   out.append(text, from);
   return out;

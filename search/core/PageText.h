@@ -28,9 +28,11 @@ std::string NthField(std::string_view text, int index, std::string_view separato
 // through the end of the text when it is left open.
 std::string StripTags(std::string_view text);
 
-// Deletes "&...;" runs without decoding them, once per ";" of the text, each
-// time from the first "&" through the first ";" when the "&" comes first. A
-// ";" before the first "&" therefore keeps every later entity.
-std::string RemoveEntities(std::string_view text);
+// Character references made characters: "&amp;", "&#39;", "&#x27;" and the
+// other named references of HTML 4. What is not a whole reference (no ";",
+// no digits, an unknown name) stays as written, and a decoded "&" starts
+// nothing: "&amp;lt;" is "&lt;". A number naming no character (0, a
+// surrogate, past U+10FFFF) gives U+FFFD. One pass over the text.
+std::string DecodeEntities(std::string_view text);
 
 }  // namespace kalvora

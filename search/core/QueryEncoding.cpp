@@ -1,6 +1,7 @@
 #include "search/core/QueryEncoding.h"
 
 #include "base/HexText.h"
+#include "base/TextCodec.h"
 #include "search/core/PageText.h"
 
 namespace kalvora {
@@ -30,6 +31,10 @@ std::string EncodeQuery(std::string_view text, int digits, std::string_view sepa
     if (c == ' ') c = '%';
   }
   return "%" + result;
+}
+
+std::string SearchQueryText(std::string_view utf8) {
+  return EncodeQuery(Utf8ToAnsiForm(utf8), 1, " ");
 }
 
 }  // namespace kalvora

@@ -13,4 +13,9 @@ namespace kalvora {
 // stays as is, and a leading "|" keeps a lone "%" before it: "|a" -> "%|%61".
 std::string EncodeQuery(std::string_view text, int digits, std::string_view separator);
 
+// The search text (UTF-8) as the page's q: in the ANSI code page, a letter
+// it lacks written as the numeric reference a browser would send from a
+// form of such a page ("Bj&#246;rk"), then every byte encoded as above.
+std::string SearchQueryText(std::string_view utf8);
+
 }  // namespace kalvora

@@ -15,7 +15,6 @@
 
 #include "base/ProgramState.h"
 #include "base/Settings.h"
-#include "base/TextCodec.h"
 #include "base/TextLines.h"
 #include "base/TimeText.h"
 #include "base/ui/MessageBoxes.h"
@@ -119,8 +118,7 @@ void SearchDriver::SetStatus(const QString& text) { controls_.StatusPanel0->setT
 
 std::vector<std::string> SearchDriver::FetchLines(int offset) {
   // The box is disabled during the search, so its text is the one searched.
-  const std::string query =
-      EncodeQuery(Utf8ToAnsi(controls_.SearchBox->currentText().toStdString()), 1, " ");
+  const std::string query = SearchQueryText(controls_.SearchBox->currentText().toStdString());
   return SplitLines(
       services_.fetchPage(SearchPageUrl(services_.connection->SearchHost, query, offset)).Text());
 }

@@ -317,6 +317,24 @@ TEST_F(DemoServiceTest, CyrillicQueryIsReadAsWindows1251AndMatchedWithoutCase) {
   }
 }
 
+TEST_F(DemoServiceTest, LettersBeyondTheCodePageAreFoundByTheReferencesABrowserSends) {
+  // "Björk" as a browser sends it from a Windows-1251 form, in either
+  // spelling of the reference and either case.
+  for (const std::string& query : {encodeQuery("Bj&#246;rk"), encodeQuery("bj&#xF6;RK")}) {
+    SCOPED_TRACE(query);
+    const auto page = pageLines(query);
+    const auto markers = findMarkers(page);
+    ASSERT_EQ(markers.size(), 1u);
+    // The page, in Windows-1251, can carry the name only as references.
+    const auto [artist, title] = readNameLine(page.at(markers[0].line + 3));
+    EXPECT_EQ(artist + " - " + title, "Bj&#246;rk - J&#243;ga");
+    EXPECT_EQ(httpGet(trackUrl(markers[0])).status, 200);
+  }
+  // Not matched by the letter the code page puts in its place.
+  EXPECT_TRUE(findMarkers(pageLines(encodeQuery("Bj?rk"))).empty());
+  EXPECT_EQ(findMarkers(pageLines(encodeQuery("&#321;&#243;d&#378;"))).size(), 1u);
+}
+
 TEST_F(DemoServiceTest, QueryDecodingTakesOneDigitEscapesAndRawBars) {
   const std::pair<std::string, std::string> cases[] = {
       {"%CA%E8%ED%EE", "\xCA\xE8\xED\xEE"},
@@ -430,6 +448,24 @@ TEST_F(DemoServiceTest, TrackFilesAreRealMp3sOfTheirDurationAndBitrate) {
   EXPECT_EQ(blob.body.size(), 1000003u);
   EXPECT_EQ(blob.header("content-length").value_or(""), "1000003");
   EXPECT_EQ(httpGet(service.url("/blob/1000003")).body, blob.body);
+}
+
+TEST_F(DemoServiceTest, TaggedFilesCarryAnUploadersTagInFrontOfTheSameAudio) {
+  const std::string url = trackUrl(findMarkers(pageLines(encodeQuery("n:1/dur:20"))).at(0));
+  const HttpReply plain = httpGet(url);
+  service.setFaults({"tagged-files"});
+  const HttpReply tagged = httpGet(url);
+  ASSERT_EQ(tagged.status, 200);
+  ASSERT_TRUE(tagged.body.starts_with(std::string("ID3\x03\0\0", 6)));
+  const auto size =
+      (static_cast<size_t>(tagged.body[6]) << 21) | (static_cast<size_t>(tagged.body[7]) << 14) |
+      (static_cast<size_t>(tagged.body[8]) << 7) | static_cast<size_t>(tagged.body[9]);
+  EXPECT_EQ(tagged.body.substr(10 + size), plain.body);
+  EXPECT_NE(tagged.body.find("Uploaded Title"), std::string::npos);
+  EXPECT_EQ(tagged.header("content-length").value_or(""), std::to_string(tagged.body.size()));
+  const TempDir dir;
+  writeFile(dir / "tagged.mp3", tagged.body);
+  EXPECT_TRUE(decodeMp3(dir / "tagged.mp3").clean);
 }
 
 TEST_F(DemoServiceTest, FileFaultsBreakTheTransferAsNamed) {

@@ -4,6 +4,7 @@ stopping, retrying and deleting."""
 import os
 import re
 
+from harness import id3
 from harness.case import DesktopCase, setUpModule  # noqa: F401
 from harness.program import finished_downloads
 
@@ -11,6 +12,19 @@ RUNNING = re.compile(r"(\d+)% (\d+\.\d\d) MB (\d+) Kb/s")
 
 
 class DownloadTest(DesktopCase):
+    def assert_tagged_as_served(self, path, name, served):
+        """The file holds a tag naming the row's artist and title, in
+        ID3v2.3 with UTF-16 text, and behind it the bytes served."""
+        with open(path, "rb") as file:
+            data = file.read()
+        tag = id3.read(data)
+        self.assertIsNotNone(tag, path)
+        self.assertEqual(tag.version, 3)
+        artist, title = name.split(" - ", 1)
+        self.assertEqual((tag.texts.get("TPE1"), tag.texts.get("TIT2")), (artist, title))
+        self.assertEqual((tag.encodings["TPE1"], tag.encodings["TIT2"]), (1, 1))
+        self.assertEqual(data[tag.size:], served)
+
     def test_double_click_downloads_the_file_as_served(self):
         # The list shows the download list; the file trickles, so that the
         # running state lasts long enough to be read.
@@ -34,9 +48,26 @@ class DownloadTest(DesktopCase):
         track_paths = {r["path"] for r in service.requests("/cs") if "/audio/10001_" in r["path"]}
         self.assertEqual(len(track_paths), 1, track_paths)
         served = service.fetch(track_paths.pop())
-        with open(os.path.join(program.music, files[0]), "rb") as file:
-            self.assertEqual(file.read(), served)
+        self.assert_tagged_as_served(os.path.join(program.music, files[0]), name, served)
         self.assertEqual(f"{len(served) / 1048576:.2f}", running.group(2))
+
+    def test_a_name_with_an_ampersand_reads_so_in_the_row_and_the_tag(self):
+        # The page writes the artist "Rock &amp; Roll Union".
+        service, program, window = self.start_and_search("Rock & Roll Union",
+                                                         settings={"hide": "0"})
+        results = window.results()
+        name = results.row(0)[0]
+        self.assertTrue(name.startswith("Rock & Roll Union - "), name)
+        window.click_row(results, 0, count=2)
+        files = self.wait_for("the finished file", lambda: self.finished(program.music),
+                              timeout=120)
+        self.assertEqual(files, [name + ".mp3"])
+        # The size probers ask for every row's file too, under a name of their own.
+        track_paths = {r["path"] for r in service.requests("/cs")
+                       if r["headers"].get("user-agent") != "GetUrlSize"}
+        self.assertEqual(len(track_paths), 1, track_paths)
+        self.assert_tagged_as_served(os.path.join(program.music, files[0]), name,
+                                     service.fetch(track_paths.pop()))
 
     def test_row_menu_stops_retries_and_deletes_downloads(self):
         service, program, window = self.start_and_search("n:3/dur:60,61,62/kbps:128",
@@ -67,8 +98,8 @@ class DownloadTest(DesktopCase):
         self.assertIn(failed[0].split(" - ")[0], files[0])
         track_paths = {r["path"] for r in service.requests("/cs") if "/audio/10002_" in r["path"]}
         self.assertEqual(len(track_paths), 1, track_paths)
-        with open(os.path.join(program.music, files[0]), "rb") as file:
-            self.assertEqual(file.read(), service.fetch(track_paths.pop()))
+        self.assert_tagged_as_served(os.path.join(program.music, files[0]), failed[0],
+                                     service.fetch(track_paths.pop()))
 
         # "Удалить" takes a failed row away with what it left on disk.
         service.set_faults("drop-mid-body")

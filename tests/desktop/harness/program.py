@@ -68,7 +68,7 @@ class DemoService:
 # Every key in the order the program writes them, so that a save changes
 # only what the person changed.
 SETTING_KEYS = ("path", "open", "length", "quest", "next", "hide", "range", "errormessages",
-                "invert", "volume", "update")
+                "invert", "volume", "update", "tags")
 
 
 def settings_text(values):
@@ -105,7 +105,7 @@ class Kalvora:
             f"{key}={value}\r\n" for key, value in lines.items()))
         values = {"path": self.music, "open": "0", "length": "1", "quest": "0", "next": "0",
                   "hide": "1", "range": "0", "errormessages": "1", "invert": "0",
-                  "volume": "100", "update": "0"}
+                  "volume": "100", "update": "0", "tags": "1"}
         values.update(settings or {})
         self._write("settings", settings_text(values))
         if history is not None:

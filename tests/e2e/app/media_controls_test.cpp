@@ -124,6 +124,14 @@ class Controller {
 // A metadata map as it arrives inside a PropertiesChanged signal.
 QVariantMap AsMap(const QVariant& value) { return qdbus_cast<QVariantMap>(value); }
 
+// The row's name again from the metadata's one artist and title.
+std::string Named(const QVariantMap& metadata) {
+  const QStringList artists = metadata.value(QStringLiteral("xesam:artist")).toStringList();
+  return (artists.join(QStringLiteral(", ")) + QStringLiteral(" - ") +
+          metadata.value(QStringLiteral("xesam:title")).toString())
+      .toStdString();
+}
+
 TEST(MediaControls, DriveThePlayerOverThePrivateSessionBus) {
   PrivateBus bus;
   ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon gave no address";
@@ -160,7 +168,8 @@ TEST(MediaControls, DriveThePlayerOverThePrivateSessionBus) {
   }));
 
   const QVariantMap first = controller.Metadata();
-  EXPECT_EQ(first.value(QStringLiteral("xesam:title")).toString().toStdString(), app.Slot(0).Name);
+  EXPECT_EQ(first.value(QStringLiteral("xesam:artist")).toStringList().size(), 1);
+  EXPECT_EQ(Named(first), app.Slot(0).Name);
   EXPECT_EQ(first.value(QStringLiteral("xesam:url")).toString().toStdString(), app.Slot(0).Url);
   const qlonglong length = first.value(QStringLiteral("mpris:length")).toLongLong();
   EXPECT_NEAR(static_cast<double>(length), 40e6, 0.5e6);
@@ -169,8 +178,7 @@ TEST(MediaControls, DriveThePlayerOverThePrivateSessionBus) {
       << firstId.path().toStdString();
   const QVariantList announced = recorder.values(QStringLiteral("Metadata"));
   ASSERT_FALSE(announced.isEmpty());
-  EXPECT_EQ(AsMap(announced.back()).value(QStringLiteral("xesam:title")).toString().toStdString(),
-            app.Slot(0).Name);
+  EXPECT_EQ(Named(AsMap(announced.back())), app.Slot(0).Name);
 
   // PlayPause pauses the current track, and its position stands still.
   ASSERT_TRUE(test::PumpUntil([&] { return controller.Position() > 200'000; }));
@@ -190,13 +198,10 @@ TEST(MediaControls, DriveThePlayerOverThePrivateSessionBus) {
   controller.Call(kPlayer, QStringLiteral("Next"));
   ASSERT_TRUE(app.WaitPlaying(1));
   EXPECT_TRUE(test::PumpUntil([&] { return controller.Status() == QStringLiteral("Playing"); }));
-  EXPECT_EQ(controller.Metadata().value(QStringLiteral("xesam:title")).toString().toStdString(),
-            app.Slot(1).Name);
+  EXPECT_EQ(Named(controller.Metadata()), app.Slot(1).Name);
   EXPECT_TRUE(test::PumpUntil([&] {
     const QVariantList seen = recorder.values(QStringLiteral("Metadata"));
-    return !seen.isEmpty() &&
-           AsMap(seen.back()).value(QStringLiteral("xesam:title")).toString().toStdString() ==
-               app.Slot(1).Name;
+    return !seen.isEmpty() && Named(AsMap(seen.back())) == app.Slot(1).Name;
   }));
   EXPECT_NE(controller.Metadata().value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>(),
             firstId);
@@ -236,6 +241,25 @@ struct ControlledPlayer {
   ChangeRecorder recorder;
   Controller controller{client};
 };
+
+TEST(MediaControls, TheArtistAndTitleOfANameWithAnEntityReadAsTheRowDoes) {
+  // The page writes "Rock &amp; Roll Union".
+  ControlledPlayer p;
+  p.app.harness->Search(QStringLiteral("n:100/Rock & Roll Union"));
+  ASSERT_TRUE(test::PumpUntil([&] {
+    return !test::SearchRoom(p.app.form()).Driver().Scanning() && p.app.row(0) != nullptr;
+  }));
+  p.app.Select(0);
+  p.controller.Call(kPlayer, QStringLiteral("Play"));
+  ASSERT_TRUE(p.app.WaitPlaying(0));
+  const QVariantMap metadata = p.controller.Metadata();
+  EXPECT_EQ(metadata.value(QStringLiteral("xesam:artist")).toStringList(),
+            QStringList{QStringLiteral("Rock & Roll Union")});
+  const QString row = p.app.row(0)->text(0);
+  EXPECT_EQ(QStringLiteral("Rock & Roll Union - ") +
+                metadata.value(QStringLiteral("xesam:title")).toString(),
+            row);
+}
 
 TEST(MediaControls, StopLeavesATrackItCannotPauseWhereItIs) {
   // A new search that lists the playing track no more leaves nothing to

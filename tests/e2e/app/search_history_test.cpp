@@ -93,7 +93,7 @@ TEST(SearchHistory, AddingKeepsOrderAndTheEditFieldAlone) {
   EXPECT_EQ(test::Control<QComboBox>(form, "SearchBox")->currentText(), QStringLiteral("typed"));
 }
 
-TEST(SearchHistory, AnsiFileLosesWhatTheCodePageLacks) {
+TEST(SearchHistory, AnsiFileKeepsWhatTheCodePageLacksAsUtf16) {
   HarnessOptions options;
   options.historyBytes = "\r\n\xCA\xE8\xED\xEE\r\n";  // a blank entry and "Кино"
   AppHarness app(options);
@@ -105,14 +105,17 @@ TEST(SearchHistory, AnsiFileLosesWhatTheCodePageLacks) {
   EXPECT_EQ(test::Control<QComboBox>(form, "SearchBox")->itemText(2),
             kNihon);  // exact during the run
   form.LiteHistSave();
-  EXPECT_EQ(ReadFile(app.historyFile()), "\r\n\xCA\xE8\xED\xEE\r\n??\r\n");
+  EXPECT_EQ(ReadFile(app.historyFile()),
+            std::string("\xFF\xFE\r\0\n\0\x1A\x04\x38\x04\x3D\x04\x3E\x04\r\0\n\0"
+                        "\xE5\x65\x2C\x67\r\0\n\0",
+                        26));
 
-  // Read back, the Japanese entry is "??", so the same search is new again.
+  // Read back, the Japanese entry is whole, so the same search is no new one.
   form.LiteHistLoad();
   EXPECT_EQ(Items(test::Control<QComboBox>(form, "SearchBox")),
-            (QStringList{QString(), kKino, QStringLiteral("??")}));
+            (QStringList{QString(), kKino, kNihon}));
   form.LiteHistAdd(kNihon);
-  EXPECT_EQ(test::Control<QComboBox>(form, "SearchBox")->count(), 4);
+  EXPECT_EQ(test::Control<QComboBox>(form, "SearchBox")->count(), 3);
 }
 
 TEST(SearchHistory, FileWithAByteOrderMarkKeepsItsEncoding) {

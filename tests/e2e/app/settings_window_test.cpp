@@ -73,7 +73,7 @@ TEST(SettingsWindow, FirstStartWithoutAFileTakesEveryDefault) {
       ReadFile(app.settingsFile()),
       "[Settings]\r\npath=" + (home / "Music").string() +
           "\r\nopen=1\r\nlength=1\r\nquest=1\r\nnext=0\r\nhide=1\r\nrange=0\r\nerrormessages=1\r\n"
-          "invert=0\r\nvolume=100\r\nupdate=1\r\n");
+          "invert=0\r\nvolume=100\r\nupdate=1\r\ntags=1\r\n");
 }
 
 TEST(SettingsWindow, StartUpReadsTheFileAndTheVolumeOnlyThen) {
@@ -244,7 +244,7 @@ TEST(SettingsWindow, EveryControlWithItsTextsFitsInTheWindow) {
   StartUntilShown(app);
   ShowSettings();
   EXPECT_EQ(test::Windows().settings->windowTitle(), QStringLiteral("Настройки"));
-  EXPECT_EQ(test::Windows().settings->size(), QSize(394, 287));
+  EXPECT_EQ(test::Windows().settings->size(), QSize(394, 308));
   EXPECT_FALSE(test::Windows().settings->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_EQ(test::Windows().settings->GlobalBox->title(), QStringLiteral("Общие настройки"));
   struct Texted {
@@ -259,6 +259,7 @@ TEST(SettingsWindow, EveryControlWithItsTextsFitsInTheWindow) {
       {"NextAtEndBox", QStringLiteral("Проигрывать следующую песню по окончании предыдущей")},
       {"HideLoadWinBox", QStringLiteral("Скрывать окно загрузки")},
       {"InvertBox", QStringLiteral("Инвертировать кнопки мыши")},
+      {"TagsBox", QStringLiteral("Записывать теги")},
       {"WorkMusicCount", QStringLiteral("Количество обрабатываемых песен")},
       {"ConnectionBtn", QStringLiteral("Подключение...")},
       {"SaveBtn", QStringLiteral("Применить")},

@@ -23,9 +23,11 @@
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/e2e/support/Controls.h"
 #include "tests/support/DemoService.h"
+#include "tests/support/DemoTracks.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/PlainHttp.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TrackTagRead.h"
 
 namespace kalvora {
 namespace {
@@ -234,6 +236,49 @@ TEST_F(DownloadWindow, SettingsWindowChangesApplyAtOnceEvenWhenCancelled) {
   // Neither the question before the download nor the one after it.
   EXPECT_TRUE(Questions().empty());
   EXPECT_TRUE(shell.paths.isEmpty());
+}
+
+TEST_F(DownloadWindow, WriteTagsInTheSettingsWindowDecidesWhetherAFileIsTagged) {
+  Launch({{"quest", "0"}, {"open", "0"}});
+  const std::string url = test::demoTracks(service_, "n:1", 1).at(0).url;
+  const std::string served = test::httpGet(url).body;
+  const std::string name = "Rock & Roll Union - Don't Look Back";
+  const fs::path target = app_->musicFolder() / (name + ".mp3");
+  EXPECT_TRUE(test::Windows().settings->TagsBox->isChecked());
+  auto download = [&] {
+    fs::remove(target);
+    Track(0, name, url);
+    downloads().DownloadAdd(0);
+    return Wait([&] {
+      return !downloads().isDownloading(QString::fromStdString(name)) && fs::exists(target);
+    });
+  };
+
+  ASSERT_TRUE(download());
+  const test::TrackTagRead read = test::ReadTrackTag(target);
+  EXPECT_EQ(read.version, 3u);
+  EXPECT_EQ(read.artist, "Rock & Roll Union");
+  EXPECT_EQ(read.title, "Don't Look Back");
+  std::string landed = test::ReadFile(target);
+  EXPECT_EQ(landed.substr(test::Id3v2TagSize(landed)), served);
+
+  // A file the uploader tagged lands as it came.
+  service_.setFaults({"tagged-files"});
+  const std::string uploaded = test::httpGet(url).body;
+  ASSERT_TRUE(download());
+  EXPECT_EQ(test::ReadFile(target), uploaded);
+  service_.setFaults({});
+
+  // Off, and every file lands as served.
+  test::Windows().settings->show();
+  test::PumpFor(20ms);
+  test::Windows().settings->TagsBox->click();
+  QTest::mouseClick(test::Windows().settings->SaveBtn, Qt::LeftButton);
+  test::PumpFor(20ms);
+  EXPECT_FALSE(form().Settings.Values().tags);
+  ASSERT_TRUE(download());
+  EXPECT_EQ(test::ReadFile(target), served);
+  EXPECT_NE(test::ReadFile(app_->settingsFile()).find("tags=0\r\n"), std::string::npos);
 }
 
 TEST_F(DownloadWindow, TrackBeingDownloadedIsRefusedWithoutAQuestion) {

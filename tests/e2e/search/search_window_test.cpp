@@ -15,7 +15,6 @@
 
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
-#include "base/TextCodec.h"
 #include "base/TimeText.h"
 #include "listen/ui/Player.h"
 #include "search/core/QueryEncoding.h"
@@ -25,6 +24,7 @@
 #include "tests/e2e/upkeep/UpkeepWatch.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/FileBytes.h"
 #include "upkeep/ui/ErrorForm.h"
 
 namespace kalvora {
@@ -39,7 +39,7 @@ using test::HarnessOptions;
 constexpr auto kSearchTimeout = std::chrono::seconds(30);
 
 std::string Page(const std::string& query, int offset = 0) {
-  std::string path = "/gsearch.php?section=audio&q=" + EncodeQuery(Utf8ToAnsi(query), 1, " ");
+  std::string path = "/gsearch.php?section=audio&q=" + SearchQueryText(query);
   if (offset != 0) path += "&offset=" + std::to_string(offset);
   return path;
 }
@@ -140,6 +140,38 @@ TEST(SearchWindow, CyrillicSearchShowsRowsOfOnePageWithRangeZero) {
   EXPECT_EQ(row->data(0, Qt::UserRole + 1).toInt(), 2);
   EXPECT_EQ(first.Url.rfind("http://" + w.service.hostPort() + "/cs", 0), 0u) << first.Url;
   EXPECT_EQ(test::Control<QComboBox>(w.form(), "SearchBox")->itemText(0), QStringLiteral("Кино"));
+}
+
+TEST(SearchWindow, ALetterTheCodePageLacksReachesTheServiceAndOutlivesARestart) {
+  SearchWindow w(0);
+  ASSERT_TRUE(w.Search(QStringLiteral("Björk")));
+  // "ö" goes as "&#246;", every byte of it encoded as the others are.
+  EXPECT_EQ(w.pages(), Pages({"/gsearch.php?section=audio&q=%42%6A%26%23%32%34%36%3B%72%6B"}));
+  ASSERT_EQ(w.rows(), 1);
+  EXPECT_EQ(test::Control<QTreeWidget>(w.form(), "MusicView")->topLevelItem(0)->text(0),
+            QStringLiteral("Björk - Jóga"));
+  w.form().close();
+
+  // The next run reads the history the first one left.
+  HarnessOptions options = SearchWindow::Options(w.service, 0, false);
+  options.historyBytes = test::ReadFile(w.app.historyFile());
+  AppHarness again(options);
+  again.Start();
+  ASSERT_EQ(test::Control<QComboBox>(again.main(), "SearchBox")->count(), 1);
+  EXPECT_EQ(test::Control<QComboBox>(again.main(), "SearchBox")->itemText(0),
+            QStringLiteral("Björk"));
+}
+
+TEST(SearchWindow, AnEntityInANameReadsAsItsCharacterInEveryRow) {
+  SearchWindow w(0);
+  ASSERT_TRUE(w.Search(QStringLiteral("Rock & Roll Union")));
+  ASSERT_GT(w.rows(), 0);
+  for (int i = 0; i < w.rows(); ++i) {
+    const QString name =
+        test::Control<QTreeWidget>(w.form(), "MusicView")->topLevelItem(i)->text(0);
+    EXPECT_TRUE(name.startsWith(QStringLiteral("Rock & Roll Union - "))) << name.toStdString();
+    EXPECT_FALSE(name.contains(QStringLiteral("&amp;"))) << name.toStdString();
+  }
 }
 
 TEST(SearchWindow, EnterFromEitherKeyStartsTheSearchWithTheListOpenOrClosed) {

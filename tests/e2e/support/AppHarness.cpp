@@ -178,7 +178,8 @@ std::string AppHarness::SettingsFileText(const std::map<std::string, std::string
                                                                {"errormessages", "1"},
                                                                {"invert", "0"},
                                                                {"volume", "100"},
-                                                               {"update", "0"}};
+                                                               {"update", "0"},
+                                                               {"tags", "1"}};
   for (const auto& [key, value] : changes) {
     bool known = false;
     for (auto& entry : settings) {

@@ -46,10 +46,23 @@ TEST(HistoryFile, WritingEndsEveryEntryWithCrLfInTheAnsiCodePage) {
   EXPECT_EQ(EncodeHistory({}, TextEncoding::Ansi), "");
   EXPECT_EQ(EncodeHistory({"", "a b"}, TextEncoding::Ansi), "\r\na b\r\n");
   EXPECT_EQ(EncodeHistory({kKino}, TextEncoding::Ansi), kKinoAnsi + "\r\n");
-  // What the code page lacks comes back as "?", one per character.
-  const std::string bytes = EncodeHistory({kNihon + " x", kKino}, TextEncoding::Ansi);
-  EXPECT_EQ(bytes, "?? x\r\n" + kKinoAnsi + "\r\n");
-  EXPECT_EQ(DecodeHistory(bytes).entries, (Lines{"?? x", kKino}));
+}
+
+TEST(HistoryFile, AnAnsiHistoryWithALetterTheCodePageLacksIsWrittenAsUtf16) {
+  const std::string bjork = "Bj\xC3\xB6rk";
+  for (const Lines& entries : {Lines{kNihon + " x", kKino}, Lines{kKino, bjork}}) {
+    const std::string bytes = EncodeHistory(entries, TextEncoding::Ansi);
+    EXPECT_TRUE(bytes.starts_with("\xFF\xFE")) << entries.back();
+    const HistoryText again = DecodeHistory(bytes);
+    EXPECT_EQ(again.entries, entries);
+    EXPECT_EQ(again.encoding, TextEncoding::Utf16LE);
+  }
+  EXPECT_EQ(EncodeHistory({bjork}, TextEncoding::Ansi),
+            "\xFF\xFE"s + "B\0j\0\xF6\0r\0k\0\r\0\n\0"s);
+  // Read from an ANSI file, kept whole, and still ANSI when nothing is
+  // beyond it: byte for byte what was read.
+  const std::string ansi = kKinoAnsi + "\r\n? & \xB9\r\n\r\n";
+  EXPECT_EQ(EncodeHistory(DecodeHistory(ansi).entries, TextEncoding::Ansi), ansi);
 }
 
 TEST(HistoryFile, AByteOrderMarkSelectsTheEncodingAndIsWrittenBack) {

@@ -115,15 +115,30 @@ TEST(MprisState, StatusAndFlagsFollowThePlayersButtons) {
 
 TEST(MprisState, MetadataNamesTheCurrentTrack) {
   const MprisProperties p = MprisPropertiesFor(Playing(), kApp);
-  EXPECT_EQ(p.metadata.title, "Artist - Song");
+  EXPECT_EQ(p.metadata.artist, "Artist");
+  EXPECT_EQ(p.metadata.title, "Song");
   EXPECT_EQ(p.metadata.url, kUrl);
   EXPECT_EQ(p.metadata.lengthMicroseconds, 40'500'000);
   EXPECT_EQ(p.metadata.trackId, MprisTrackId(kApp, kUrl));
   EXPECT_DOUBLE_EQ(p.volume, 0.8);
 
   const MprisProperties none = MprisPropertiesFor(PlayerSnapshot{}, kApp);
-  const MprisTrack noTrack{kMprisNoTrack, "", 0, ""};
+  MprisTrack noTrack;
+  noTrack.trackId = kMprisNoTrack;
   EXPECT_EQ(none.metadata, noTrack);
+
+  // The name splits at its first " - ", as the file's tag does.
+  const std::pair<std::string, std::pair<std::string, std::string>> names[] = {
+      {"Rock & Roll Union - Live - 1999", {"Rock & Roll Union", "Live - 1999"}},
+      {"No artist", {"", "No artist"}},
+      {"Artist-Song", {"", "Artist-Song"}},
+  };
+  for (const auto& [name, parts] : names) {
+    PlayerSnapshot player = Playing();
+    player.title = name;
+    const MprisTrack track = MprisPropertiesFor(player, kApp).metadata;
+    EXPECT_EQ(std::pair(track.artist, track.title), parts) << name;
+  }
 }
 
 TEST(MprisState, TrackIdsArePathsStablePerAddress) {

@@ -94,6 +94,7 @@ TEST(SettingsFile, HandWrittenFileLoadsAndKeepsWhatItDoesNotKnow) {
             "hide=0\r\n"
             "invert=0\r\n"
             "update=1\r\n"
+            "tags=1\r\n"
             "\r\n"
             "[Extra]\r\n"
             "x=1\r\n");
@@ -109,11 +110,13 @@ TEST(SettingsFile, NewFileListsTheKeysInWritingOrder) {
   values.range = 3;
   values.volume = 7;
   values.update = false;
+  values.tags = false;
   SaveSettingsFile(file, values);
   EXPECT_EQ(*ReadWholeFile(file),
             "[Settings]\r\npath=/"
             "music\r\nopen=1\r\nlength=1\r\nquest=1\r\nnext=1\r\nhide=1\r\nrange=3\r\n"
-            "errormessages=1\r\ninvert=0\r\nvolume=7\r\nupdate=0\r\n");
+            "errormessages=1\r\ninvert=0\r\nvolume=7\r\nupdate=0\r\ntags=0\r\n");
+  EXPECT_EQ(LoadSettingsFile(file, "/default"), values);
 }
 
 TEST(SettingsFile, AMusicFolderWithLineBreaksKeepsEveryOtherSetting) {

@@ -15,6 +15,28 @@ TEST(TextCodec, Windows1251RoundTripAndReplacement) {
             "a??b");
 }
 
+TEST(TextCodec, FormTextKeepsEveryLetterAsAReference) {
+  const struct {
+    std::string utf8, ansi;
+    bool kept;
+  } cases[] = {
+      {"Bj\xC3\xB6rk", "Bj&#246;rk", false},
+      {"\xC5\x81\xC3\xB3"
+       "d\xC5\xBA",
+       "&#321;&#243;d&#378;", false},
+      {"\xF0\x9F\x98\x80!", "&#128512;!", false},
+      // What the code page holds goes as it always did, "&" and "?" too.
+      {"\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE & ?", "\xCA\xE8\xED\xEE & ?", true},
+      {"", "", true},
+      // A byte that is no UTF-8 has no number to send.
+      {"a\xFFz", "a?z", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Utf8ToAnsiForm(c.utf8), c.ansi) << c.utf8;
+    EXPECT_EQ(AnsiKeepsEveryCharacter(c.utf8), c.kept) << c.utf8;
+  }
+}
+
 TEST(TextCodec, Windows1251DecodesAsIconvDoes) {
   // Every byte alone, then all of them in a row between text, so runs of
   // plain bytes and of the upper half meet at every kind of border.

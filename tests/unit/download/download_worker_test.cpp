@@ -15,9 +15,11 @@
 #include "net/CookieStore.h"
 #include "tests/support/CannedHttpServer.h"
 #include "tests/support/DemoService.h"
+#include "tests/support/DemoTracks.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/PlainHttp.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TrackTagRead.h"
 
 namespace kalvora {
 namespace {
@@ -119,6 +121,43 @@ TEST_F(DownloadWorker, CompletedDownloadReplacesTheFileAndRemovesTheRow) {
   EXPECT_EQ(window_.events,
             (std::vector<std::string>{"show-hide", "delete Artist - Song", "show-hide"}));
   EXPECT_TRUE(window_.asked.empty());
+}
+
+TEST_F(DownloadWorker, ACompleteTrackIsTaggedBeforeItTakesItsName) {
+  const std::string url = test::demoTracks(*service_, "n:1", 1).at(0).url;
+  const std::string served = test::httpGet(url).body;
+  service_->setFaults({"tagged-files"});
+  const std::string uploaded = test::httpGet(url).body;
+  service_->setFaults({});
+  struct Case {
+    const char* stem;
+    bool tags;
+    bool tagged;  // the service sends its uploader's tag
+  };
+  for (const Case& c :
+       {Case{"tagged", true, false}, Case{"off", false, false}, Case{"uploaded", true, true}}) {
+    SCOPED_TRACE(c.stem);
+    service_->setFaults(c.tagged ? std::vector<std::string>{"tagged-files"}
+                                 : std::vector<std::string>{});
+    const std::string name = "Rock & Roll Union - " + std::string(c.stem);
+    const fs::path target = Target(c.stem);
+    window_.rows.push_back({name, "Подготовка..."});
+    TDownloadItem item{url, name, target.string()};
+    item.Tags = c.tags;
+    ASSERT_TRUE(RunUntilEnded(StartDownload(host_, std::move(item))));
+    const std::string landed = test::ReadFile(target);
+    if (c.tagged) {
+      EXPECT_EQ(landed, uploaded);
+    } else if (!c.tags) {
+      EXPECT_EQ(landed, served);
+    } else {
+      const test::TrackTagRead read = test::ReadTrackTag(target);
+      EXPECT_EQ(read.version, 3u);
+      EXPECT_EQ(read.artist, "Rock & Roll Union");
+      EXPECT_EQ(read.title, c.stem);
+      EXPECT_EQ(landed.substr(test::Id3v2TagSize(landed)), served);
+    }
+  }
 }
 
 TEST_F(DownloadWorker, StatusRefreshesWhileDataFlows) {

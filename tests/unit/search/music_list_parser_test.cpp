@@ -79,12 +79,14 @@ TEST_F(Parser, DuplicateOnALaterPageOfTheSameSearchIsDropped) {
   EXPECT_EQ(state->MusicTable[1].Name, "Second - Title");
 }
 
-TEST_F(Parser, NamesLoseTagsAndEntities) {
+TEST_F(Parser, NamesLoseTagsAndKeepEntitiesDecoded) {
   struct Case {
     std::string artist, title, name;
   };
   const Case cases[] = {
-      {"Rock &amp; Roll Band", "<i>Don&#39;t</i> Stop", "Rock  Roll Band - Dont Stop"},
+      {"Rock &amp; Roll Band", "<i>Don&#39;t</i> Stop", "Rock & Roll Band - Don't Stop"},
+      // Tags go first: a "<" the page wrote as a reference is text.
+      {"I &lt;3 &lt;i&gt;", "x", "I <3 <i> - x"},
       {"<span>Кино</span>", "Группа <b>крови</b>", "Кино - Группа крови"},
       {"A", "", "A - "},
   };

@@ -93,18 +93,49 @@ TEST(StripTags, DropsTagsKeepsTheRest) {
   for (const auto& [in, out] : cases) EXPECT_EQ(StripTags(in), out) << in;
 }
 
-TEST(RemoveEntities, DeletesWithoutDecoding) {
+TEST(SearchQueryText, LettersOutsideTheCodePageGoAsReferences) {
+  // "Björk": the reference's bytes are encoded like any others.
+  EXPECT_EQ(SearchQueryText("Bj\xC3\xB6rk"), "%42%6A%26%23%32%34%36%3B%72%6B");
+  EXPECT_EQ(SearchQueryText("\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE"), "%CA%E8%ED%EE");
+  EXPECT_EQ(SearchQueryText("a|b"), "%61|%62");
+}
+
+TEST(DecodeEntities, WholeReferencesBecomeCharactersTheRestStays) {
   const std::pair<std::string, std::string> cases[] = {
-      {"Rock &amp; Roll", "Rock  Roll"},
-      {"Don&#39;t Stop", "Dont Stop"},
-      {"&lt;&gt;x&quot;", "x"},
-      // A ";" ahead of the first "&" keeps every later entity.
-      {"a; b &amp; c", "a; b &amp; c"},
-      {"&amp; b; c &amp; d", " b; c &amp; d"},
+      // Named, of every group of the set.
+      {"Rock &amp; Roll", "Rock & Roll"},
+      {"&lt;b&gt; &quot;x&quot; &apos;y&apos;", "<b> \"x\" 'y'"},
+      {"Bj&ouml;rk &ndash; J&oacute;ga", "Bj\xC3\xB6rk \xE2\x80\x93 J\xC3\xB3ga"},
+      {"&thetasym;&euro;&nbsp;", "\xCF\x91\xE2\x82\xAC\xC2\xA0"},
+      // Numeric, decimal and hex in either case, leading zeros allowed.
+      {"O&#39;Brien", "O'Brien"},
+      {"&#x141;&#X f;&#x00F3;d&#378;",
+       "\xC5\x81&#X f;\xC3\xB3"
+       "d\xC5\xBA"},
+      {"&#128512;", "\xF0\x9F\x98\x80"},
+      {"&#0000065;", "A"},
+      // Numbers that name no character.
+      {"a&#0;b",
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"&#xD800;&#1114112;&#99999999999999999999;", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      // Unterminated, empty, unknown or case-changed: as written.
+      {"&amp", "&amp"},
       {"AT&T rocks", "AT&T rocks"},
-      {"semi; only", "semi; only"},
+      {"&#39 x", "&#39 x"},
+      {"&#;&#x;&;", "&#;&#x;&;"},
+      {"&a; &AMP; &nosuch; &ampx;", "&a; &AMP; &nosuch; &ampx;"},
+      {"&thetasyms;", "&thetasyms;"},
+      {"tail &", "tail &"},
+      // Nested-looking: one pass, and a decoded "&" starts nothing.
+      {"&amp;amp;", "&amp;"},
+      {"&amp;#39;", "&#39;"},
+      {"&&amp;;", "&&;"},
+      {"&am&amp;p;", "&am&p;"},
+      // A ";" ahead of an "&" no longer hides what follows.
+      {"a; b &amp; c", "a; b & c"},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(RemoveEntities(in), out) << in;
+  for (const auto& [in, out] : cases) EXPECT_EQ(DecodeEntities(in), out) << in;
 }
 
 TEST(StrToInt, WholeDecimalNumbersOnly) {

@@ -19,18 +19,6 @@ namespace {
 
 namespace reference {
 
-std::string RemoveEntities(std::string_view text) {
-  std::string out(text);
-  const auto passes = std::count(out.begin(), out.end(), ';');
-  for (long pass = 0; pass < passes; ++pass) {
-    const size_t amp = out.find('&');
-    const size_t semi = out.find(';');
-    if (amp == std::string::npos || semi == std::string::npos || amp > semi) break;
-    out.erase(amp, semi - amp + 1);
-  }
-  return out;
-}
-
 std::string StripTags(std::string_view text) {
   std::string out;
   bool inTag = false;
@@ -109,7 +97,6 @@ TEST(TextFunctionsAgainstReference, SameResultsOnCraftedAndMixedTexts) {
   for (auto& text : MixedTexts("&;<>a |\t\x01\x7f\xd0", 3000, 40)) texts.push_back(std::move(text));
   for (auto& text : MixedTexts("&;a", 50, 5000)) texts.push_back(std::move(text));
   for (const std::string& text : texts) {
-    EXPECT_EQ(RemoveEntities(text), reference::RemoveEntities(text)) << text;
     EXPECT_EQ(StripTags(text), reference::StripTags(text)) << text;
   }
 }
@@ -130,22 +117,23 @@ TEST(TextFunctionsAgainstReference, EncodeQueryForEverySeparatorAndWidth) {
 }
 
 TEST(TextFunctionsAgainstReference, HugeEntityNameLineParses) {
-  // 0.6 MB of "&a;" as artist and title: every run is an entity and goes.
+  // 0.5 MB of "&amp;" as artist and title: every run is a reference.
   std::string entities;
-  for (int i = 0; i < 100000; ++i) entities += "&a;";
+  for (int i = 0; i < 100000; ++i) entities += "&amp;";
   const std::vector<std::string> page = {
       "<img class=\"playimg\" onclick=\"return operate(1,2,3,'f',200);\" id=\"imgbutton\">", "", "",
       "<div class=\"title_wrap\"><b>" + entities + "</b> &ndash; <span class=\"title\">" +
           entities + "</span> <small class=\"fl_l\">3:20</small></div>"};
-  ASSERT_GT(page[3].size(), 600000u);
+  ASSERT_GT(page[3].size(), 1000000u);
   auto state = std::make_unique<ProgramState>();
   ParsMusicList(page, *state, false, "cs{server}.test");
   ASSERT_EQ(state->MusicCount, 1);
-  EXPECT_EQ(state->MusicTable[0].Name, " - ");
+  EXPECT_EQ(state->MusicTable[0].Name, std::string(100000, '&') + " - " + std::string(100000, '&'));
 
-  // The same line with an entity left open at the end keeps that tail.
-  const std::string open = entities + "&tail";
-  EXPECT_EQ(RemoveEntities(open), "&tail");
+  // A line of references left open keeps them all.
+  std::string open;
+  for (int i = 0; i < 100000; ++i) open += "&#12";
+  EXPECT_EQ(DecodeEntities(open), open);
   const std::string encoded = EncodeQuery(std::string(300000, 'a'), 1, " ");
   EXPECT_EQ(encoded.size(), 3 * 300000u);
   EXPECT_EQ(encoded.find_first_not_of("%61"), std::string::npos);
