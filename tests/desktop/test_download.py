@@ -59,7 +59,7 @@ class DownloadTest(DesktopCase):
         name = results.row(0)[0]
         self.assertTrue(name.startswith("Rock & Roll Union - "), name)
         window.click_row(results, 0, count=2)
-        files = self.wait_for("the finished file", lambda: self.finished(program.music),
+        files = self.wait_for("the finished file", lambda: finished_downloads(program.music),
                               timeout=120)
         self.assertEqual(files, [name + ".mp3"])
         # The size probers ask for every row's file too, under a name of their own.

@@ -7,7 +7,7 @@ import urllib.parse
 
 import pyatspi
 
-from harness import reader
+from harness import id3, reader
 from harness.case import DesktopCase, setUpModule  # noqa: F401
 from harness.main_window import MainWindow
 from harness.program import DemoService, Kalvora, finished_downloads, wait_logged_in
@@ -58,8 +58,12 @@ class HiccupTest(DesktopCase):
         track_paths = {r["path"] for r in service.requests("/cs")
                        if "/audio/10001_" in r["path"] and "_300s_" in r["path"]}
         self.assertEqual(len(track_paths), 1, track_paths)
+        # The file is the served body behind the tag the program wrote.
         with open(os.path.join(program.music, files[0]), "rb") as file:
-            self.assertTrue(file.read() == service.fetch(track_paths.pop()))
+            data = file.read()
+        tag = id3.read(data)
+        self.assertIsNotNone(tag)
+        self.assertTrue(data[tag.size:] == service.fetch(track_paths.pop()))
         self.assertTrue(program.child.running())
 
     def test_a_wrong_account_email_is_put_right_in_the_connection_window(self):
