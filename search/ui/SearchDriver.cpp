@@ -9,6 +9,7 @@
 #include <QTreeWidgetItem>
 #include <QWidget>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,6 +118,9 @@ void SearchDriver::ScanEx() {
 void SearchDriver::SetStatus(const QString& text) { controls_.StatusPanel0->setText(text); }
 
 std::vector<std::string> SearchDriver::FetchLines(int offset) {
+  // A cancel that came between two pages (a page being parsed) ends the
+  // search before the next one is asked for.
+  if (cancelled_) throw std::runtime_error("search cancelled");
   // The box is disabled during the search, so its text is the one searched.
   const std::string query = SearchQueryText(controls_.SearchBox->currentText().toStdString());
   return SplitLines(
