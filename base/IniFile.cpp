@@ -1,5 +1,7 @@
 #include "base/IniFile.h"
 
+#include <stdexcept>
+
 #include "base/AsciiCase.h"
 #include "base/Decimal.h"
 #include "base/TextCodec.h"
@@ -42,21 +44,39 @@ IniFile IniFile::Parse(std::string_view text) {
     ini.utf8Bom_ = true;
     text.remove_prefix(bom.size());
   }
-  ini.lines_ = SplitLines(text);
+  if (text.size() > static_cast<size_t>(kMaxIniFileBytes))
+    throw std::runtime_error("An INI text of more than " + std::to_string(kMaxIniFileBytes >> 20) +
+                             " MiB");
+  ini.text_ = std::string(text);
+  const char* const start = ini.text_.data();
+  ForEachLine(ini.text_, [&ini, start](std::string_view line) {
+    ini.lines_.push_back(
+        {static_cast<uint32_t>(line.data() - start), static_cast<uint32_t>(line.size())});
+  });
   return ini;
 }
 
 IniFile IniFile::Load(const std::filesystem::path& path) {
-  const auto bytes = ReadWholeFile(path);
+  const auto bytes = ReadWholeFile(path, kMaxIniFileBytes);
   return bytes ? Parse(*bytes) : IniFile{};
+}
+
+std::string_view IniFile::LineText(size_t index) const {
+  return std::string_view(text_).substr(lines_[index].begin, lines_[index].size);
+}
+
+IniFile::Line IniFile::Append(std::string_view line) {
+  const Line appended{static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(line.size())};
+  text_ += line;
+  return appended;
 }
 
 std::optional<IniFile::Range> IniFile::FindSection(std::string_view section) const {
   for (size_t i = 0; i < lines_.size(); ++i) {
-    const auto name = SectionOf(lines_[i]);
+    const auto name = SectionOf(LineText(i));
     if (!name || !SameIgnoringAsciiCase(*name, section)) continue;
     size_t end = i + 1;
-    while (end < lines_.size() && !SectionOf(lines_[end])) ++end;
+    while (end < lines_.size() && !SectionOf(LineText(end))) ++end;
     return Range{i + 1, end};
   }
   return std::nullopt;
@@ -68,7 +88,7 @@ std::optional<std::string> IniFile::Get(std::string_view section, std::string_vi
   const auto range = FindSection(section);
   if (!range) return std::nullopt;
   for (size_t i = range->begin; i < range->end; ++i) {
-    if (auto kv = KeyValueOf(lines_[i]); kv && SameIgnoringAsciiCase(kv->key, key))
+    if (auto kv = KeyValueOf(LineText(i)); kv && SameIgnoringAsciiCase(kv->key, key))
       return std::string(kv->value);
   }
   return std::nullopt;
@@ -94,19 +114,19 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
     if (c != '\r' && c != '\n') entry += c;
   const auto range = FindSection(section);
   if (!range) {
-    lines_.push_back("[" + std::string(section) + "]");
-    lines_.push_back(entry);
+    lines_.push_back(Append("[" + std::string(section) + "]"));
+    lines_.push_back(Append(entry));
     return;
   }
   size_t insertAt = range->begin;  // after the section's last non-blank line
   for (size_t i = range->begin; i < range->end; ++i) {
-    if (auto kv = KeyValueOf(lines_[i]); kv && SameIgnoringAsciiCase(kv->key, key)) {
-      lines_[i] = entry;
+    if (auto kv = KeyValueOf(LineText(i)); kv && SameIgnoringAsciiCase(kv->key, key)) {
+      lines_[i] = Append(entry);
       return;
     }
-    if (!TrimBlanks(lines_[i]).empty()) insertAt = i + 1;
+    if (!TrimBlanks(LineText(i)).empty()) insertAt = i + 1;
   }
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), Append(entry));
 }
 
 void IniFile::SetInt(std::string_view section, std::string_view key, long long value) {
@@ -119,8 +139,9 @@ void IniFile::SetBool(std::string_view section, std::string_view key, bool value
 
 std::string IniFile::Text() const {
   std::string text = utf8Bom_ ? std::string(ByteOrderMark(TextEncoding::Utf8)) : std::string();
-  for (const auto& line : lines_) {
-    text += line;
+  text.reserve(text.size() + text_.size() + 2 * lines_.size());
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    text += LineText(i);
     text += "\r\n";
   }
   return text;

@@ -5,6 +5,7 @@
 // a name is read or written. Writing updates a key in place, appends a new
 // key after the last line of its section and a new section at the end of the
 // file, and leaves every other line as it was.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,12 +13,19 @@
 
 namespace kalvora {
 
+// The largest INI file read. The program's own files stay under a KiB; a
+// hand-edited one may grow with comments, but a file a thousand times that
+// size is none of ours, and it is refused rather than read into memory.
+inline constexpr int64_t kMaxIniFileBytes = int64_t{1} << 20;
+
 class IniFile {
  public:
   IniFile() = default;
   // Reads `path`; a missing file gives an empty document. An existing file
-  // that cannot be read throws std::runtime_error.
+  // that cannot be read, or is larger than kMaxIniFileBytes, throws
+  // std::runtime_error.
   static IniFile Load(const std::filesystem::path& path);
+  // A text over kMaxIniFileBytes throws std::runtime_error.
   static IniFile Parse(std::string_view text);
 
   std::optional<std::string> Get(std::string_view section, std::string_view key) const;
@@ -46,7 +54,17 @@ class IniFile {
   };
   std::optional<Range> FindSection(std::string_view section) const;
 
-  std::vector<std::string> lines_;
+  // A line as a span of text_: a file of a million empty lines costs a few
+  // bytes a line, not a string each. A line Set writes is appended to text_.
+  struct Line {
+    uint32_t begin;
+    uint32_t size;
+  };
+  std::string_view LineText(size_t index) const;
+  Line Append(std::string_view line);
+
+  std::string text_;
+  std::vector<Line> lines_;
   bool utf8Bom_ = false;
 };
 

@@ -21,6 +21,11 @@ struct TMusic {
 };
 
 inline constexpr int kMusicTableSlots = 1001;
+
+// The largest track file the program takes in, whether played (kept in
+// memory) or downloaded (written to disk): a body that goes on past it is a
+// server that never ends, or a file too large to be a track.
+inline constexpr int64_t kMaxTrackBytes = int64_t{256} << 20;
 using TMusicTable = std::array<TMusic, kMusicTableSlots>;
 
 }  // namespace kalvora

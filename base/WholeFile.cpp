@@ -85,7 +85,7 @@ int FlushFolder(const std::filesystem::path& folder) {
   return handle.Close();
 }
 
-FileContent ReadFileContent(const std::filesystem::path& path) {
+FileContent ReadFileContent(const std::filesystem::path& path, int64_t maxBytes) {
   // Opened without waiting: a pipe planted under the name would hold the
   // open until some writer came.
   FileHandle file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -99,11 +99,11 @@ FileContent ReadFileContent(const std::filesystem::path& path) {
   if (S_ISDIR(info.st_mode)) return {FileContent::Status::CannotOpen, {}, EISDIR};
   // A pipe waits for its writer and a device (/dev/zero) never ends.
   if (!S_ISREG(info.st_mode)) return {FileContent::Status::CannotOpen, {}, EINVAL};
-  if (info.st_size > kMaxWholeFileBytes) return {FileContent::Status::CannotRead, {}, EFBIG};
+  if (info.st_size > maxBytes) return {FileContent::Status::CannotRead, {}, EFBIG};
   std::string bytes;
   bytes.reserve(static_cast<size_t>(info.st_size));
   // A file that grows while it is read is held to the same bound.
-  if (const int error = ReadToEnd(file.get(), static_cast<size_t>(kMaxWholeFileBytes), bytes))
+  if (const int error = ReadToEnd(file.get(), static_cast<size_t>(maxBytes), bytes))
     return {FileContent::Status::CannotRead, {}, error};
   return {FileContent::Status::Read, std::move(bytes), 0};
 }
@@ -114,8 +114,8 @@ FileHandle CreateFreshFile(const std::filesystem::path& path) {
   return CreateExclusively(path);
 }
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-  FileContent content = ReadFileContent(path);
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, int64_t maxBytes) {
+  FileContent content = ReadFileContent(path, maxBytes);
   switch (content.status) {
     case FileContent::Status::Read:
       return std::move(content.bytes);

@@ -26,13 +26,16 @@ inline constexpr int64_t kMaxWholeFileBytes = int64_t{256} << 20;
 
 // Never throws for the file's sake. Only a plain file is read: a folder is
 // CannotOpen (EISDIR), and so is a pipe or a device (EINVAL), which is
-// never waited for; a file over kMaxWholeFileBytes is CannotRead (EFBIG).
-FileContent ReadFileContent(const std::filesystem::path& path);
+// never waited for; a file over `maxBytes` is CannotRead (EFBIG), and none
+// of it is read.
+FileContent ReadFileContent(const std::filesystem::path& path,
+                            int64_t maxBytes = kMaxWholeFileBytes);
 
 // The file's bytes, or nothing when no file of that name exists. A name
-// that exists but cannot be read (no access, a folder, a pipe, a file too
-// large) throws std::runtime_error.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+// that exists but cannot be read (no access, a folder, a pipe, a file over
+// `maxBytes`) throws std::runtime_error.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
+                                         int64_t maxBytes = kMaxWholeFileBytes);
 
 // Creates or replaces the file with `bytes`, all or nothing: the bytes go
 // to a new file beside it that is flushed to disk and then renamed over it.

@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <string>
 
@@ -10,10 +12,24 @@ namespace kalvora {
 
 namespace {
 
-void LowerThisThreadPriority() {
-  // On Linux a thread has a nice value of its own, named by its thread id.
-  // Failing (a sandbox may forbid it) only leaves the thread as it was.
-  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNice);
+// The nicest value the system knows.
+constexpr int kNicest = 19;
+
+// On Linux a thread has a nice value of its own, named by its thread id.
+std::optional<int> ThisThreadNice() {
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+  if (nice == -1 && errno != 0) return std::nullopt;
+  return nice;
+}
+
+// Below the thread that started the worker, whatever that runs at: a
+// program started under `nice` keeps its workers under its window too.
+// Failing (a sandbox may forbid it) only leaves the thread as it was.
+void LowerThisThreadPriority(std::optional<int> starterNice) {
+  if (!starterNice) return;
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()),
+              std::min(*starterNice + kWorkerNice, kNicest));
 }
 
 }  // namespace
@@ -33,8 +49,9 @@ void WorkerThread::Start(WorkerRegistry& registry) {
   started_ = true;
   control_->running.store(true);
   try {
-    registry.Start([this] { Run(); },
+    registry.Start([this, starterNice = ThisThreadNice()] { Run(starterNice); },
                    [control = control_, abort = abort_] {
+                     control->programEnd.store(true);
                      control->stop.store(true);
                      if (abort) abort();
                    });
@@ -45,12 +62,12 @@ void WorkerThread::Start(WorkerRegistry& registry) {
   }
 }
 
-void WorkerThread::Run() {
+void WorkerThread::Run(std::optional<int> starterNice) {
   // Keep the control block alive past a self-delete.
   const std::shared_ptr<Control> control = control_;
   // Background work: twenty downloads at full speed must not keep the window
   // and the sound waiting for a core.
-  LowerThisThreadPriority();
+  LowerThisThreadPriority(starterNice);
   try {
     Execute();
   } catch (const std::exception& error) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "base/Log.h"
 #include "base/WorkerRegistry.h"
@@ -14,7 +15,7 @@
 namespace kalvora {
 
 // How much workers give way to the window's and the sound's threads: each
-// run has this nice value.
+// run's nice value is this much above that of the thread that started it.
 inline constexpr int kWorkerNice = 10;
 
 class WorkerThread {
@@ -24,6 +25,9 @@ class WorkerThread {
   struct Control {
     std::atomic<bool> stop{false};
     std::atomic<bool> running{false};
+    // Set before `stop` when the program's end asks the run to stop (the
+    // registry's StopAll), not a person: a run may keep its work then.
+    std::atomic<bool> programEnd{false};
   };
 
   // `area` is where an error that ends the run is logged.
@@ -44,6 +48,8 @@ class WorkerThread {
   void WaitFor();
   void Terminate() { control_->stop.store(true); }
   bool Terminated() const { return control_->stop.load(); }
+  // Whether the stop is the program's end's; true only once Terminated is.
+  bool StoppedByProgramEnd() const { return control_->programEnd.load(); }
   std::shared_ptr<Control> control() const { return control_; }
 
  protected:
@@ -56,7 +62,8 @@ class WorkerThread {
   void SetAbort(std::function<void()> abort) { abort_ = std::move(abort); }
 
  private:
-  void Run();
+  // `starterNice`: the starting thread's nice value, when it could be read.
+  void Run(std::optional<int> starterNice);
 
   LogArea area_;
   std::shared_ptr<Control> control_;

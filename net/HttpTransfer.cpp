@@ -10,11 +10,10 @@
 #include <set>
 #include <stdexcept>
 
-#include "base/AsciiCase.h"
 #include "base/Log.h"
-#include "base/Trim.h"
 #include "net/CookieStore.h"
 #include "net/CurlLibrary.h"
+#include "net/HttpHeadReader.h"
 
 namespace kalvora {
 namespace {
@@ -27,33 +26,6 @@ struct HeaderList {
   ~HeaderList() { Curl().slist_free_all(list); }
   void Add(const std::string& line) { list = Curl().slist_append(list, line.c_str()); }
 };
-
-// The value of a header line "Name: value" when its name is `lowerName`
-// (compared without case), blanks and the line end removed.
-std::optional<std::string> HeaderValue(std::string_view line, std::string_view lowerName) {
-  const auto colon = line.find(':');
-  if (colon == std::string_view::npos || !SameIgnoringAsciiCase(line.substr(0, colon), lowerName))
-    return std::nullopt;
-  return std::string(TrimBlanks(line.substr(colon + 1)));
-}
-
-// The parts of a header line "Name: value": the name in lower case and the
-// value without blanks around it; none for a line without a colon.
-std::optional<std::pair<std::string, std::string>> SplitHeader(std::string_view line) {
-  const auto colon = line.find(':');
-  if (colon == std::string_view::npos || colon == 0) return std::nullopt;
-  std::string name = LowerAscii(line.substr(0, colon));
-  auto value = HeaderValue(line, name);
-  if (!value) return std::nullopt;
-  return std::make_pair(std::move(name), std::move(*value));
-}
-
-// The status of a status line "HTTP/1.1 200 OK"; 0 when it names none.
-long StatusOf(std::string_view statusLine) {
-  const auto space = statusLine.find(' ');
-  if (space == std::string_view::npos) return 0;
-  return std::atol(std::string(statusLine.substr(space + 1, 3)).c_str());
-}
 
 bool HasControlCharacter(std::string_view text) {
   for (const char c : text) {
@@ -90,10 +62,8 @@ struct HttpTransfer::Impl {
   std::chrono::milliseconds idleTimeout{0};
   std::optional<std::chrono::steady_clock::time_point> lastByteAt;
   bool idleTimedOut = false;
-  long pendingStatus = 0;
-  std::optional<std::string> pendingContentLengthText;
-  std::optional<std::string> pendingLocation;
-  std::vector<std::pair<std::string, std::string>> pendingHeaders;
+  HttpHeadReader reader;
+  bool headRefused = false;
 
   Impl() = default;
   Impl(const Impl&) = delete;
@@ -154,63 +124,51 @@ struct HttpTransfer::Impl {
     auto* impl = static_cast<Impl*>(self);
     const size_t bytes = size * count;
     impl->lastByteAt = std::chrono::steady_clock::now();
-    const std::string_view line(data, bytes);
-    if (line.starts_with("HTTP/")) {
-      impl->BeginAnswer(line);
-      return bytes;
+    // What follows the final head (a chunked body's trailer) changes nothing.
+    if (impl->result->headReceived) return bytes;
+    switch (impl->reader.Take(std::string_view(data, bytes))) {
+      case HttpHeadReader::Step::More:
+        return bytes;
+      case HttpHeadReader::Step::Refused:
+        impl->headRefused = true;
+        return 0;
+      case HttpHeadReader::Step::Interim:
+      case HttpHeadReader::Step::Final:
+        break;
     }
-    impl->KeepHeaderLine(line);
-    if (line != "\r\n" && line != "\n") return bytes;
-    if (impl->pendingStatus >= 100 && impl->pendingStatus < 200) return bytes;  // interim answer
-    if (!impl->HandOn(impl->FinishedHead())) {
+    // The status libcurl itself settled on for this head, which is what it
+    // goes on by (a header line that merely looks like a status line
+    // settles nothing).
+    long status = 0;
+    Curl().easy_getinfo(impl->easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 100 && status < 200) return bytes;  // interim answer
+    if (!impl->HandOn(impl->FinishedHead(status))) {
       impl->stoppedByCallback = true;
       return 0;
     }
     return bytes;
   }
 
-  // A status line: the head of a new answer (an interim one's or the
-  // final one's) begins.
-  void BeginAnswer(std::string_view statusLine) {
-    pendingStatus = StatusOf(statusLine);
-    pendingContentLengthText.reset();
-    pendingLocation.reset();
-    pendingHeaders.clear();
-  }
-
-  void KeepHeaderLine(std::string_view line) {
-    if (auto header = SplitHeader(line)) pendingHeaders.push_back(std::move(*header));
-    if (!pendingContentLengthText) {
-      if (auto value = HeaderValue(line, "content-length"))
-        pendingContentLengthText = std::move(value);
-    }
-    if (!pendingLocation) {
-      auto value = HeaderValue(line, "location");
-      if (value && !value->empty()) pendingLocation = std::move(value);
-    }
-  }
-
   // The final answer's head, once its last line is in.
-  HttpResponseHead FinishedHead() {
+  HttpResponseHead FinishedHead(long status) {
     HttpResponseHead head;
-    head.status = pendingStatus;
+    head.status = status;
     curl_off_t length = -1;
     if (Curl().easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
         length >= 0) {
       head.contentLength = length;
     }
-    head.contentLengthText = pendingContentLengthText;
+    head.contentLengthText = reader.ContentLengthText();
     const char* type = nullptr;
     if (Curl().easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
       head.contentType = type;
     // libcurl itself settles the target only once the whole answer is in,
     // too late for a caller that decides on the head alone. Like libcurl,
     // only a 3xx answer's first non-empty Location counts.
-    if (head.status >= 300 && head.status < 400 && pendingLocation) {
-      head.location = ResolveUrl(*requestUrl, *pendingLocation);
+    if (head.status >= 300 && head.status < 400 && reader.Location()) {
+      head.location = ResolveUrl(*requestUrl, *reader.Location());
     }
-    head.headers = std::move(pendingHeaders);
-    pendingHeaders.clear();
+    head.headers = reader.TakeHeaders();
     return head;
   }
 
@@ -299,10 +257,8 @@ TransferResult HttpTransfer::Perform(const HttpRequest& request,
   impl.idleTimeout = request.idleTimeout;
   impl.lastByteAt.reset();
   impl.idleTimedOut = false;
-  impl.pendingStatus = 0;
-  impl.pendingContentLengthText.reset();
-  impl.pendingLocation.reset();
-  impl.pendingHeaders.clear();
+  impl.reader = HttpHeadReader(!request.ignoreContentLength);
+  impl.headRefused = false;
 
   const CurlLibrary& curl = Curl();
   HeaderList headers;
@@ -340,6 +296,12 @@ TransferResult HttpTransfer::Perform(const HttpRequest& request,
     result.end = TransferEnd::Complete;
   } else if (impl.stoppedByCallback) {
     result.end = TransferEnd::Stopped;
+  } else if (impl.headRefused) {
+    result.end = TransferEnd::Failed;
+    result.badAnswer = true;
+    result.error = impl.reader.Refusal();
+    LogWarning(LogArea::Net,
+               request.method + " " + UrlForLog(request.url) + " refused: " + result.error);
   } else if (impl.answerTimedOut) {
     result.end = TransferEnd::Failed;
     result.error =
@@ -358,6 +320,8 @@ TransferResult HttpTransfer::Perform(const HttpRequest& request,
   } else {
     result.end = TransferEnd::Failed;
     result.error = curl.easy_strerror(code);
+    // libcurl's own refusals of what a server sent.
+    result.badAnswer = code == CURLE_WEIRD_SERVER_REPLY || code == CURLE_BAD_CONTENT_ENCODING;
     LogWarning(LogArea::Net,
                request.method + " " + UrlForLog(request.url) + " failed: " + result.error);
   }

@@ -79,6 +79,9 @@ enum class TransferEnd {
 struct TransferResult {
   TransferEnd end = TransferEnd::Failed;
   bool headReceived = false;
+  // With Failed: the answer broke HTTP (see HttpHeadReader), so it was not
+  // taken; `error` says how. No head of it reached onHead.
+  bool badAnswer = false;
   HttpResponseHead head;
   int64_t bodyBytes = 0;
   std::string error;

@@ -9,16 +9,18 @@
 
 namespace kalvora {
 
+void StopAndJoinWorkers() {
+  WorkerRegistry& workers = WorkerRegistry::Program();
+  const size_t running = workers.Running();
+  workers.StopAndJoin(QtUiDispatcher::Instance());
+  if (running > 0) {
+    LogInfo(LogArea::Base,
+            "stopped " + std::to_string(running) + " running worker thread(s) at the end");
+  }
+}
+
 void JoinWorkersAtQuit(QCoreApplication& app) {
-  QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] {
-    WorkerRegistry& workers = WorkerRegistry::Program();
-    const size_t running = workers.Running();
-    workers.StopAndJoin(QtUiDispatcher::Instance());
-    if (running > 0) {
-      LogInfo(LogArea::Base,
-              "stopped " + std::to_string(running) + " running worker thread(s) at the end");
-    }
-  });
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] { StopAndJoinWorkers(); });
 }
 
 }  // namespace kalvora

@@ -10,4 +10,9 @@ namespace kalvora {
 // user-interface thread then is released instead of blocking the end.
 void JoinWorkersAtQuit(QCoreApplication& app);
 
+// The same end at once, on the user-interface thread, for a window that
+// ends the program itself: what a running download has stays in its part
+// file and note, as a failure's does.
+void StopAndJoinWorkers();
+
 }  // namespace kalvora

@@ -35,4 +35,11 @@ std::optional<ContentRange> ParseContentRange(std::string_view value) {
   return ContentRange{*first, *last, *total};
 }
 
+std::optional<int64_t> ParseUnsatisfiedRange(std::string_view value) {
+  if (!Take(value, "bytes */")) return std::nullopt;
+  const auto total = TakeNumber(value);
+  if (!total || !value.empty()) return std::nullopt;
+  return total;
+}
+
 }  // namespace kalvora

@@ -17,4 +17,8 @@ struct ContentRange {
 // numbers and nothing else; nullopt otherwise ("*" for the size included).
 std::optional<ContentRange> ParseContentRange(std::string_view value);
 
+// The whole file's size in the "bytes */total" of an answer that refuses a
+// range; nullopt for anything else.
+std::optional<int64_t> ParseUnsatisfiedRange(std::string_view value);
+
 }  // namespace kalvora

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Music.h"
 #include "download/core/StatusBoard.h"
 
 namespace kalvora {
@@ -64,6 +65,10 @@ class DownloadHost : public std::enable_shared_from_this<DownloadHost> {
   // User-interface thread only.
   void Detach() { sink_.store(nullptr); }
   CookieStore* cookies() const { return cookies_; }
+
+  // The largest file a download takes in; a test sets a smaller one before
+  // it starts a worker.
+  int64_t maxTrackBytes = kMaxTrackBytes;
 
  private:
   UiDispatcher& ui_;

@@ -1,5 +1,7 @@
 #include "download/core/DownloadThread.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <chrono>
 #include <exception>
@@ -7,6 +9,7 @@
 #include <system_error>
 
 #include "base/Log.h"
+#include "base/SizeText.h"
 #include "base/Tick.h"
 #include "download/core/ResumeAnswer.h"
 #include "download/core/StatusText.h"
@@ -18,12 +21,6 @@ namespace {
 
 // The millisecond tick cut to 32 bits; only differences modulo 2^32 are used.
 uint32_t Tick() { return static_cast<uint32_t>(MillisecondTick()); }
-
-// The validator an If-Range may carry: a strong ETag, else the date.
-std::string IfRangeValidator(const ResumeNote& note) {
-  if (!note.etag.empty() && !note.etag.starts_with("W/")) return note.etag;
-  return note.lastModified;
-}
 
 // The system's words for the last failed file operation of this thread.
 std::string FileFailure(const std::string& path) {
@@ -67,8 +64,12 @@ void TDownloadThread::Execute() {
   ReleaseClient();
   // A progress text still on its way must not land on the row after this.
   host_->DropStatus(this);
-  if (!outcome.completed && outcome.resumable && !Terminated()) KeepForRetry();
+  // A person's stop throws away what arrived; the program's end keeps it,
+  // as a failure does, so the next download of the track goes on from it.
+  const bool discard = Terminated() && !StoppedByProgramEnd();
+  const bool kept = !outcome.completed && outcome.resumable && !discard && KeepForRetry();
   MusicFile.reset();  // removes the part file unless it became the target or was kept
+  if (!kept && !PartName.empty()) RemoveResumeNote(PartName);
   if (outcome.completed || Terminated()) {
     HTTPWorkEnd();
   } else {
@@ -85,25 +86,23 @@ void TDownloadThread::Execute() {
 bool TDownloadThread::Prepare() {
   ResumeFrom = 0;
   Known = ResumeNote();
-  MusicFile = PartFile::Reopen(Item.Path);
-  if (MusicFile) {
-    // Only a note that speaks for exactly these bytes of this file counts;
-    // anything else starts over.
-    std::optional<ResumeNote> note = LoadResumeNote(Item.Path);
-    if (note && note->url == Item.Url && note->bytes > 0 && note->bytes == MusicFile->Size()) {
-      Known = std::move(*note);
-      ResumeFrom = Known.bytes;
-    } else if (!MusicFile->Restart()) {
-      MusicFile.reset();
-      return false;
-    }
-  } else {
-    MusicFile = PartFile::Create(Item.Path);
-    if (!MusicFile) return false;
+  MusicFile.reset();
+  for (int index = 0; index < kPartNames && !MusicFile; ++index) {
+    // A second look when the name was taken between the look and the create.
+    PartTry tried = PartTry::Again;
+    for (int look = 0; look < 2 && tried == PartTry::Again; ++look)
+      tried = TryPart(PartBase(Item.Path, index));
+    if (tried == PartTry::Failed) return false;
   }
-  // A note speaks for a part file at rest; a failure of this attempt
-  // writes a new one.
-  RemoveResumeNote(Item.Path);
+  if (!MusicFile) {
+    errno = EEXIST;
+    return false;
+  }
+  // The note now only claims the part file: while this attempt runs it
+  // vouches for no bytes, and a failure of this attempt writes a new one.
+  ResumeNote claim;
+  claim.url = Item.Url;
+  SaveResumeNote(PartName, claim);
   HTTP = std::make_unique<HttpTransfer>(host_->cookies());
   {
     std::lock_guard lock(slot_->mutex);
@@ -111,6 +110,46 @@ bool TDownloadThread::Prepare() {
   }
   Speed = 0;
   return true;
+}
+
+TDownloadThread::PartTry TDownloadThread::TryPart(const std::string& base) {
+  const std::string part = base + ".part";
+  struct stat info {};
+  const bool partThere = ::lstat(part.c_str(), &info) == 0;
+  const bool ours = HasResumeNote(base);
+  if (ours && partThere) {
+    MusicFile = PartFile::Reopen(Item.Path, part);
+    // Ours and held: the target is being downloaded now.
+    if (!MusicFile) return PartTry::Failed;
+    PartName = base;
+    // Only a note that speaks for exactly these bytes of this file counts;
+    // anything else starts over.
+    std::optional<ResumeNote> note = LoadResumeNote(base);
+    if (note && note->url == Item.Url && note->bytes > 0 && note->bytes == MusicFile->Size()) {
+      Known = std::move(*note);
+      ResumeFrom = Known.bytes;
+    } else if (!MusicFile->Restart()) {
+      MusicFile.reset();
+      return PartTry::Failed;
+    }
+    return PartTry::Taken;
+  }
+  // Another program's part file, or a file at the note's name not ours.
+  if (partThere || (!ours && ::lstat(ResumeNotePath(base).c_str(), &info) == 0))
+    return PartTry::Passed;
+  // The note first, so a second download of the target that looks meanwhile
+  // finds this part file ours and held, not someone else's.
+  ResumeNote claim;
+  claim.url = Item.Url;
+  if (!SaveResumeNote(base, claim)) return PartTry::Passed;
+  MusicFile = PartFile::Create(Item.Path, part);
+  if (MusicFile) {
+    PartName = base;
+    return PartTry::Taken;
+  }
+  if (errno == EEXIST) return PartTry::Again;
+  RemoveResumeNote(base);
+  return PartTry::Failed;
 }
 
 TDownloadThread::Outcome TDownloadThread::Transfer() {
@@ -121,6 +160,13 @@ TDownloadThread::Outcome TDownloadThread::Transfer() {
   TransferCallbacks callbacks;
   callbacks.onHead = [&](const HttpResponseHead& head) { return TakeHead(head, attempt); };
   callbacks.onBody = [&](const char* data, size_t size) {
+    // A track is bounded as a stream is, announced length or not: a body
+    // that goes on past it is a server that never ends.
+    if (static_cast<uint64_t>(MusicFile->Size()) + size >
+        static_cast<uint64_t>(host_->maxTrackBytes)) {
+      attempt.tooLarge = true;
+      return false;
+    }
     if (!MusicFile->Write(data, size)) {
       attempt.writeFailure = FileFailure(MusicFile->partPath());
       return false;
@@ -128,7 +174,18 @@ TDownloadThread::Outcome TDownloadThread::Transfer() {
     HTTPWork(MusicFile->Size());
     return true;
   };
-  const TransferResult result = HTTP->Perform(Request(), callbacks);
+  TransferResult result = HTTP->Perform(Request(), callbacks);
+  if (attempt.startOver && !Terminated()) {
+    // The bytes kept are of another version of the file: all of it anew.
+    if (!MusicFile->Restart()) {
+      ReleaseClient();
+      return {false, "не удалось записать файл", FileFailure(MusicFile->partPath())};
+    }
+    ResumeFrom = 0;
+    Known = ResumeNote();
+    attempt = Attempt();
+    result = HTTP->Perform(Request(), callbacks);
+  }
   ReleaseClient();
   return Judge(result, attempt);
 }
@@ -148,12 +205,21 @@ bool TDownloadThread::TakeHead(const HttpResponseHead& head, Attempt& attempt) {
   attempt.status = head.status;
   // Redirects are not followed and error pages are not kept: reading on
   // would only fetch a body that is thrown away.
-  const AnswerPlan plan = PlanAnswer(head, ResumeFrom, Known.contentLength);
+  const AnswerPlan plan = PlanAnswer(head, ResumeFrom, Known, host_->maxTrackBytes);
   switch (plan.kind) {
     case AnswerPlan::Kind::NotSuccess:
       return false;
     case AnswerPlan::Kind::BadRange:
       attempt.badRange = plan.badRange;
+      return false;
+    case AnswerPlan::Kind::StartOver:
+      attempt.startOver = true;
+      return false;
+    case AnswerPlan::Kind::TooLarge:
+      attempt.tooLarge = true;
+      return false;
+    case AnswerPlan::Kind::Complete:
+      attempt.complete = true;
       return false;
     case AnswerPlan::Kind::Whole:
       attempt.announced = plan.total;
@@ -178,10 +244,18 @@ bool TDownloadThread::TakeHead(const HttpResponseHead& head, Attempt& attempt) {
 TDownloadThread::Outcome TDownloadThread::Judge(const TransferResult& result,
                                                 const Attempt& attempt) {
   const int64_t have = MusicFile->Size();
-  if (Terminated()) return {};
+  // Only a failed write leaves bytes in the file that are not the server's.
+  if (Terminated()) return {false, {}, {}, attempt.writeFailure.empty()};
   if (!attempt.writeFailure.empty())
     return {false, "не удалось записать файл", attempt.writeFailure};
+  if (attempt.tooLarge) {
+    // Nothing of it is kept: a file of that size is no track to go on with.
+    return {false, "файл больше " + MegabytesText(host_->maxTrackBytes) + " MB",
+            "more than " + std::to_string(host_->maxTrackBytes) + " bytes", false};
+  }
   if (!attempt.badRange.empty()) return {false, "неверный ответ сервера", attempt.badRange};
+  if (result.badAnswer) return {false, "неверный ответ сервера", result.error, true};
+  if (attempt.complete) return Finish();
   if (result.headReceived && !IsSuccessStatus(attempt.status)) {
     // A 416 says our bytes do not fit the file: they are of no use.
     return {false,
@@ -200,6 +274,10 @@ TDownloadThread::Outcome TDownloadThread::Judge(const TransferResult& result,
     return {false, "связь прервана", cause, true};
   }
   if (have == 0) return {false, "пустой файл", {}};
+  return Finish();
+}
+
+TDownloadThread::Outcome TDownloadThread::Finish() {
   if (Item.Tags && MusicFile->Rewrite([this](int fd) { return WriteTrackTags(fd, Item.Name); }) ==
                        TagResult::Failed) {
     // Inserting a tag moves every byte behind it: these are no longer
@@ -210,19 +288,16 @@ TDownloadThread::Outcome TDownloadThread::Judge(const TransferResult& result,
   return {true, {}, {}};
 }
 
-void TDownloadThread::KeepForRetry() {
-  if (!MusicFile || MusicFile->Size() == 0) return;
+bool TDownloadThread::KeepForRetry() {
+  if (!MusicFile || MusicFile->Size() == 0) return false;
   // The note vouches for the part file's bytes, so they reach the disk
   // before it does: after a power cut a note for bytes that never got there
   // would have the next attempt go on behind them.
-  if (!MusicFile->Flush()) return;  // the part file goes with the worker
+  if (!MusicFile->Flush()) return false;  // the part file goes with the worker
   Known.url = Item.Url;
   Known.bytes = MusicFile->Size();
-  if (!SaveResumeNote(Item.Path, Known)) {
-    RemoveResumeNote(Item.Path);
-    return;  // the part file goes with the worker
-  }
-  if (!MusicFile->Keep()) RemoveResumeNote(Item.Path);
+  if (!SaveResumeNote(PartName, Known)) return false;  // the part file goes with the worker
+  return MusicFile->Keep();
 }
 
 void TDownloadThread::ReleaseClient() {
@@ -305,13 +380,14 @@ void TDownloadThread::OfferToOpen() {
   if (yes) host_->Call([this](DownloadSink& view) { view.OpenFile(Item.Path); });
 }
 
-DownloadHandle StartDownload(std::shared_ptr<DownloadHost> host, TDownloadItem item) {
+DownloadHandle StartDownload(std::shared_ptr<DownloadHost> host, TDownloadItem item,
+                             WorkerRegistry& registry) {
   auto* worker = new TDownloadThread(std::move(host));
   worker->Item = std::move(item);
   worker->FreeOnTerminate = true;
   DownloadHandle handle = worker->Handle();
   try {
-    worker->Start();
+    worker->Start(registry);
   } catch (...) {
     // The thread never ran: the name must not stay blocked.
     worker->control()->running.store(false);

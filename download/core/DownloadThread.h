@@ -74,7 +74,8 @@ class TDownloadThread final : public WorkerThread {
   // Valid once Item is set; take it before Start, the object may be gone after.
   DownloadHandle Handle() const;
 
-  // Opens the part file (an earlier attempt's, to go on with, when its note
+  // Opens the part file under the first name PartBase gives that holds no
+  // other program's (an earlier attempt's, to go on with, when its note
   // fits) and creates the client; false when the file cannot be made.
   bool Prepare();
   // The given name, three T's and all (ARCHITECTURE.md, "Given names").
@@ -102,14 +103,28 @@ class TDownloadThread final : public WorkerThread {
     std::optional<int64_t> announced;  // the whole file's size
     std::string badRange;              // what a refused 206 said
     std::string writeFailure;          // empty unless the part file failed
+    bool tooLarge = false;             // the file would pass the bound
+    bool startOver = false;            // a 206 of another version came
+    bool complete = false;             // a 416 said the bytes kept are the file
   };
   Outcome Transfer();
+  // What one of the names PartBase gives did for Prepare.
+  enum class PartTry {
+    Taken,   // the part file is open: ours to go on with, or made anew
+    Passed,  // another program's stands there: the next name
+    Again,   // taken between the look and the create: a second look
+    Failed,  // ours but held by a running download, or no file can be made
+  };
+  PartTry TryPart(const std::string& base);
   HttpRequest Request() const;
   // The answer's head: whether its body is taken, and from where.
   bool TakeHead(const HttpResponseHead& head, Attempt& attempt);
   Outcome Judge(const TransferResult& result, const Attempt& attempt);
-  // Leaves the part file and its note for a later attempt.
-  void KeepForRetry();
+  // The whole file is in the part file: tagged and put in the target's place.
+  Outcome Finish();
+  // Leaves the part file and its note for a later attempt; false when it
+  // could not (the caller removes both then).
+  bool KeepForRetry();
   void ReleaseClient();
   void MarkFailed(const std::string& reason);
   void OfferToOpen();
@@ -118,6 +133,8 @@ class TDownloadThread final : public WorkerThread {
   std::shared_ptr<DownloadClientSlot> slot_;
   std::unique_ptr<HttpTransfer> HTTP;
   std::optional<PartFile> MusicFile;
+  // The part file's and note's name without ".part" or ".info" (PartBase).
+  std::string PartName;
   // Bytes of the part file this attempt goes on from (0: from the start).
   int64_t ResumeFrom = 0;
   // The file's URL, validators and size as last known: from the earlier
@@ -125,8 +142,11 @@ class TDownloadThread final : public WorkerThread {
   ResumeNote Known;
 };
 
-// Creates a worker for `item`, lets it free itself at its end, starts it,
-// and returns its handle.
-DownloadHandle StartDownload(std::shared_ptr<DownloadHost> host, TDownloadItem item);
+// Creates a worker for `item`, lets it free itself at its end, starts it on
+// `registry`, and returns its handle. The registry's StopAll (the program's
+// end) stops the download keeping its part file and note, as a failure
+// does; DownloadHandle::Stop (a person's) throws them away.
+DownloadHandle StartDownload(std::shared_ptr<DownloadHost> host, TDownloadItem item,
+                             WorkerRegistry& registry = WorkerRegistry::Program());
 
 }  // namespace kalvora

@@ -15,19 +15,30 @@
 namespace kalvora {
 namespace {
 
-constexpr std::string_view kPartEnding = ".mp3.part";
-constexpr std::string_view kNoteEnding = ".mp3.info";
-// ".part" and ".info" after the target's name.
+constexpr std::string_view kPartEnding = ".part";
+constexpr std::string_view kNoteEnding = ".info";
+// ".part" and ".info" after the base of the names (PartBase).
 constexpr size_t kSuffixBytes = 5;
+
+// Removes the part file at `base` and its note, when the note is ours and
+// no download holds the part file.
+void RemoveLeftPart(const std::string& base) {
+  // Other programs name their unfinished downloads "<name>.part" too (a
+  // browser keeps a paused one so): only a part file with our note beside
+  // it is one of ours.
+  if (!HasResumeNote(base)) return;
+  const std::string partPath = base + std::string(kPartEnding);
+  std::optional<PartFile> part = PartFile::Reopen(base, partPath);
+  // A part file held by a running download stays, and so does its note.
+  if (!part && ::access(partPath.c_str(), F_OK) == 0) return;
+  RemoveResumeNote(base);
+  if (part) part->Discard();
+}
 
 }  // namespace
 
 void RemoveLeftDownload(const std::string& target) {
-  std::optional<PartFile> part = PartFile::Reopen(target);
-  // A part file held by a running download stays, and so does its note.
-  if (!part && ::access((target + ".part").c_str(), F_OK) == 0) return;
-  RemoveResumeNote(target);
-  if (part) part->Discard();
+  for (int index = 0; index < kPartNames; ++index) RemoveLeftPart(PartBase(target, index));
 }
 
 void RemoveStaleLeftDownloads(const std::string& folder, std::chrono::seconds maxAge) {
@@ -44,14 +55,11 @@ void RemoveStaleLeftDownloads(const std::string& folder, std::chrono::seconds ma
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_mtime >= oldest)
       continue;
-    const std::string target = path.substr(0, path.size() - kSuffixBytes);
+    const std::string base = path.substr(0, path.size() - kSuffixBytes);
     if (part) {
-      // Other programs name their unfinished downloads "<name>.part" too (a
-      // browser keeps a paused one so): only a part file with our note
-      // beside it is one of ours.
-      if (HasResumeNote(target)) RemoveLeftDownload(target);
-    } else if (::access((target + ".part").c_str(), F_OK) != 0) {
-      RemoveResumeNote(target);
+      RemoveLeftPart(base);
+    } else if (::access((base + std::string(kPartEnding)).c_str(), F_OK) != 0) {
+      RemoveResumeNote(base);
     }
   }
 }

@@ -8,8 +8,10 @@ namespace kalvora {
 
 inline constexpr std::chrono::hours kLeftDownloadMaxAge{7 * 24};
 
-// Removes the ".part" and side file a failed download of `target` left,
-// unless a download holds the part file now.
+// Removes the ".part" and side file a failed download of `target` left
+// under any of its names (PartBase), unless a download holds the part file
+// now; a part file without a note of ours beside it is another program's
+// and stays.
 void RemoveLeftDownload(const std::string& target);
 
 // Removes from `folder` (not below it) every part file and side file not

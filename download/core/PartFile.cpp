@@ -25,19 +25,16 @@ namespace {
 constexpr int64_t kWritebackChunk = 8 * 1024 * 1024;
 
 // One try at opening the part file: made anew unless its bytes are kept,
-// else the one that stands there; for reading too, since the finished file
-// is read back for its tag. -1 with errno when neither works.
+// then the one that stands there; for reading too, since the finished file
+// is read back for its tag. -1 with errno when that fails.
 int OpenPart(const std::string& part, bool keepBytes, bool& created) {
   created = false;
-  if (!keepBytes) {
-    FileHandle made = CreateExclusively(part, O_RDWR);
-    if (made.valid()) {
-      created = true;
-      return made.Release();
-    }
-    if (errno != EEXIST) return -1;
-  }
-  return OpenOwnPlainFile(part, O_RDWR);
+  if (keepBytes) return OpenOwnPlainFile(part, O_RDWR);
+  // Whatever stands at the name is not taken over: it may be another
+  // program's, and the caller decides what is ours.
+  FileHandle made = CreateExclusively(part, O_RDWR);
+  created = made.valid();
+  return made.Release();
 }
 
 // Whether the name `part` still leads to the file that was opened.
@@ -58,27 +55,40 @@ std::optional<int64_t> WriteFrom(int fd, const struct stat& opened, bool keepByt
 
 }  // namespace
 
-std::optional<PartFile> PartFile::Create(const std::string& target) { return Open(target, false); }
+std::string PartBase(const std::string& target, int index) {
+  return index == 0 ? target : target + "." + std::to_string(index);
+}
 
-std::optional<PartFile> PartFile::Reopen(const std::string& target) { return Open(target, true); }
+std::optional<PartFile> PartFile::Create(const std::string& target) {
+  return Open(target, target + ".part", false);
+}
 
-std::optional<PartFile> PartFile::Open(const std::string& target, bool keepBytes) {
+std::optional<PartFile> PartFile::Create(const std::string& target, const std::string& part) {
+  return Open(target, part, false);
+}
+
+std::optional<PartFile> PartFile::Reopen(const std::string& target) {
+  return Open(target, target + ".part", true);
+}
+
+std::optional<PartFile> PartFile::Reopen(const std::string& target, const std::string& part) {
+  return Open(target, part, true);
+}
+
+std::optional<PartFile> PartFile::Open(const std::string& target, std::string part,
+                                       bool keepBytes) {
   // A NUL would end the name early: the system would see another file.
-  if (!IsWholePath(target)) {
+  if (!IsWholePath(target) || !IsWholePath(part)) {
     errno = EINVAL;
     return std::nullopt;
   }
-  std::string part = target + ".part";
   // The lock is taken on an open file; if the holder renamed or removed that
   // file between our open and our lock, we hold a lock on a name that no
   // longer leads to it. Open again then, so the lock always guards the path.
   for (int attempt = 0; attempt < 4; ++attempt) {
     bool created = false;
     FileHandle file(OpenPart(part, keepBytes, created));
-    if (!file.valid()) {
-      if (errno == ENOENT && !keepBytes) continue;  // removed since; create it anew
-      return std::nullopt;
-    }
+    if (!file.valid()) return std::nullopt;
     if (created && !IsOwnPlainFile(file.get())) return std::nullopt;
     if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return std::nullopt;
     struct stat opened {};

@@ -14,18 +14,27 @@
 
 namespace kalvora {
 
+// Where a download of `target` may keep its body and its note: "<base>.part"
+// and "<base>.info" for the bases `target`, "<target>.1", "<target>.2" and so
+// on below kPartNames. Other programs call their unfinished downloads
+// "<name>.part" too: a part file is ours only with a note of ours beside it,
+// and a name that holds another's is passed over for the next.
+inline constexpr int kPartNames = 10;
+std::string PartBase(const std::string& target, int index);
+
 class PartFile {
  public:
-  // Opens "<target>.part" empty and locks it. Fails (nullopt) when the file
-  // cannot be created, another download holds it, or the name holds
-  // something other than a plain file of this user (a link, a folder, a
-  // pipe, a file with a second name). A ".part" that nobody holds (left by
-  // a crash or a failed download) is taken over and emptied.
+  // Creates `part` (by default "<target>.part") new and empty and locks it.
+  // Fails (nullopt) when anything stands at that name already (errno
+  // EEXIST) or the file cannot be created.
   static std::optional<PartFile> Create(const std::string& target);
-  // Opens the "<target>.part" an earlier attempt left, keeping its bytes,
-  // and locks it; writing goes on at its end. nullopt when there is none or
-  // Create would refuse it.
+  static std::optional<PartFile> Create(const std::string& target, const std::string& part);
+  // Opens the `part` an earlier attempt left, keeping its bytes, and locks
+  // it; writing goes on at its end. nullopt when there is none, another
+  // download holds it, or the name holds something other than a plain file
+  // of this user (a link, a folder, a pipe, a file with a second name).
   static std::optional<PartFile> Reopen(const std::string& target);
+  static std::optional<PartFile> Reopen(const std::string& target, const std::string& part);
 
   PartFile(PartFile&& other) noexcept;
   PartFile& operator=(PartFile&& other) noexcept;
@@ -65,7 +74,7 @@ class PartFile {
 
  private:
   PartFile(int fd, std::string target, std::string part, int64_t size);
-  static std::optional<PartFile> Open(const std::string& target, bool keepBytes);
+  static std::optional<PartFile> Open(const std::string& target, std::string part, bool keepBytes);
   void Close();
   void RefreshSize();
 

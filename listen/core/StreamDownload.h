@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "base/Music.h"
 #include "listen/core/StreamBuffer.h"
 #include "net/HttpClient.h"
 
@@ -20,9 +21,8 @@ namespace kalvora {
 class CookieStore;
 
 // The most of one stream's file kept in memory. A body that goes on past it
-// (a server that never ends, or a file too large to be a track) ends there
-// as if its connection had ended, and plays what arrived.
-inline constexpr int64_t kMaxStreamBytes = 256LL * 1024 * 1024;
+// ends there as if its connection had ended, and plays what arrived.
+inline constexpr int64_t kMaxStreamBytes = kMaxTrackBytes;
 
 class StreamDownload {
  public:

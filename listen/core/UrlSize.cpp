@@ -14,7 +14,9 @@ constexpr size_t kMaxLengthDigits = 9;
 int32_t ContentLengthSize(const std::string& text) {
   if (text.size() > kMaxLengthDigits) return 0;
   // Nine characters always fit 32 bits, so only a text that is no number fails.
-  return StrToInt(text);
+  const int32_t size = StrToInt(text);
+  // No file has fewer than no bytes: the server's answer says nothing.
+  return size < 0 ? 0 : size;
 }
 
 int32_t GetUrlSize(HttpTransfer& transfer, const std::string& url, const ProbeLimits& limits) {

@@ -11,7 +11,7 @@ namespace kalvora {
 class HttpTransfer;
 
 // The size a Content-Length text gives: more than nine characters do not
-// fit and give 0; otherwise the text must be a decimal integer, else
+// fit and give 0, and so does a negative number; otherwise the text must be a decimal integer, else
 // EConvertError is thrown.
 int32_t ContentLengthSize(const std::string& text);
 

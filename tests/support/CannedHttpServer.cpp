@@ -114,7 +114,14 @@ CannedHttpServer::~CannedHttpServer() {
 
 void CannedHttpServer::Set(const std::string& path, Route route) {
   std::lock_guard lock(mutex_);
+  sequences_.erase(path);
   routes_[path] = std::move(route);
+}
+
+void CannedHttpServer::SetSequence(const std::string& path, std::vector<Route> routes) {
+  std::lock_guard lock(mutex_);
+  routes_.erase(path);
+  sequences_[path] = std::move(routes);
 }
 
 std::string CannedHttpServer::Url(const std::string& path) const {
@@ -145,7 +152,13 @@ void CannedHttpServer::Release() {
   released_.notify_all();
 }
 
-Route CannedHttpServer::RouteFor(const std::string& path) const {
+Route CannedHttpServer::RouteFor(const std::string& path) {
+  if (const auto sequence = sequences_.find(path);
+      sequence != sequences_.end() && !sequence->second.empty()) {
+    Route next = sequence->second.front();
+    if (sequence->second.size() > 1) sequence->second.erase(sequence->second.begin());
+    return next;
+  }
   const auto found = routes_.find(path);
   return found != routes_.end() ? found->second : NotFound();
 }
@@ -199,6 +212,7 @@ void CannedHttpServer::Answer(int client, const Route& route) {
                      "\r\nContent-Type: " + route.contentType + "\r\n";
   if (route.announceLength) head += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";
   if (!route.location.empty()) head += "Location: " + route.location + "\r\n";
+  head += route.headers;
   head += "Connection: close\r\n\r\n";
   bool ok = SendAll(client, head.data(), head.size());
   const size_t total = std::min(route.body.size(), route.sendOnly.value_or(route.body.size()));

@@ -27,6 +27,7 @@ struct Route {
   size_t bytesPerSecond = 0;   // 0: as fast as the socket takes it
   bool announceLength = true;  // send Content-Length of the whole body
   std::string location{};      // sent as the Location header when not empty
+  std::string headers{};       // further header lines, each ending in CR LF
   // Sent as it is in place of a head and body made from the fields above.
   std::optional<std::string> raw{};
   // No answer until Release; the connection stays open meanwhile.
@@ -45,6 +46,9 @@ class CannedHttpServer {
   CannedHttpServer& operator=(const CannedHttpServer&) = delete;
 
   void Set(const std::string& path, Route route);
+  // The path answered with each route in turn, one a request; the last one
+  // answers every request after.
+  void SetSequence(const std::string& path, std::vector<Route> routes);
   std::string Url(const std::string& path) const;
   // A URL of this host on which nothing listens.
   static std::string ClosedPortUrl(const std::string& path = "/");
@@ -60,7 +64,7 @@ class CannedHttpServer {
   void Accept();
   void Serve(int client);
   void Answer(int client, const Route& route);
-  Route RouteFor(const std::string& path) const;  // under mutex_
+  Route RouteFor(const std::string& path);  // under mutex_
 
   int listener_ = -1;
   int port_ = 0;
@@ -70,6 +74,7 @@ class CannedHttpServer {
   bool releasedAll_ = false;
   int waiting_ = 0;
   std::map<std::string, Route> routes_;
+  std::map<std::string, std::vector<Route>> sequences_;  // the next first
   std::vector<std::string> requests_;
   std::vector<int> clients_;
   std::vector<std::thread> workers_;

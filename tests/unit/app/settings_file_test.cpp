@@ -207,6 +207,37 @@ TEST(SettingsFile, RangeAndVolumeAreBroughtIntoTheirControlsRanges) {
   }
 }
 
+// A file of blank lines is read as it is up to the bound, and past it is
+// refused: the load says why and gives the defaults, the save says why and
+// leaves the file as it was, and nothing reads the whole of it.
+TEST(SettingsFile, AFileFarLargerThanOursIsRefusedAndKept) {
+  TempFolder folder;
+  const auto file = SettingsFilePath(folder.path());
+  const std::string ours = "[Settings]\r\nvolume=5\r\n";
+  std::string fits;
+  // Room for the keys the save adds.
+  while (fits.size() + ours.size() + 1024 <= kMaxIniFileBytes) fits += "\r\n";
+  fits += ours;
+  SaveFileAtomically(file, fits);
+  EXPECT_EQ(LoadSettingsFile(file, "/default").volume, 5);
+  SettingsValues values;
+  values.volume = 6;
+  SaveSettingsFile(file, values);
+  EXPECT_EQ(LoadSettingsFile(file, "/default").volume, 6);
+
+  const std::string tooLarge = std::string(2 * kMaxIniFileBytes, '\n') + ours;
+  SaveFileAtomically(file, tooLarge);
+  EXPECT_EQ(LoadSettingsFile(file, "/default").volume, SettingsValues{}.volume);
+  try {
+    SaveSettingsFile(file, values);
+    ADD_FAILURE() << "an oversized file was saved over";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(ReadWholeFile(file), tooLarge);
+  EXPECT_THROW(IniFile::Parse(tooLarge), std::runtime_error);
+}
+
 TEST(SettingsFile, FailedSaveLeavesTheEarlierFile) {
   TempFolder folder;
   const auto file = SettingsFilePath(folder.path());

@@ -265,5 +265,28 @@ TEST(WorkerRegistry, WorkersRunAtTheWorkersLowerPriority) {
   EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), starter);
 }
 
+// A program started under `nice` keeps its workers below its window: the
+// workers' value counts from the thread that starts them, not from zero.
+TEST(WorkerRegistry, WorkersRunBelowAStarterThatRunsNiceAlready) {
+  Counts counts;
+  WorkerRegistry registry;
+  std::atomic<int> starter{-100};
+  std::atomic<int> seen{-100};
+  // A thread may raise its own nice value, never lower it again: the
+  // starter is a thread of its own, so the test's thread stays as it was.
+  std::thread([&] {
+    const auto self = static_cast<id_t>(gettid());
+    setpriority(PRIO_PROCESS, self, std::min(getpriority(PRIO_PROCESS, self) + 5, 19));
+    starter = getpriority(PRIO_PROCESS, self);
+    auto worker = std::make_unique<CountingWorker>(
+        counts, [&seen] { seen = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); });
+    worker->FreeOnTerminate = false;
+    worker->Start(registry);
+    worker->WaitFor();
+  }).join();
+  registry.JoinAll();
+  EXPECT_EQ(seen.load(), std::min(starter.load() + kWorkerNice, 19));
+}
+
 }  // namespace
 }  // namespace kalvora

@@ -2,6 +2,7 @@
 // by a plain fake and the user-interface thread by the test's own thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -10,8 +11,11 @@
 #include <sstream>
 
 #include "base/UiDispatcher.h"
+#include "base/WorkerRegistry.h"
 #include "download/core/DownloadSink.h"
 #include "download/core/DownloadThread.h"
+#include "download/core/LeftDownloads.h"
+#include "download/core/ResumeNote.h"
 #include "net/CookieStore.h"
 #include "tests/support/CannedHttpServer.h"
 #include "tests/support/DemoService.h"
@@ -275,10 +279,56 @@ TEST_F(DownloadWorker, StopEndsTheTransferAndLeavesNoFile) {
   }
 }
 
+// The program's end is no person's stop: what arrived stays with its note,
+// and the next download of the track asks only for the rest.
+TEST_F(DownloadWorker, TheProgramsEndKeepsWhatArrivedForTheNextDownload) {
+  std::string body(100000, '\0');
+  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 26);
+  test::CannedHttpServer server;
+  test::Route first;
+  first.body = body;
+  first.headers = "ETag: \"v1\"\r\n";
+  first.sendOnly = 40000;
+  first.holdAfterSend = true;
+  server.Set("/f", first);
+  const fs::path target = Target("Track");
+  const fs::path part = target.string() + ".part";
+  WorkerRegistry registry;
+  window_.rows.push_back({"Track", "Подготовка..."});
+  DownloadHandle worker =
+      StartDownload(host_, {server.Url("/f"), "Track", target.string()}, registry);
+  ASSERT_TRUE(ui_.RunUntil(
+      [&] { return fs::exists(part) && fs::file_size(part) == first.sendOnly; }, 10000));
+  registry.StopAll();
+  ASSERT_TRUE(RunUntilEnded(worker, 5000));
+  registry.JoinAll();
+  EXPECT_EQ(test::ReadFile(part), body.substr(0, 40000));
+  EXPECT_TRUE(fs::exists(target.string() + ".info"));
+  EXPECT_FALSE(fs::exists(target));
+
+  test::Route rest;
+  rest.raw =
+      "HTTP/1.1 206 Partial Content\r\nETag: \"v1\"\r\n"
+      "Content-Range: bytes 40000-99999/100000\r\nContent-Length: 60000\r\n\r\n" +
+      body.substr(40000);
+  server.Set("/f", rest);
+  window_ = FakeWindow();
+  DownloadHandle next = Start("Track", server.Url("/f"), target);
+  ASSERT_TRUE(RunUntilEnded(next));
+  EXPECT_EQ(test::ReadFile(target), body);
+  const std::vector<std::string> heads = server.Requests();
+  ASSERT_EQ(heads.size(), 2u);
+  EXPECT_NE(heads[1].find("\r\nRange: bytes=40000-\r\n"), std::string::npos) << heads[1];
+  EXPECT_NE(heads[1].find("\r\nIf-Range: \"v1\"\r\n"), std::string::npos) << heads[1];
+}
+
 TEST_F(DownloadWorker, OneTargetIsDownloadedByOneWorkerAtATime) {
   const fs::path target = Target("Same");
-  // A part file left by a crash holds no lock and is taken over.
+  // A part file a crash left beside our note holds no lock and is taken over.
   test::WriteFile(target.string() + ".part", "left over");
+  ResumeNote claim;
+  claim.url = BlobUrl(400000);
+  ASSERT_TRUE(SaveResumeNote(target.string(), claim));
   service_->setFaults({"slow"});
   DownloadHandle first = Start("Same?", BlobUrl(400000), target);
   ASSERT_TRUE(ui_.RunUntil([&] { return !window_.statuses.empty(); }, 10000));
@@ -516,10 +566,47 @@ TEST_F(DownloadWorker, APlantedPartLinkIsNotWrittenThrough) {
   fs::create_symlink(victim, target.string() + ".part");
   DownloadHandle worker = Start("Track", BlobUrl(5000), target);
   ASSERT_TRUE(RunUntilEnded(worker));
-  EXPECT_EQ(window_.FindRow("Track")->status, "Ошибка: не удалось создать файл");
+  // The link is no part file of ours: the download goes round it.
+  EXPECT_EQ(test::ReadFile(target), Expected(5000));
   EXPECT_EQ(test::ReadFile(victim), "not yours");
   EXPECT_TRUE(fs::is_symlink(target.string() + ".part"));
-  EXPECT_FALSE(fs::exists(target));
+}
+
+// Another program's "<name>.mp3.part" (a browser's paused download, say)
+// has no note of ours beside it: a download of that name writes elsewhere,
+// and removing the download's failed row leaves it too.
+TEST_F(DownloadWorker, AnotherProgramsPartFileIsNeverTakenOver) {
+  const fs::path target = Target("Track");
+  const std::string foreign = target.string() + ".part";
+  test::WriteFile(foreign, "half a song");
+  DownloadHandle whole = Start("Track", BlobUrl(5000), target);
+  ASSERT_TRUE(RunUntilEnded(whole));
+  EXPECT_EQ(test::ReadFile(target), Expected(5000));
+  EXPECT_EQ(test::ReadFile(foreign), "half a song");
+  EXPECT_FALSE(fs::exists(target.string() + ".info"));
+
+  // A failed download keeps its own part under another name, and the row's
+  // "Удалить" removes that one alone.
+  service_->setFaults({"drop-mid-body"});
+  window_ = FakeWindow();
+  fs::remove(target);
+  DownloadHandle cut = Start("Track", BlobUrl(200000), target);
+  ASSERT_TRUE(RunUntilEnded(cut));
+  ASSERT_NE(window_.FindRow("Track"), nullptr);
+  EXPECT_EQ(window_.FindRow("Track")->status, "Ошибка: связь прервана");
+  EXPECT_EQ(test::ReadFile(foreign), "half a song");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(music_.path()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left,
+            (std::vector<std::string>{"Track.mp3.1.info", "Track.mp3.1.part", "Track.mp3.part"}));
+  RemoveLeftDownload(target.string());
+  left.clear();
+  for (const auto& entry : fs::directory_iterator(music_.path()))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, (std::vector<std::string>{"Track.mp3.part"}));
+  EXPECT_EQ(test::ReadFile(foreign), "half a song");
 }
 
 TEST_F(DownloadWorker, ABrokenOrForeignNoteStartsFromZero) {
@@ -547,6 +634,230 @@ TEST_F(DownloadWorker, ABrokenOrForeignNoteStartsFromZero) {
     const auto requests = service_->requests("/blob/");
     ASSERT_GT(requests.size(), before) << c.what;
     EXPECT_FALSE(requests[before].header("range")) << c.what;
+  }
+}
+
+// A body in the zlib format of "deflate", its data in stored blocks: what a
+// server that codes its transfer would send.
+std::string ZlibStored(const std::string& data) {
+  std::string out = "\x78\x01";
+  size_t at = 0;
+  do {
+    const size_t block = std::min<size_t>(data.size() - at, 65535);
+    const bool last = at + block == data.size();
+    out += static_cast<char>(last ? 1 : 0);
+    const auto len = static_cast<uint16_t>(block);
+    const auto nlen = static_cast<uint16_t>(~len);
+    out += static_cast<char>(len & 0xFF);
+    out += static_cast<char>(len >> 8);
+    out += static_cast<char>(nlen & 0xFF);
+    out += static_cast<char>(nlen >> 8);
+    out.append(data, at, block);
+    at += block;
+  } while (at < data.size());
+  uint32_t a = 1;
+  uint32_t b = 0;
+  for (const char c : data) {
+    a = (a + static_cast<unsigned char>(c)) % 65521;
+    b = (b + a) % 65521;
+  }
+  const uint32_t adler = (b << 16) | a;
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((adler >> shift) & 0xFF);
+  return out;
+}
+
+// One download of `target` against `answer`, the row's status after it
+// (nullptr when the row is gone).
+class EdgeDownload {
+ public:
+  EdgeDownload(FakeWindow& window, QueueUiDispatcher& ui, std::shared_ptr<DownloadHost> host)
+      : window_(window), ui_(ui), host_(std::move(host)) {}
+  std::optional<std::string> Run(const std::string& url, const fs::path& target) {
+    window_ = FakeWindow();
+    window_.rows.push_back({"Track", "Подготовка..."});
+    DownloadHandle worker = StartDownload(host_, {url, "Track", target.string()});
+    EXPECT_TRUE(ui_.RunUntil([&] { return !worker.Running(); }, 20000));
+    const Row* row = window_.FindRow("Track");
+    return row ? std::optional<std::string>(row->status) : std::nullopt;
+  }
+  // The same against a server that answers with `answer`, over a target
+  // with an earlier file, which must stay.
+  std::optional<std::string> RunOverEarlier(const std::string& answer, const fs::path& target) {
+    test::CannedHttpServer server;
+    test::Route route;
+    route.raw = answer;
+    server.Set("/f", route);
+    test::WriteFile(target, "an earlier download");
+    std::optional<std::string> status = Run(server.Url("/f"), target);
+    EXPECT_EQ(test::ReadFile(target), "an earlier download");
+    return status;
+  }
+
+ private:
+  FakeWindow& window_;
+  QueueUiDispatcher& ui_;
+  std::shared_ptr<DownloadHost> host_;
+};
+
+test::Route Raw(std::string answer) {
+  test::Route route;
+  route.raw = std::move(answer);
+  return route;
+}
+
+// A header line that merely looks like a status line changes nothing: an
+// error page stays an error, not a finished track.
+TEST_F(DownloadWorker, AStatusLikeHeaderNeverMakesAnErrorPageATrack) {
+  test::CannedHttpServer server;
+  server.Set("/f", Raw("HTTP/1.1 404 Not Found\r\nHTTP/1.1 200 OK: x\r\nContent-Length: 9\r\n"
+                       "\r\nnot found"));
+  const fs::path target = Target("Track");
+  test::WriteFile(target, "an earlier download");
+  EdgeDownload download(window_, ui_, host_);
+  EXPECT_EQ(download.Run(server.Url("/f"), target), "Ошибка: HTTP 404");
+  EXPECT_EQ(test::ReadFile(target), "an earlier download");
+}
+
+// A server that honours Range but not If-Range answers with the bytes of
+// another version: they are never put behind the old ones, the download
+// starts over from zero.
+TEST_F(DownloadWorker, APartialAnswerOfAnotherVersionStartsOver) {
+  const std::string v1(1000, '1');
+  const std::string v2(1000, '2');
+  const std::string lm1 = "Last-Modified: Wed, 01 Jan 2025 12:00:00 GMT\r\n";
+  const std::string lm2 = "Last-Modified: Thu, 02 Jan 2025 12:00:00 GMT\r\n";
+  const auto partial = [](const std::string& validators, const std::string& bytes) {
+    return "HTTP/1.1 206 Partial Content\r\n" + validators +
+           "Content-Range: bytes 600-999/1000\r\nContent-Length: 400\r\n\r\n" + bytes.substr(600);
+  };
+  const struct {
+    const char* what;
+    std::string first;    // the first answer's validators
+    std::string partial;  // the 206's
+    bool continued;
+  } cases[] = {
+      {"same tag", "ETag: \"v1\"\r\n", "ETag: \"v1\"\r\n", true},
+      {"other tag", "ETag: \"v1\"\r\n", "ETag: \"v2\"\r\n", false},
+      {"no tag", "ETag: \"v1\"\r\n" + lm1, lm1, false},
+      {"same date", lm1, lm1, true},
+      {"other date", lm1, lm2, false},
+      {"weak tag, same date", "ETag: W/\"v1\"\r\n" + lm1, "ETag: W/\"v1\"\r\n" + lm1, true},
+      {"weak tag, other date", "ETag: W/\"v1\"\r\n" + lm1, "ETag: W/\"v1\"\r\n" + lm2, false},
+  };
+  for (const auto& c : cases) {
+    test::CannedHttpServer server;
+    const fs::path target = Target(c.what);
+    server.SetSequence(
+        "/f",
+        {Raw("HTTP/1.1 200 OK\r\n" + c.first + "Content-Length: 1000\r\n\r\n" + v1.substr(0, 600)),
+         Raw(partial(c.partial, c.continued ? v1 : v2)),
+         Raw("HTTP/1.1 200 OK\r\nETag: \"v2\"\r\n" + lm2 + "Content-Length: 1000\r\n\r\n" + v2)});
+    EdgeDownload download(window_, ui_, host_);
+    ASSERT_EQ(download.Run(server.Url("/f"), target), "Ошибка: связь прервана") << c.what;
+    EXPECT_EQ(download.Run(server.Url("/f"), target), std::nullopt) << c.what;
+    EXPECT_EQ(test::ReadFile(target), c.continued ? v1 : v2) << c.what;
+    const std::vector<std::string> heads = server.Requests();
+    ASSERT_EQ(heads.size(), c.continued ? 2u : 3u) << c.what;
+    if (!c.continued) {
+      EXPECT_EQ(heads[2].find("\r\nRange:"), std::string::npos) << heads[2];
+    }
+  }
+}
+
+// A track is bounded as a stream is, and a transfer coding other than
+// chunked is refused, not decoded into a file of a size nobody announced.
+// Either way the earlier file stays and nothing is kept to go on with.
+TEST_F(DownloadWorker, ATrackIsBoundedAndOnlyChunkedCodingIsTaken) {
+  host_->maxTrackBytes = 100000;
+  const std::string big(300000, 'x');
+  const struct {
+    const char* what;
+    std::string answer;
+    const char* status;
+  } cases[] = {
+      {"announced too large",
+       "HTTP/1.1 200 OK\r\nContent-Length: 100001\r\n\r\n" + big.substr(0, 100001),
+       "Ошибка: файл больше 0.10 MB"},
+      {"unannounced and endless", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + big,
+       "Ошибка: файл больше 0.10 MB"},
+      {"deflate coding",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: deflate\r\n\r\n" + ZlibStored(big.substr(0, 5000)),
+       "Ошибка: неверный ответ сервера"},
+      {"gzip coding, chunked",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n4\r\nxxxx\r\n0\r\n\r\n",
+       "Ошибка: неверный ответ сервера"},
+  };
+  for (const auto& c : cases) {
+    const fs::path target = Target(c.what);
+    EdgeDownload download(window_, ui_, host_);
+    EXPECT_EQ(download.RunOverEarlier(c.answer, target), c.status) << c.what;
+    EXPECT_FALSE(fs::exists(target.string() + ".part")) << c.what;
+    EXPECT_FALSE(fs::exists(target.string() + ".info")) << c.what;
+  }
+  // Just the bound is a track.
+  test::CannedHttpServer server;
+  server.Set("/f", Raw("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + big.substr(0, 100000)));
+  EdgeDownload download(window_, ui_, host_);
+  EXPECT_EQ(download.Run(server.Url("/f"), Target("fits")), std::nullopt);
+  EXPECT_EQ(test::ReadFile(Target("fits")), big.substr(0, 100000));
+}
+
+// The whole body arrived but its chunked end did not: the retry's 416 for
+// "bytes */N", N the bytes held, says the file is complete, and it is
+// finished when the validators agree.
+TEST_F(DownloadWorker, ACompleteBodyWithoutItsEndIsFinishedByTheRetry) {
+  const std::string body(1000, 'b');
+  const std::string first =
+      "HTTP/1.1 200 OK\r\nETag: \"v1\"\r\nTransfer-Encoding: chunked\r\n\r\n3e8\r\n" + body +
+      "\r\n";
+  const auto refused = [](const std::string& lines) {
+    return "HTTP/1.1 416 Range Not Satisfiable\r\n" + lines + "Content-Length: 0\r\n\r\n";
+  };
+  const struct {
+    const char* what;
+    std::string answer;
+    const char* status;
+  } cases[] = {
+      {"complete", refused("ETag: \"v1\"\r\nContent-Range: bytes */1000\r\n"), nullptr},
+      {"other tag", refused("ETag: \"v2\"\r\nContent-Range: bytes */1000\r\n"), "Ошибка: HTTP 416"},
+      {"larger file", refused("ETag: \"v1\"\r\nContent-Range: bytes */1200\r\n"),
+       "Ошибка: HTTP 416"},
+      {"no range", refused("ETag: \"v1\"\r\n"), "Ошибка: HTTP 416"},
+  };
+  for (const auto& c : cases) {
+    test::CannedHttpServer server;
+    server.SetSequence("/f", {Raw(first), Raw(c.answer)});
+    const fs::path target = Target(c.what);
+    test::WriteFile(target, "an earlier download");
+    EdgeDownload download(window_, ui_, host_);
+    ASSERT_EQ(download.Run(server.Url("/f"), target), "Ошибка: связь прервана") << c.what;
+    EXPECT_EQ(fs::file_size(target.string() + ".part"), 1000u) << c.what;
+    const std::optional<std::string> status = download.Run(server.Url("/f"), target);
+    EXPECT_EQ(status, c.status ? std::optional<std::string>(c.status) : std::nullopt) << c.what;
+    EXPECT_EQ(test::ReadFile(target), c.status ? "an earlier download" : body) << c.what;
+    const std::vector<std::string> heads = server.Requests();
+    ASSERT_EQ(heads.size(), 2u) << c.what;
+    EXPECT_NE(heads[1].find("\r\nRange: bytes=1000-\r\n"), std::string::npos) << heads[1];
+  }
+}
+
+// A length that is no length (too large to read, two that disagree) is an
+// error, not an answer whose body runs until the connection ends.
+TEST_F(DownloadWorker, AnInvalidLengthIsNeverSavedAsWhole) {
+  const struct {
+    const char* what;
+    std::string answer;
+  } cases[] = {
+      {"23 digits", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\nsome bytes"},
+      {"two lengths",
+       "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nContent-Length: 4\r\n\r\nsome bytes"},
+      {"cut deflate", "HTTP/1.1 200 OK\r\nTransfer-Encoding: deflate\r\n\r\n" +
+                          ZlibStored(std::string(5000, 'z')).substr(0, 3000)},
+  };
+  for (const auto& c : cases) {
+    EdgeDownload download(window_, ui_, host_);
+    EXPECT_EQ(download.RunOverEarlier(c.answer, Target(c.what)), "Ошибка: неверный ответ сервера")
+        << c.what;
   }
 }
 

@@ -87,7 +87,7 @@ TEST_F(PartFileTest, KeptBytesAreReopenedAndContinued) {
   EXPECT_FALSE(fs::exists(part_));
 }
 
-TEST_F(PartFileTest, RestartAndCreateEmptyWhatWasThere) {
+TEST_F(PartFileTest, RestartEmptiesWhatWasThereAndCreateTakesNothingOver) {
   test::WriteFile(part_, "left by a crash");
   {
     std::optional<PartFile> part = PartFile::Reopen(target_);
@@ -98,10 +98,15 @@ TEST_F(PartFileTest, RestartAndCreateEmptyWhatWasThere) {
     ASSERT_TRUE(part->Keep());
   }
   EXPECT_EQ(test::ReadFile(part_), "new");
+  // Create makes a new file only: what stands at the name may be another
+  // program's, and stays as it is.
+  EXPECT_FALSE(PartFile::Create(target_));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(test::ReadFile(part_), "new");
+  fs::remove(part_);
   std::optional<PartFile> fresh = PartFile::Create(target_);
   ASSERT_TRUE(fresh);
   EXPECT_EQ(fresh->Size(), 0);
-  EXPECT_EQ(test::ReadFile(part_), "");
   fresh->Discard();
   EXPECT_FALSE(fs::exists(part_));
   EXPECT_FALSE(PartFile::Reopen(target_));

@@ -44,6 +44,15 @@ TEST(GetUrlSize, AnnouncedLengthWhateverTheStatus) {
   for (const auto& [path, size] : expected) EXPECT_EQ(Probe(server.Url(path)), size) << path;
 }
 
+// A size below zero is no size: the row must not show "-95.37 MB".
+TEST(GetUrlSize, NegativeLengthIsAFailedProbe) {
+  test::CannedHttpServer server(
+      {{"/minus.mp3", Answer("200 OK", "Content-Length: -5\r\n")},
+       {"/eight.mp3", Answer("200 OK", "Content-Length: -99999999\r\n")}});
+  for (const char* path : {"/minus.mp3", "/eight.mp3"})
+    EXPECT_EQ(Probe(server.Url(path)), 0) << path;
+}
+
 TEST(GetUrlSize, NoServerGivesZero) {
   EXPECT_EQ(Probe(test::CannedHttpServer::ClosedPortUrl("/a.mp3")), 0);
 }
