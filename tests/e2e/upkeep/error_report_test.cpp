@@ -4,7 +4,10 @@
 
 #include <QSlider>
 #include <QTest>
+#include <QTreeWidget>
 #include <atomic>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +15,8 @@
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
 #include "base/WorkerRegistry.h"
+#include "download/ui/DownloadManager.h"
+#include "download/ui/DownloadPanel.h"
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/e2e/support/Controls.h"
 #include "tests/e2e/upkeep/UpkeepWatch.h"
@@ -105,15 +110,30 @@ TEST(ErrorReport, ForcedErrorOpensTheWindowAndASendIsRecordedThenTheProgramEnds)
   EXPECT_NE(post.body.find("%0D%0A"), std::string::npos);
 }
 
-TEST(ErrorReport, EveryWayOutKeepsTheHistoryAndTheSettingsAsACloseWould) {
-  for (const bool send : {false, true}) {
-    SCOPED_TRACE(send ? "a report sent" : "Отмена");
+// Leaves the report window through "Отмена" or a sent report, with a
+// search in the history, a changed setting and a download running: the end
+// keeps what a close of the main window would, and what the download has.
+// One way out a process: the end stops the program's workers for good.
+void ExpectTheEndKeepsWhatACloseWouldAndTheRunningDownload(bool send) {
+  const QString query = QStringLiteral("n:1/dur:300/kbps:320");
+  {
     DemoService service;
-    ReportScene scene(service);
-    scene.app->Search(QStringLiteral("first"));
-    auto* volume = scene.app->main().findChild<QSlider*>(QStringLiteral("VolumeTrackBar"));
-    ASSERT_TRUE(volume);
-    volume->setValue(40);
+    ReportScene scene(service, {{"quest", "0"}, {"open", "0"}});
+    TMainForm& form = scene.app->main();
+    scene.app->Search(query);
+    ASSERT_TRUE(test::PumpUntil(
+        [&] { return test::Control<QTreeWidget>(form, "MusicView")->topLevelItemCount() == 1; }));
+    test::Control<QSlider>(form, "VolumeTrackBar")->setValue(40);
+    // A download that trickles, still running when the window ends it all.
+    service.setFaults({"slow"});
+    test::DownloadRoom(form).Downloads().DownloadAdd(0);
+    auto part = [&]() -> std::optional<std::filesystem::path> {
+      for (const auto& entry : std::filesystem::directory_iterator(scene.app->musicFolder()))
+        if (entry.path().extension() == ".part") return entry.path();
+      return std::nullopt;
+    };
+    ASSERT_TRUE(test::PumpUntil([&] { return part() && std::filesystem::file_size(*part()) > 0; }));
+    const std::filesystem::path partFile = *part();
     test::WhenVisible(test::Windows().error, [&] {
       if (send) Fill(QStringLiteral("Иван"), QString(), QStringLiteral("1234567890"));
       QTest::mouseClick(send ? test::Windows().error->SendBtn : test::Windows().error->CloseBtn,
@@ -121,11 +141,28 @@ TEST(ErrorReport, EveryWayOutKeepsTheHistoryAndTheSettingsAsACloseWould) {
     });
     scene.app->Search(QStringLiteral("kalvora:forceerror"));
     ASSERT_TRUE(test::PumpUntil([&] { return scene.ended.load(); }));
-    EXPECT_EQ(test::ReadFile(scene.app->historyFile()), "first\r\n");
+    EXPECT_EQ(test::ReadFile(scene.app->historyFile()), query.toStdString() + "\r\n");
     EXPECT_EQ(test::ReadFile(scene.app->settingsFile()),
-              scene.app->SettingsFileText({{"volume", "40"}}));
+              scene.app->SettingsFileText({{"quest", "0"}, {"open", "0"}, {"volume", "40"}}));
     EXPECT_EQ(service.requests("/mail/").size(), send ? 1u : 0u);
+    // The download stopped at the end and kept what it had, to go on with:
+    // its note vouches for every byte of its part file, which grows no more.
+    std::filesystem::path note = partFile;
+    note.replace_extension(".info");
+    const std::string kept = test::ReadFile(note);
+    const uintmax_t size = std::filesystem::file_size(partFile);
+    EXPECT_NE(kept.find("\nbytes " + std::to_string(size) + "\n"), std::string::npos) << kept;
+    test::PumpFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(std::filesystem::file_size(partFile), size);
   }
+}
+
+TEST(ErrorReport, LeavingThroughCancelKeepsWhatACloseWouldAndTheRunningDownload) {
+  ExpectTheEndKeepsWhatACloseWouldAndTheRunningDownload(false);
+}
+
+TEST(ErrorReport, ASentReportKeepsWhatACloseWouldAndTheRunningDownload) {
+  ExpectTheEndKeepsWhatACloseWouldAndTheRunningDownload(true);
 }
 
 TEST(ErrorReport, CancelAndTooShortTextsEndWithoutAPost) {
