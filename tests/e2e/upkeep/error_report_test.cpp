@@ -195,25 +195,32 @@ TEST(ErrorReport, CancelAndTooShortTextsEndWithoutAPost) {
   }
 }
 
+// Fills the shortest texts that are sent and clicks "Отправить" three
+// times: one report goes out. One case a process: the end stops the
+// program's workers for good.
+void ExpectOneReportHoweverOftenSendIsClicked(const QString& description) {
+  DemoService service;
+  ReportScene scene(service);
+  bool disabledWhileSending = false;
+  test::WhenVisible(test::Windows().error, [&] {
+    Fill(QStringLiteral("Иван"), QString(), description);
+    for (int click = 0; click < 3; ++click)
+      QTest::mouseClick(test::Windows().error->SendBtn, Qt::LeftButton);
+    disabledWhileSending = !test::Windows().error->SendBtn->isEnabled();
+  });
+  scene.app->Search(QStringLiteral("kalvora:forceerror"));
+  ASSERT_TRUE(test::PumpUntil([&] { return scene.ended.load(); }));
+  ASSERT_TRUE(test::PumpUntil([&] { return WorkerRegistry::Program().Running() == 0; }));
+  EXPECT_TRUE(disabledWhileSending);
+  EXPECT_EQ(service.requests("/mail/").size(), 1u);
+}
+
 TEST(ErrorReport, ShortestValidTextsAreSentOnceHoweverOftenSendIsClicked) {
-  // A line break counts as the CR LF it is in the posted report.
-  for (const QString& description : {QStringLiteral("1234567890"), QStringLiteral("1234\n1234")}) {
-    SCOPED_TRACE(description.toStdString());
-    DemoService service;
-    ReportScene scene(service);
-    bool disabledWhileSending = false;
-    test::WhenVisible(test::Windows().error, [&] {
-      Fill(QStringLiteral("Иван"), QString(), description);
-      for (int click = 0; click < 3; ++click)
-        QTest::mouseClick(test::Windows().error->SendBtn, Qt::LeftButton);
-      disabledWhileSending = !test::Windows().error->SendBtn->isEnabled();
-    });
-    scene.app->Search(QStringLiteral("kalvora:forceerror"));
-    ASSERT_TRUE(test::PumpUntil([&] { return scene.ended.load(); }));
-    ASSERT_TRUE(test::PumpUntil([&] { return WorkerRegistry::Program().Running() == 0; }));
-    EXPECT_TRUE(disabledWhileSending);
-    EXPECT_EQ(service.requests("/mail/").size(), 1u);
-  }
+  ExpectOneReportHoweverOftenSendIsClicked(QStringLiteral("1234567890"));
+}
+
+TEST(ErrorReport, ALineBreakCountsAsTheCrLfItIsInThePostedReport) {
+  ExpectOneReportHoweverOftenSendIsClicked(QStringLiteral("1234\n1234"));
 }
 
 TEST(ErrorReport, FailedSendKeepsTheWindowOpenUntilTheUserLeaves) {
