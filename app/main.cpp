@@ -3,6 +3,7 @@
 // joined when the loop ends, then the windows go, the last made first.
 // --help and --version are answered before anything needs a display.
 #include <QDBusConnection>
+#include <QLocale>
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "app/ui/Forms.h"
 #include "app/ui/ImagePluginsWarmUp.h"
 #include "app/ui/MainForm.h"
+#include "app/ui/ProgramLanguage.h"
 #include "app/ui/SettingsForm.h"
 #include "base/Version.h"
 #include "base/ui/ErrorHandling.h"
@@ -39,6 +41,8 @@ int main(int argc, char** argv) {
   app.setDesktopFileName(QLatin1String(kAppId));
   app.setQuitOnLastWindowClosed(false);
   ProgramLog log;
+  // Before the first window: every text is translated as it is made.
+  ProgramLanguage language{QLocale::system()};
   JoinWorkersAtQuit(app);
   // The picture plugins load beside the main window's making.
   ImagePluginsWarmUp pictures;
@@ -54,6 +58,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(AppIcon());
     // Without a session bus the media controls stay silent.
     main.StartMediaControls(QDBusConnection::sessionBus());
+    main.StartTrayIcon();
   });
 
   main.show();

@@ -21,7 +21,9 @@ struct SettingsValues {
   bool invert = false;
   int volume = 100;  // percent, 0..100
   bool update = true;
-  bool tags = true;  // write artist and title into each downloaded file
+  bool tags = true;          // write artist and title into each downloaded file
+  bool tray = true;          // an icon in the desktop's tray
+  bool closetotray = false;  // closing the window hides it into the tray
 
   bool operator==(const SettingsValues&) const = default;
 };

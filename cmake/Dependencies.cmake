@@ -14,7 +14,7 @@ if(KALVORA_FUZZ)
 endif()
 find_package(GTest REQUIRED)
 if(NOT KALVORA_TSAN)
-  find_package(Qt6 REQUIRED COMPONENTS Widgets DBus Test)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets DBus Test LinguistTools)
   find_package(Qt6Keychain REQUIRED)
   # Qt's own font library; the program loads its configuration early
   # (app/ui/FontConfigWarmUp).

@@ -19,8 +19,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KALVORA_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Opened at first use rather than linked (base/SharedLibrary.h), so the
 # search of the linked libraries does not find them; libcurl from 7.85 on
-# for the protocol list by name.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0), libpulse0, libportaudio2, libssl3")
+# for the protocol list by name. Qt's Wayland platform and its own
+# catalogues are plugins and data files, never linked, so named here too.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "libcurl4 (>= 7.85.0), libpulse0, libportaudio2, libssl3, qt6-wayland, qt6-translations-l10n")
 set(CPACK_STRIP_FILES ON)
 # Debian's packages own /usr and its usual folders; the package lists only
 # what it adds.

@@ -38,6 +38,8 @@ SettingsValues ReadSettings(const IniFile& ini, const std::string& defaultPath) 
   v.errormessages = ReadBool(ini, "errormessages", v.errormessages);
   v.update = ReadBool(ini, "update", v.update);
   v.tags = ReadBool(ini, "tags", v.tags);
+  v.tray = ReadBool(ini, "tray", v.tray);
+  v.closetotray = ReadBool(ini, "closetotray", v.closetotray);
   return v;
 }
 
@@ -54,6 +56,8 @@ void WriteSettings(IniFile& ini, const SettingsValues& v) {
   ini.SetInt(kSettingsSection, "volume", v.volume);
   ini.SetBool(kSettingsSection, "update", v.update);
   ini.SetBool(kSettingsSection, "tags", v.tags);
+  ini.SetBool(kSettingsSection, "tray", v.tray);
+  ini.SetBool(kSettingsSection, "closetotray", v.closetotray);
 }
 
 std::filesystem::path SettingsFilePath(const std::filesystem::path& dataFolder) {

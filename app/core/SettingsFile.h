@@ -20,7 +20,8 @@ inline constexpr int kMaxVolume = 100;
 // nothing else.
 SettingsValues ReadSettings(const IniFile& ini, const std::string& defaultPath);
 // Writes every key into `ini` in this order: path, open, length, quest,
-// next, hide, range, errormessages, invert, volume, update, tags. Keys already
+// next, hide, range, errormessages, invert, volume, update, tags, tray,
+// closetotray. Keys already
 // present are updated where they stand; other keys and sections stay.
 void WriteSettings(IniFile& ini, const SettingsValues& values);
 

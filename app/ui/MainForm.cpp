@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUrl>
 #include <exception>
 #include <optional>
@@ -17,9 +18,11 @@
 #include "app/ui/ConnectionForm.h"
 #include "app/ui/Forms.h"
 #include "app/ui/FramedStatusBar.h"
+#include "app/ui/MainKeys.h"
 #include "app/ui/MprisService.h"
 #include "app/ui/SecretStore.h"
 #include "app/ui/SettingsForm.h"
+#include "app/ui/TrayIcon.h"
 #include "base/Log.h"
 #include "base/Version.h"
 #include "base/ui/ControlTable.h"
@@ -44,9 +47,18 @@ constexpr int kFirstFrameWait = 250;
 
 // The window's three large buttons; their pictures follow in CreateControls.
 const ControlRow kLargeButtons[] = {
-    {"SettingBtn", &Make<QPushButton>, {543, 71, 183, 60}, "Настройки"},
-    {"AboutBtn", &Make<QPushButton>, {543, 137, 183, 60}, "О программе..."},
-    {"CloseBtn", &Make<QPushButton>, {543, 203, 183, 60}, "Папка с музыкой"},
+    {"SettingBtn",
+     &Make<QPushButton>,
+     {543, 71, 183, 60},
+     QT_TRANSLATE_NOOP("kalvora::TMainForm", "Настройки")},
+    {"AboutBtn",
+     &Make<QPushButton>,
+     {543, 137, 183, 60},
+     QT_TRANSLATE_NOOP("kalvora::TMainForm", "О программе...")},
+    {"CloseBtn",
+     &Make<QPushButton>,
+     {543, 203, 183, 60},
+     QT_TRANSLATE_NOOP("kalvora::TMainForm", "Папка с музыкой")},
 };
 
 }  // namespace
@@ -71,6 +83,9 @@ TMainForm::TMainForm(ProgramWindows& windows, std::shared_ptr<SecretStore> secre
 TMainForm::~TMainForm() {
   // The panels' workers and subscriptions use the state, the cookies and the
   // settings, which go with this object's members, before its children.
+  Keys.reset();
+  trayFollower_.Reset();
+  Tray.reset();
   Mpris.reset();
   Updates.reset();
   delete downloads_;
@@ -82,13 +97,14 @@ TMainForm::~TMainForm() {
 void TMainForm::CreateControls() {
   // In the order a person meets them: the search and the results, the large
   // buttons, the player and the downloads, the status bar on top of them all.
-  StatusPanel0 = new QLabel(QStringLiteral("Начните поиск"));
+  StatusPanel0 = new QLabel(tr("Начните поиск"));
   StatusPanel1 = new QLabel();
   CreateSearchPanels();
   QPushButton** large[] = {&SettingBtn, &AboutBtn, &CloseBtn};
   const Glyph glyphs[] = {Glyph::Settings, Glyph::About, Glyph::Folder};
   for (int i = 0; i < 3; ++i) {
-    *large[i] = static_cast<QPushButton*>(MakeControl(this, kLargeButtons[i]));
+    *large[i] =
+        static_cast<QPushButton*>(MakeControl(this, kLargeButtons[i], "kalvora::TMainForm"));
     (*large[i])->setIcon(QIcon(ButtonGlyph(glyphs[i], 32)));
     (*large[i])->setIconSize(QSize(32, 32));
   }
@@ -129,6 +145,23 @@ void TMainForm::WireEvents() {
           GuardedSlot([this] { downloads_->Downloads().CloseBtnClick(); }));
   connect(StatusBar, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { downloads_->PopUpStatusMenu(StatusBar->mapToGlobal(at)); });
+  WireKeys();
+}
+
+void TMainForm::WireKeys() {
+  std::vector<QWidget*> order;
+  for (const std::vector<QWidget*>& room :
+       {search_->TabStops(), std::vector<QWidget*>{results_->Rows()}, player_->TabStops(),
+        downloads_->TabStops(), std::vector<QWidget*>{SettingBtn, AboutBtn, CloseBtn}})
+    order.insert(order.end(), room.begin(), room.end());
+  Player* playing = &player_->Playing();
+  MainKeysActions actions;
+  actions.focusSearch = [this] { search_->FocusSearch(); };
+  actions.playButton = [playing] { playing->PlaybuttonClick(); };
+  actions.next = [playing] { playing->NextBtnClick(); };
+  actions.previous = [playing] { playing->PrevBtnClick(); };
+  actions.mute = [this] { player_->Mute(); };
+  Keys = std::make_unique<MainKeys>(this, std::move(order), std::move(actions));
 }
 
 QString TMainForm::SearchText() const { return search_->Text(); }
@@ -215,6 +248,13 @@ void TMainForm::FormShow() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  // Only the person's close goes into the tray: the program's own (a failed
+  // log-in, the tray's "Выход") still ends it.
+  if (event->spontaneous() && Settings.Values().closetotray && Tray && Tray->IsVisible()) {
+    event->ignore();
+    hide();
+    return;
+  }
   closing_ = true;
   Guarded([this] { FormClose(); });
   event->accept();
@@ -290,9 +330,9 @@ void TMainForm::SettingBtnClick() {
 
 void TMainForm::WebLabelClick() {
   if (!IsWebAddress(Connection.MakerSite)) {
-    ShowMessageBox({QStringLiteral("В настройках подключения нет веб-адреса сайта программы "
-                                   "(http:// или https://)."),
-                    QStringLiteral("Внимание"), MsgIcon::Warning, MsgButtons::Ok});
+    ShowMessageBox({tr("В настройках подключения нет веб-адреса сайта программы "
+                       "(http:// или https://)."),
+                    tr("Внимание"), MsgIcon::Warning, MsgButtons::Ok});
     return;
   }
   QDesktopServices::openUrl(QUrl(QString::fromStdString(Connection.MakerSite)));

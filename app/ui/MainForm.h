@@ -37,6 +37,8 @@ class DownloadPanel;
 class UpdateCheck;
 class SecretStore;
 class MprisService;
+class MainKeys;
+class TrayIcon;
 
 class TMainForm : public QWidget {
   Q_OBJECT
@@ -67,6 +69,11 @@ class TMainForm : public QWidget {
   // exists (MainFormMpris.cpp); it goes before the panels it works.
   void StartMediaControls(const QDBusConnection& bus);
   std::unique_ptr<MprisService> Mpris;
+  // The tray icon over the media controls, shown while the setting `tray`
+  // is on; it goes before them (MainFormMpris.cpp).
+  std::unique_ptr<TrayIcon> Tray;
+  LiveSettings::Subscription trayFollower_;
+  void StartTrayIcon();
 
   // Start-up and window operations.
   void FormCreate();
@@ -140,6 +147,8 @@ class TMainForm : public QWidget {
   void CreateSearchPanels();
   void CreatePlayerPanels();
   void WireEvents();
+  // The window-wide keys over the rooms (MainKeys.h).
+  void WireKeys();
   void CentreOnScreen();
   void PostStartSteps();
   bool shown_ = false;
@@ -160,6 +169,7 @@ class TMainForm : public QWidget {
   PlayerPanel* player_ = nullptr;
   DownloadPanel* downloads_ = nullptr;
   std::unique_ptr<UpdateCheck> Updates;
+  std::unique_ptr<MainKeys> Keys;
 
   // The window's own controls, by their given names.
   QPushButton* SettingBtn = nullptr;

@@ -78,16 +78,16 @@ bool TMainForm::LoginIn() {
   // window, and tried again; only "Отмена" there ends the program.
   for (;;) {
     Redirected = false;
-    StatusBar->setProperty("simpleText", QStringLiteral("Подключение к серверу..."));
+    StatusBar->setProperty("simpleText", tr("Подключение к серверу..."));
     QString failure;
     try {
       FetchPage(LoginUrl(Connection, AccountPassword()), LogInLimits);
       if (Redirected) return true;
-      failure = QStringLiteral("Сервер недоступен");
+      failure = tr("Сервер недоступен");
     } catch (...) {
       const std::optional<std::string> reason = TransferFailureText(std::current_exception());
       if (!reason) throw;
-      failure = QStringLiteral("Сервер недоступен: ") + QString::fromStdString(*reason);
+      failure = tr("Сервер недоступен: ") + QString::fromStdString(*reason);
     }
     ShowMessageBox({failure, QString(), MsgIcon::Error, MsgButtons::Ok});
     if (!TConnectionForm::EditAfterFailedLogIn(*this, this)) {

@@ -1,11 +1,13 @@
 // The media controls over the main window: the player's buttons, bars and
-// current stream as MprisService needs them, and the window's raise and end.
+// current stream as MprisService needs them, and the window's raise and end;
+// and the tray icon over them.
 #include <QDBusConnection>
 #include <cmath>
 #include <utility>
 
 #include "app/ui/MainForm.h"
 #include "app/ui/MprisService.h"
+#include "app/ui/TrayIcon.h"
 #include "listen/core/Mp3Decoder.h"
 #include "listen/ui/Player.h"
 #include "listen/ui/PlayerPanel.h"
@@ -64,6 +66,14 @@ void TMainForm::StartMediaControls(const QDBusConnection& bus) {
   Mpris = std::make_unique<MprisService>(MprisControls{results_->Rows(), watch.VolumeTrackBar,
                                                        watch.MusicProgress, watch.PlayerLength},
                                          std::move(services), bus);
+}
+
+void TMainForm::StartTrayIcon() {
+  Tray = std::make_unique<TrayIcon>(this, *Mpris, [this] { close(); });
+  Tray->SetVisible(Settings.Values().tray);
+  trayFollower_ = Settings.Subscribe([this](const SettingsValues& now) {
+    if (Tray->IsVisible() != now.tray) Tray->SetVisible(now.tray);
+  });
 }
 
 }  // namespace kalvora

@@ -75,6 +75,11 @@ void TMainForm::CreatePlayerPanels() {
   connect(results_, &ResultList::mouseDown, this, [playing](Qt::MouseButton button) {
     Guarded([playing, button] { playing->MusicViewMouseDown(button); });
   });
+  // The keys do what the mouse's buttons do, `invert` included.
+  connect(results_, &ResultList::rowEnter, this,
+          GuardedSlot([playing] { playing->MusicViewMouseDown(Qt::RightButton); }));
+  connect(results_, &ResultList::rowCtrlEnter, this,
+          GuardedSlot([playing] { playing->MusicViewDblClick(); }));
 
   DownloadServices downloads;
   downloads.state = &State;

@@ -43,6 +43,18 @@ MprisService::MprisService(MprisControls controls, MprisServices services, QDBus
       bus_(std::move(bus)),
       appPath_(AppObjectPath(kAppId)) {
   reported_ = MprisPropertiesFor(Snapshot(), appPath_);
+  // Followed with or without a bus: the tray icon shows the same state.
+  const auto refresh = GuardedSlot([this] { Refresh(); });
+  connect(controls_.VolumeTrackBar, &QSlider::valueChanged, this, refresh);
+  connect(controls_.MusicProgress, &QSlider::valueChanged, this, refresh);
+  connect(controls_.MusicProgress, &QSlider::rangeChanged, this, refresh);
+  connect(controls_.PlayerLength, &QTimer::timeout, this, refresh);
+  connect(controls_.MusicView, &QTreeWidget::currentItemChanged, this, refresh);
+  connect(controls_.MusicView, &QTreeWidget::itemSelectionChanged, this, refresh);
+  QAbstractItemModel* rows = controls_.MusicView->model();
+  connect(rows, &QAbstractItemModel::rowsInserted, this, refresh);
+  connect(rows, &QAbstractItemModel::rowsRemoved, this, refresh);
+  connect(rows, &QAbstractItemModel::modelReset, this, refresh);
   if (!bus_.isConnected()) return;
   new MprisRootAdaptor(this);
   new MprisPlayerAdaptor(this);
@@ -57,22 +69,7 @@ MprisService::MprisService(MprisControls controls, MprisServices services, QDBus
       break;
     }
   }
-  if (busName_.isEmpty()) {
-    bus_.unregisterObject(kObjectPath);
-    return;
-  }
-
-  const auto refresh = GuardedSlot([this] { Refresh(); });
-  connect(controls_.VolumeTrackBar, &QSlider::valueChanged, this, refresh);
-  connect(controls_.MusicProgress, &QSlider::valueChanged, this, refresh);
-  connect(controls_.MusicProgress, &QSlider::rangeChanged, this, refresh);
-  connect(controls_.PlayerLength, &QTimer::timeout, this, refresh);
-  connect(controls_.MusicView, &QTreeWidget::currentItemChanged, this, refresh);
-  connect(controls_.MusicView, &QTreeWidget::itemSelectionChanged, this, refresh);
-  QAbstractItemModel* rows = controls_.MusicView->model();
-  connect(rows, &QAbstractItemModel::rowsInserted, this, refresh);
-  connect(rows, &QAbstractItemModel::rowsRemoved, this, refresh);
-  connect(rows, &QAbstractItemModel::modelReset, this, refresh);
+  if (busName_.isEmpty()) bus_.unregisterObject(kObjectPath);
 }
 
 MprisService::~MprisService() {
@@ -108,11 +105,13 @@ PlayerSnapshot MprisService::Snapshot() {
 
 void MprisService::Refresh() {
   MprisProperties now = MprisPropertiesFor(Snapshot(), appPath_);
-  const std::vector<std::string> changed = ChangedMprisProperties(reported_, now);
+  const std::vector<std::string> names = ChangedMprisProperties(reported_, now);
   reported_ = std::move(now);
-  if (changed.empty() || busName_.isEmpty()) return;
+  if (names.empty()) return;
+  emit changed();
+  if (busName_.isEmpty()) return;
   QVariantMap values;
-  for (const std::string& name : changed)
+  for (const std::string& name : names)
     values.insert(QString::fromStdString(name), PropertyValue(*this, name));
   QDBusMessage message =
       QDBusMessage::createSignal(kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"),

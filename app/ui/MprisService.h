@@ -87,6 +87,8 @@ class MprisService : public QObject {
 
  signals:
   void Seeked(qlonglong position);
+  // Something Properties() holds has changed (bus or none).
+  void changed();
 
  private:
   PlayerSnapshot Snapshot();

@@ -9,22 +9,22 @@ namespace kalvora {
 
 TPasswordForm::TPasswordForm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("PasswordForm"));
-  setWindowTitle(QStringLiteral("Пароль"));
+  setWindowTitle(tr("Пароль"));
   setFixedSize(300, 110);
   auto* layout = new QVBoxLayout(this);
   // The account's e-mail stays out of sight here as everywhere.
-  layout->addWidget(new QLabel(QStringLiteral("Пароль учётной записи:"), this));
+  layout->addWidget(new QLabel(tr("Пароль учётной записи:"), this));
   PasswordEdit = new QLineEdit(this);
   PasswordEdit->setObjectName(QStringLiteral("PasswordEdit"));
   PasswordEdit->setEchoMode(QLineEdit::Password);
-  PasswordEdit->setAccessibleName(QStringLiteral("Пароль"));
+  PasswordEdit->setAccessibleName(tr("Пароль"));
   layout->addWidget(PasswordEdit);
   auto* buttons = new QHBoxLayout();
   buttons->addStretch();
-  auto* ok = new QPushButton(QStringLiteral("Войти"), this);
+  auto* ok = new QPushButton(tr("Войти"), this);
   ok->setObjectName(QStringLiteral("OkBtn"));
   ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
+  auto* cancel = new QPushButton(tr("Отмена"), this);
   cancel->setObjectName(QStringLiteral("CloseBtn"));
   buttons->addWidget(ok);
   buttons->addWidget(cancel);

@@ -25,7 +25,7 @@ constexpr int kInnerLeft = 10;
 constexpr int kInnerWidth = kBoxWidth - 2 * kInnerLeft;
 constexpr int kCheckTop = 68;
 constexpr int kCheckStep = 21;
-constexpr int kButtonTop = 275;
+constexpr int kButtonTop = 317;
 constexpr int kButtonHeight = 25;
 // The longest music folder its box takes.
 constexpr int kFolderMaxLength = 255;
@@ -49,18 +49,17 @@ void CondenseToFit(QWidget* widget) {
 TSettingsForm::TSettingsForm(TMainForm& main, QWidget* parent)
     : QDialog(parent), main_(main), settings_(main.Settings) {
   setObjectName(QStringLiteral("SettingsForm"));
-  setWindowTitle(QStringLiteral("Настройки"));
+  setWindowTitle(tr("Настройки"));
   setFont(ProgramFont());
   // A fixed single border with a caption and no border icons.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(394, 308);
+  setFixedSize(394, 350);
 
-  GlobalBox = Named(new QGroupBox(QStringLiteral("Общие настройки"), this), "GlobalBox");
-  GlobalBox->setGeometry(kBoxLeft, 6, kBoxWidth, 259);
+  GlobalBox = Named(new QGroupBox(tr("Общие настройки"), this), "GlobalBox");
+  GlobalBox->setGeometry(kBoxLeft, 6, kBoxWidth, 301);
 
-  DirectoryLabel =
-      Named(new QLabel(QStringLiteral("Папка загрузки песен"), GlobalBox), "DirectoryLabel");
+  DirectoryLabel = Named(new QLabel(tr("Папка загрузки песен"), GlobalBox), "DirectoryLabel");
   DirectoryLabel->setGeometry(kInnerLeft, 20, kInnerWidth, 16);
   DirectoryEdit = Named(new QLineEdit(GlobalBox), "DirectoryEdit");
   DirectoryEdit->setMaxLength(kFolderMaxLength);
@@ -76,26 +75,27 @@ TSettingsForm::TSettingsForm(TMainForm& main, QWidget* parent)
     box->setGeometry(kInnerLeft, kCheckTop + kCheckStep * row++, kInnerWidth, 19);
     return box;
   };
-  KillByLengthBox = check("KillByLengthBox", QStringLiteral("Отсеивать по длительности"));
-  AskBeforeBox = check("AskBeforeBox", QStringLiteral("Запрос перед загрузкой"));
-  OpenAfterBox = check("OpenAfterBox", QStringLiteral("Запрос об открытии файла после загрузки"));
-  NextAtEndBox =
-      check("NextAtEndBox", QStringLiteral("Проигрывать следующую песню по окончании предыдущей"));
-  HideLoadWinBox = check("HideLoadWinBox", QStringLiteral("Скрывать окно загрузки"));
-  HideLoadWinBox->setToolTip(QStringLiteral("Несовместимо с классическим стилем Windows"));
-  InvertBox = check("InvertBox", QStringLiteral("Инвертировать кнопки мыши"));
-  TagsBox = check("TagsBox", QStringLiteral("Записывать теги"));
-  TagsBox->setToolTip(QStringLiteral("Исполнитель и название в каждом загруженном файле"));
+  KillByLengthBox = check("KillByLengthBox", tr("Отсеивать по длительности"));
+  AskBeforeBox = check("AskBeforeBox", tr("Запрос перед загрузкой"));
+  OpenAfterBox = check("OpenAfterBox", tr("Запрос об открытии файла после загрузки"));
+  NextAtEndBox = check("NextAtEndBox", tr("Проигрывать следующую песню по окончании предыдущей"));
+  HideLoadWinBox = check("HideLoadWinBox", tr("Скрывать окно загрузки"));
+  HideLoadWinBox->setToolTip(tr("Несовместимо с классическим стилем Windows"));
+  InvertBox = check("InvertBox", tr("Инвертировать кнопки мыши"));
+  TagsBox = check("TagsBox", tr("Записывать теги"));
+  TagsBox->setToolTip(tr("Исполнитель и название в каждом загруженном файле"));
+  TrayBox = check("TrayBox", tr("Значок в системном лотке"));
+  CloseToTrayBox = check("CloseToTrayBox", tr("Закрывать окно в лоток"));
+  CloseToTrayBox->setToolTip(tr("Закрытое окно прячется в лоток; выход — из меню значка"));
 
   const int countTop = kCheckTop + kCheckStep * row + 12;
-  WorkMusicCount = Named(new QLabel(QStringLiteral("Количество обрабатываемых песен"), GlobalBox),
-                         "WorkMusicCount");
+  WorkMusicCount =
+      Named(new QLabel(tr("Количество обрабатываемых песен"), GlobalBox), "WorkMusicCount");
   WorkMusicCount->setGeometry(kInnerLeft, countTop, 250, 22);
   MusicCountBox = Named(new QComboBox(GlobalBox), "MusicCountBox");
   MusicCountBox->setGeometry(kInnerLeft + kInnerWidth - 80, countTop, 80, 22);
   MusicCountBox->setEditable(false);
-  MusicCountBox->setToolTip(
-      QStringLiteral("Чем больше количество, тем дольше загрузка информации."));
+  MusicCountBox->setToolTip(tr("Чем больше количество, тем дольше загрузка информации."));
   for (int i = 1; i <= kMaxRange + 1; ++i) MusicCountBox->addItem(QString::number(i * 100));
   MusicCountBox->setCurrentIndex(0);
   WorkMusicCount->setBuddy(MusicCountBox);
@@ -107,13 +107,14 @@ TSettingsForm::TSettingsForm(TMainForm& main, QWidget* parent)
     b->setAutoDefault(false);
     return b;
   };
-  ConnectionBtn = button("ConnectionBtn", QStringLiteral("Подключение..."), kBoxLeft, 120);
-  SaveBtn = button("SaveBtn", QStringLiteral("Применить"), kBoxLeft + kBoxWidth - 180, 87);
-  CloseBtn = button("CloseBtn", QStringLiteral("Отмена"), kBoxLeft + kBoxWidth - 87, 87);
+  ConnectionBtn = button("ConnectionBtn", tr("Подключение..."), kBoxLeft, 120);
+  SaveBtn = button("SaveBtn", tr("Применить"), kBoxLeft + kBoxWidth - 180, 87);
+  CloseBtn = button("CloseBtn", tr("Отмена"), kBoxLeft + kBoxWidth - 87, 87);
 
   for (QWidget* texted : std::initializer_list<QWidget*>{
            DirectoryLabel, KillByLengthBox, AskBeforeBox, OpenAfterBox, NextAtEndBox,
-           HideLoadWinBox, InvertBox, TagsBox, WorkMusicCount, ConnectionBtn, SaveBtn, CloseBtn}) {
+           HideLoadWinBox, InvertBox, TagsBox, TrayBox, CloseToTrayBox, WorkMusicCount,
+           ConnectionBtn, SaveBtn, CloseBtn}) {
     CondenseToFit(texted);
   }
 
@@ -139,6 +140,10 @@ void TSettingsForm::FollowControls() {
   follow(HideLoadWinBox, &SettingsValues::hide);
   follow(InvertBox, &SettingsValues::invert);
   follow(TagsBox, &SettingsValues::tags);
+  follow(TrayBox, &SettingsValues::tray);
+  follow(CloseToTrayBox, &SettingsValues::closetotray);
+  // Closing into the tray needs the tray.
+  connect(TrayBox, &QCheckBox::toggled, CloseToTrayBox, &QWidget::setEnabled);
   connect(DirectoryEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
     settings_.Change([path = Utf8(text)](SettingsValues& v) { v.path = path; });
   });
@@ -168,6 +173,9 @@ void TSettingsForm::Apply(const SettingsValues& v) {
   MusicCountBox->setCurrentIndex(v.range);
   InvertBox->setChecked(v.invert);
   TagsBox->setChecked(v.tags);
+  TrayBox->setChecked(v.tray);
+  CloseToTrayBox->setChecked(v.closetotray);
+  CloseToTrayBox->setEnabled(v.tray);
 }
 
 void TSettingsForm::Load() {
@@ -233,9 +241,9 @@ void TSettingsForm::SaveBtnClick() {
     close();
     return;
   }
-  const MsgAnswer answer = ShowMessageBox(
-      {QStringLiteral("Папка для сохранения музыки не существует, вы хотите создать?"),
-       QStringLiteral("Ошибка"), MsgIcon::Warning, MsgButtons::YesNo});
+  const MsgAnswer answer =
+      ShowMessageBox({tr("Папка для сохранения музыки не существует, вы хотите создать?"),
+                      tr("Ошибка"), MsgIcon::Warning, MsgButtons::YesNo});
   // Created or not, the window stays open and nothing is saved: the user
   // applies once more.
   if (answer == MsgAnswer::Yes) QDir().mkpath(folder);

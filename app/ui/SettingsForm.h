@@ -37,7 +37,9 @@ class TSettingsForm : public QDialog {
   QCheckBox* NextAtEndBox = nullptr;
   QCheckBox* HideLoadWinBox = nullptr;
   QCheckBox* InvertBox = nullptr;
-  QCheckBox* TagsBox = nullptr;  // `tags`: artist and title into each downloaded file
+  QCheckBox* TagsBox = nullptr;         // `tags`: artist and title into each downloaded file
+  QCheckBox* TrayBox = nullptr;         // `tray`: the icon in the desktop's tray
+  QCheckBox* CloseToTrayBox = nullptr;  // `closetotray`: the close box hides into it
   QLabel* WorkMusicCount = nullptr;
   QComboBox* MusicCountBox = nullptr;
   QPushButton* ConnectionBtn = nullptr;

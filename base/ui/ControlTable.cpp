@@ -1,6 +1,7 @@
 #include "base/ui/ControlTable.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRegion>
@@ -25,23 +26,25 @@ void SetCaption(QWidget* control, const QString& caption) {
 
 }  // namespace
 
-QWidget* MakeControl(QWidget* parent, const ControlRow& row) {
+QWidget* MakeControl(QWidget* parent, const ControlRow& row, const char* context) {
   QWidget* control = row.make(parent);
   SetGivenName(control, row.name);
   control->setGeometry(row.place);
-  if (row.caption) SetCaption(control, QString::fromUtf8(row.caption));
-  if (row.accessibleName) control->setAccessibleName(QString::fromUtf8(row.accessibleName));
+  if (row.caption) SetCaption(control, QCoreApplication::translate(context, row.caption));
+  if (row.accessibleName)
+    control->setAccessibleName(QCoreApplication::translate(context, row.accessibleName));
   return control;
 }
 
-ControlPanel::ControlPanel(QWidget* window, const char* name) : QWidget(window) {
+ControlPanel::ControlPanel(QWidget* window, const char* name)
+    : QWidget(window), context_(QByteArrayLiteral("kalvora::") + name) {
   SetGivenName(this, name);
 }
 
 void ControlPanel::MakeControls(std::span<const ControlRow> rows) {
   QRegion covered;
   for (const ControlRow& row : rows) {
-    MakeControl(row.inside ? Control<QWidget>(row.inside) : this, row);
+    MakeControl(row.inside ? Control<QWidget>(row.inside) : this, row, context_.constData());
     if (!row.inside) covered += row.place;
   }
   setGeometry(0, 0, covered.boundingRect().right() + 1, covered.boundingRect().bottom() + 1);

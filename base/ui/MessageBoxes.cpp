@@ -53,8 +53,10 @@ QMessageBox* MakeBox(const MessageRequest& request) {
   }
   if (request.buttons == MsgButtons::YesNo) {
     box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box->button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
-    box->button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box->button(QMessageBox::Yes)
+        ->setText(QCoreApplication::translate("kalvora::MessageBoxes", "Да"));
+    box->button(QMessageBox::No)
+        ->setText(QCoreApplication::translate("kalvora::MessageBoxes", "Нет"));
   } else {
     box->setStandardButtons(QMessageBox::Ok);
   }
@@ -69,7 +71,9 @@ MsgAnswer AnswerOf(int button) {
 
 }  // namespace
 
-QString DefaultMessageTitle() { return QStringLiteral("Ошибка"); }
+QString DefaultMessageTitle() {
+  return QCoreApplication::translate("kalvora::MessageBoxes", "Ошибка");
+}
 QString ApplicationTitle() { return QStringLiteral("Kalvora"); }
 
 void SetMessageHook(MessageHook hook) {

@@ -1,5 +1,7 @@
 #include "base/ui/Pictures.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -7,6 +9,7 @@
 #include <QPolygonF>
 
 #include "base/Version.h"
+#include "base/ui/Palette.h"
 
 namespace kalvora {
 namespace {
@@ -15,6 +18,26 @@ const QColor kBlue(0x2f, 0x6f, 0xc4);
 const QColor kOrange(0xf0, 0x8a, 0x1c);
 const QColor kGreen(0x2e, 0xa0, 0x43);
 const QColor kDark(0x33, 0x3d, 0x4a);
+
+bool DarkPalette() { return IsDarkPalette(QGuiApplication::palette()); }
+
+// The glyphs' ink: a dark slate on a light palette; on a dark one the
+// palette's own button text, which it keeps readable against its buttons.
+QColor Ink() {
+  return DarkPalette() ? QGuiApplication::palette().color(QPalette::Active, QPalette::ButtonText)
+                       : kDark;
+}
+
+// Where a glyph shows what is behind it through a hole: white on a light
+// palette, the button itself (nothing drawn) on a dark one.
+void Hole(QPainter& p) {
+  if (DarkPalette()) {
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.setBrush(Qt::black);
+  } else {
+    p.setBrush(Qt::white);
+  }
+}
 
 QPixmap Blank(int size) {
   QPixmap pixmap(size, size);
@@ -34,18 +57,18 @@ void Note(QPainter& p, const QColor& colour) {
 }
 
 void Clock(QPainter& p) {
-  p.setPen(QPen(kDark, 1.3));
-  p.setBrush(Qt::white);
+  p.setPen(QPen(Ink(), 1.3));
+  p.setBrush(DarkPalette() ? QGuiApplication::palette().color(QPalette::Base) : Qt::white);
   p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
   p.drawLine(QPointF(8, 8), QPointF(8, 4));
   p.drawLine(QPointF(8, 8), QPointF(11, 9.5));
 }
 
 void Disk(QPainter& p) {
-  p.setPen(QPen(kDark, 1));
+  p.setPen(QPen(Ink(), 1));
   p.setBrush(QColor(0xd8, 0xe2, 0xee));
   p.drawRoundedRect(QRectF(2.5, 2.5, 11, 11), 1.5, 1.5);
-  p.setBrush(kDark);
+  p.setBrush(Ink());
   p.drawRect(QRectF(5, 2.5, 6, 4));
 }
 
@@ -77,7 +100,7 @@ QPixmap DrawGeneralImage(int index) {
   p.setRenderHint(QPainter::Antialiasing);
   switch (index) {
     case 0:
-      Note(p, kDark);
+      Note(p, Ink());
       break;
     case 1:
       Clock(p);
@@ -112,7 +135,7 @@ QPixmap GeneralImage(int index) {
   // A page puts a hundred rows into the list at once, each with one of these:
   // each picture is drawn once and then shared (drawing one takes about a
   // quarter of a millisecond, a page's worth a whole frame and more).
-  const QString key = QStringLiteral("kalvora-general-%1").arg(index);
+  const QString key = QStringLiteral("kalvora-general-%1-%2").arg(index).arg(DarkPalette() ? 1 : 0);
   QPixmap cached;
   if (QPixmapCache::find(key, &cached)) return cached;
   QPixmap pixmap = DrawGeneralImage(index);
@@ -147,7 +170,7 @@ QPixmap VolumeImage(int index) {
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(kDark);
+  p.setBrush(Ink());
   p.drawPolygon(QPolygonF({QPointF(2, 8), QPointF(6, 8), QPointF(11, 3.5), QPointF(11, 18.5),
                            QPointF(6, 14), QPointF(2, 14)}));
   p.setBrush(Qt::NoBrush);
@@ -157,7 +180,7 @@ QPixmap VolumeImage(int index) {
     p.drawLine(QPointF(20, 7.5), QPointF(13.5, 14.5));
     return pixmap;
   }
-  p.setPen(QPen(kDark, 1.5));
+  p.setPen(QPen(Ink(), 1.5));
   for (int wave = 1; wave <= index && wave <= 3; ++wave) {
     const double r = 2.5 + wave * 2.6;
     p.drawArc(QRectF(11 - r, 11 - r, 2 * r, 2 * r), -45 * 16, 90 * 16);
@@ -172,13 +195,13 @@ QPixmap ButtonGlyph(Glyph glyph, int size) {
   p.scale(size / 24.0, size / 24.0);
   switch (glyph) {
     case Glyph::Search:
-      p.setPen(QPen(kDark, 2.2));
+      p.setPen(QPen(Ink(), 2.2));
       p.drawEllipse(QRectF(4, 4, 11, 11));
       p.drawLine(QPointF(13.5, 13.5), QPointF(20, 20));
       break;
     case Glyph::Settings: {
       p.setPen(Qt::NoPen);
-      p.setBrush(kDark);
+      p.setBrush(Ink());
       for (int i = 0; i < 8; ++i) {
         p.save();
         p.translate(12, 12);
@@ -187,7 +210,7 @@ QPixmap ButtonGlyph(Glyph glyph, int size) {
         p.restore();
       }
       p.drawEllipse(QRectF(5, 5, 14, 14));
-      p.setBrush(Qt::white);
+      Hole(p);
       p.drawEllipse(QRectF(9, 9, 6, 6));
       break;
     }
@@ -212,7 +235,7 @@ QPixmap ButtonGlyph(Glyph glyph, int size) {
         p.scale(-1, 1);
       }
       p.setPen(Qt::NoPen);
-      p.setBrush(kDark);
+      p.setBrush(Ink());
       p.drawPolygon(QPolygonF({QPointF(5, 6), QPointF(13, 12), QPointF(5, 18)}));
       p.drawPolygon(QPolygonF({QPointF(12, 6), QPointF(20, 12), QPointF(12, 18)}));
       break;
@@ -240,11 +263,13 @@ QPixmap AboutPicture(const QSize& size) {
   p.drawText(QRect(0, 40, size.width(), 60), Qt::AlignHCenter, QStringLiteral("Kalvora"));
   QFont small(QStringLiteral("DejaVu Sans"), 10);
   p.setFont(small);
-  p.drawText(QRect(0, 105, size.width(), 24), Qt::AlignHCenter,
-             QStringLiteral("версия ") + QLatin1String(kVersionText));
+  p.drawText(
+      QRect(0, 105, size.width(), 24), Qt::AlignHCenter,
+      QCoreApplication::translate("kalvora::TAboutForm", "версия ") + QLatin1String(kVersionText));
   p.drawText(QRect(20, size.height() - 90, size.width() - 40, 70),
              Qt::AlignHCenter | Qt::TextWordWrap,
-             QStringLiteral(
+             QCoreApplication::translate(
+                 "kalvora::TAboutForm",
                  "Поиск, прослушивание и загрузка музыки.\nЩёлкните по картинке, чтобы закрыть."));
   return pixmap;
 }

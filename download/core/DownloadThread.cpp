@@ -11,6 +11,7 @@
 #include "base/Log.h"
 #include "base/SizeText.h"
 #include "base/Tick.h"
+#include "base/Translatable.h"
 #include "download/core/ResumeAnswer.h"
 #include "download/core/StatusText.h"
 #include "download/core/TrackTags.h"
@@ -59,7 +60,7 @@ void TDownloadThread::Execute() {
   try {
     outcome = Transfer();
   } catch (const std::exception& error) {
-    outcome = {false, "нет соединения", error.what()};
+    outcome = {false, QT_TRANSLATE_NOOP("kalvora::DownloadThread", "нет соединения"), error.what()};
   }
   ReleaseClient();
   // A progress text still on its way must not land on the row after this.
@@ -153,7 +154,9 @@ TDownloadThread::PartTry TDownloadThread::TryPart(const std::string& base) {
 }
 
 TDownloadThread::Outcome TDownloadThread::Transfer() {
-  if (!Prepare()) return {false, "не удалось создать файл", FileFailure(Item.Path + ".part")};
+  if (!Prepare())
+    return {false, QT_TRANSLATE_NOOP("kalvora::DownloadThread", "не удалось создать файл"),
+            FileFailure(Item.Path + ".part")};
   Time = StartTime = Tick();
 
   Attempt attempt;
@@ -179,7 +182,8 @@ TDownloadThread::Outcome TDownloadThread::Transfer() {
     // The bytes kept are of another version of the file: all of it anew.
     if (!MusicFile->Restart()) {
       ReleaseClient();
-      return {false, "не удалось записать файл", FileFailure(MusicFile->partPath())};
+      return {false, QT_TRANSLATE_NOOP("kalvora::DownloadThread", "не удалось записать файл"),
+              FileFailure(MusicFile->partPath())};
     }
     ResumeFrom = 0;
     Known = ResumeNote();
@@ -247,14 +251,19 @@ TDownloadThread::Outcome TDownloadThread::Judge(const TransferResult& result,
   // Only a failed write leaves bytes in the file that are not the server's.
   if (Terminated()) return {false, {}, {}, attempt.writeFailure.empty()};
   if (!attempt.writeFailure.empty())
-    return {false, "не удалось записать файл", attempt.writeFailure};
+    return {false, QT_TRANSLATE_NOOP("kalvora::DownloadThread", "не удалось записать файл"),
+            attempt.writeFailure};
   if (attempt.tooLarge) {
     // Nothing of it is kept: a file of that size is no track to go on with.
     return {false, "файл больше " + MegabytesText(host_->maxTrackBytes) + " MB",
             "more than " + std::to_string(host_->maxTrackBytes) + " bytes", false};
   }
-  if (!attempt.badRange.empty()) return {false, "неверный ответ сервера", attempt.badRange};
-  if (result.badAnswer) return {false, "неверный ответ сервера", result.error, true};
+  if (!attempt.badRange.empty())
+    return {false, QT_TRANSLATE_NOOP("kalvora::DownloadThread", "неверный ответ сервера"),
+            attempt.badRange};
+  if (result.badAnswer)
+    return {false, QT_TRANSLATE_NOOP("kalvora::DownloadThread", "неверный ответ сервера"),
+            result.error, true};
   if (attempt.complete) return Finish();
   if (result.headReceived && !IsSuccessStatus(attempt.status)) {
     // A 416 says our bytes do not fit the file: they are of no use.
@@ -263,7 +272,9 @@ TDownloadThread::Outcome TDownloadThread::Judge(const TransferResult& result,
             {},
             attempt.status != kRangeNotSatisfiable};
   }
-  if (!result.headReceived) return {false, "нет соединения", result.error, true};
+  if (!result.headReceived)
+    return {false, QT_TRANSLATE_NOOP("kalvora::DownloadThread", "нет соединения"), result.error,
+            true};
   const std::optional<int64_t>& announced = attempt.announced;
   if (result.end != TransferEnd::Complete || (announced && have != *announced)) {
     std::string cause =
@@ -271,9 +282,9 @@ TDownloadThread::Outcome TDownloadThread::Judge(const TransferResult& result,
         (announced ? std::to_string(*announced) : std::string("an unknown number of")) +
         " bytes arrived";
     if (!result.error.empty()) cause += ": " + result.error;
-    return {false, "связь прервана", cause, true};
+    return {false, QT_TRANSLATE_NOOP("kalvora::DownloadThread", "связь прервана"), cause, true};
   }
-  if (have == 0) return {false, "пустой файл", {}};
+  if (have == 0) return {false, QT_TRANSLATE_NOOP("kalvora::DownloadThread", "пустой файл"), {}};
   return Finish();
 }
 
@@ -282,9 +293,12 @@ TDownloadThread::Outcome TDownloadThread::Finish() {
                        TagResult::Failed) {
     // Inserting a tag moves every byte behind it: these are no longer
     // the server's, to go on with or to keep.
-    return {false, "не удалось записать теги", FileFailure(MusicFile->partPath())};
+    return {false, QT_TRANSLATE_NOOP("kalvora::DownloadThread", "не удалось записать теги"),
+            FileFailure(MusicFile->partPath())};
   }
-  if (!MusicFile->Commit()) return {false, "не удалось сохранить файл", FileFailure(Item.Path)};
+  if (!MusicFile->Commit())
+    return {false, QT_TRANSLATE_NOOP("kalvora::DownloadThread", "не удалось сохранить файл"),
+            FileFailure(Item.Path)};
   return {true, {}, {}};
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +24,22 @@
 #include "download/core/StatusText.h"
 
 namespace kalvora {
+
 namespace {
+
+// A failed row's "Ошибка: ", as the window shows it.
+QString FailedPrefix() {
+  return QCoreApplication::translate("kalvora::DownloadManager", "Ошибка: ");
+}
+
+// A worker's status text as the row shows it: a failure's prefix and its
+// reason (marked in the worker) translated, the progress figures as they are.
+QString RowStatusText(const std::string& text) {
+  static const std::string failed = FailureStatusText({});
+  if (text.rfind(failed, 0) != 0) return QString::fromStdString(text);
+  const std::string reason = text.substr(failed.size());
+  return FailedPrefix() + QCoreApplication::translate("kalvora::DownloadThread", reason.c_str());
+}
 
 constexpr int kDownloadRowImage = 9;
 
@@ -72,9 +88,11 @@ void DownloadManager::DownloadAdd(int id) {
   const std::string trackName = name.toStdString();
   if (isDownloading(name)) return;
   if (services_.settings->Values().quest) {
-    const MsgAnswer answer =
-        ShowMessageBox({QStringLiteral("Вы хотите загрузить ") + name + QStringLiteral("?"),
-                        QStringLiteral("Вопрос"), MsgIcon::Question, MsgButtons::YesNo});
+    const MsgAnswer answer = ShowMessageBox(
+        {QCoreApplication::translate("kalvora::DownloadManager", "Вы хотите загрузить %1?")
+             .arg(name),
+         QCoreApplication::translate("kalvora::DownloadManager", "Вопрос"), MsgIcon::Question,
+         MsgButtons::YesNo});
     if (answer != MsgAnswer::Yes) return;
     // Window events ran while the question was open.
     if (isDownloading(name)) return;
@@ -96,7 +114,7 @@ void DownloadManager::DownloadAdd(int id) {
 
   auto* row = new QTreeWidgetItem();
   row->setText(0, name);
-  row->setText(1, QStringLiteral("Подготовка..."));
+  row->setText(1, QCoreApplication::translate("kalvora::DownloadManager", "Подготовка..."));
   row->setTextAlignment(1, Qt::AlignCenter);
   services_.setRowImage(row, kDownloadRowImage);
   controls_.DownloadView->addTopLevelItem(row);
@@ -150,10 +168,20 @@ void DownloadManager::DownloadViewDblClick() {
   DownloadRemove(controls_.DownloadView->indexOfTopLevelItem(selected.first()));
 }
 
+void DownloadManager::DownloadViewDelete() {
+  QTreeWidgetItem* row = controls_.DownloadView->currentItem();
+  if (!row) return;
+  const QString name = row->text(0);
+  if (isDownloading(name)) {
+    StopThreadByName(name);
+  } else {
+    DownloadDelete(controls_.DownloadView->indexOfTopLevelItem(row));
+  }
+}
+
 bool DownloadManager::IsFailedRow(int id) const {
   const QTreeWidgetItem* row = controls_.DownloadView->topLevelItem(id);
-  return row && !isDownloading(row->text(0)) &&
-         row->text(1).startsWith(QString::fromStdString(FailureStatusText({})));
+  return row && !isDownloading(row->text(0)) && row->text(1).startsWith(FailedPrefix());
 }
 
 void DownloadManager::DownloadViewContextMenu(const QPoint& at) {
@@ -174,13 +202,16 @@ void DownloadManager::DownloadViewContextMenu(const QPoint& at) {
     return found.isEmpty() ? -1 : controls_.DownloadView->indexOfTopLevelItem(found.first());
   };
   if (isDownloading(name)) {
-    QObject::connect(menu_->addAction(QStringLiteral("Остановить")), &QAction::triggered, &signals_,
-                     GuardedSlot([this, name] { StopThreadByName(name); }));
+    QObject::connect(
+        menu_->addAction(QCoreApplication::translate("kalvora::DownloadManager", "Остановить")),
+        &QAction::triggered, &signals_, GuardedSlot([this, name] { StopThreadByName(name); }));
   } else if (IsFailedRow(id)) {
-    QObject::connect(menu_->addAction(QStringLiteral("Повторить")), &QAction::triggered, &signals_,
-                     GuardedSlot([this, rowOf] { DownloadRetry(rowOf()); }));
-    QObject::connect(menu_->addAction(QStringLiteral("Удалить")), &QAction::triggered, &signals_,
-                     GuardedSlot([this, rowOf] { DownloadDelete(rowOf()); }));
+    QObject::connect(
+        menu_->addAction(QCoreApplication::translate("kalvora::DownloadManager", "Повторить")),
+        &QAction::triggered, &signals_, GuardedSlot([this, rowOf] { DownloadRetry(rowOf()); }));
+    QObject::connect(
+        menu_->addAction(QCoreApplication::translate("kalvora::DownloadManager", "Удалить")),
+        &QAction::triggered, &signals_, GuardedSlot([this, rowOf] { DownloadDelete(rowOf()); }));
   } else {
     delete menu_;
     return;
@@ -193,7 +224,7 @@ void DownloadManager::DownloadRetry(int id) {
   QTreeWidgetItem* row = controls_.DownloadView->topLevelItem(id);
   const auto request = Requests.find(row->text(0).toStdString());
   if (request == Requests.end()) return;
-  row->setText(1, QStringLiteral("Подготовка..."));
+  row->setText(1, QCoreApplication::translate("kalvora::DownloadManager", "Подготовка..."));
   DownloadThreads.push_back(StartDownload(host_, request->second));
 }
 
@@ -211,8 +242,10 @@ void DownloadManager::CloseBtnClick() {
   if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
   } else {
-    ShowMessageBox({QStringLiteral("Папка с музыкой не существует."), QStringLiteral("Внимание"),
-                    MsgIcon::Warning, MsgButtons::Ok});
+    ShowMessageBox(
+        {QCoreApplication::translate("kalvora::DownloadManager", "Папка с музыкой не существует."),
+         QCoreApplication::translate("kalvora::DownloadManager", "Внимание"), MsgIcon::Warning,
+         MsgButtons::Ok});
   }
 }
 
@@ -228,7 +261,7 @@ std::string DownloadManager::RowCaption(int row) const {
 }
 
 void DownloadManager::SetRowStatus(int row, const std::string& text) {
-  controls_.DownloadView->topLevelItem(row)->setText(1, QString::fromStdString(text));
+  controls_.DownloadView->topLevelItem(row)->setText(1, RowStatusText(text));
 }
 
 void DownloadManager::DeleteRow(int row) { delete controls_.DownloadView->takeTopLevelItem(row); }
@@ -238,9 +271,10 @@ void DownloadManager::ShowHide() { services_.showHide(); }
 bool DownloadManager::OpenAfter() const { return services_.settings->Values().open; }
 
 void DownloadManager::AskOpen(const std::string& name, std::function<void(bool)> answer) {
-  AskAsync({QStringLiteral("Вы хотите открыть файл ") + QString::fromStdString(name) +
-                QStringLiteral("?"),
-            QStringLiteral("Вопрос"), MsgIcon::Question, MsgButtons::YesNo},
+  AskAsync({QCoreApplication::translate("kalvora::DownloadManager", "Вы хотите открыть файл %1?")
+                .arg(QString::fromStdString(name)),
+            QCoreApplication::translate("kalvora::DownloadManager", "Вопрос"), MsgIcon::Question,
+            MsgButtons::YesNo},
            [answer = std::move(answer)](MsgAnswer reply) { answer(reply == MsgAnswer::Yes); });
 }
 

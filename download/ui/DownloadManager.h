@@ -65,6 +65,9 @@ class DownloadManager final : public DownloadSink {
   int SearchThreadByName(const QString& name) const;
   void StopThreadByName(const QString& name);
   void DownloadViewDblClick();
+  // The Delete key on the current row: a running download stops, a failed
+  // one goes with its files, as the row's menu offers.
+  void DownloadViewDelete();
   // The row menu at `at` (viewport coordinates of the download list):
   // "Остановить" for a running download, "Повторить" and "Удалить" for a
   // failed one. Opened without blocking; the menu is the list's child

@@ -4,6 +4,7 @@
 // behind them. The rest of the program reaches it through the methods
 // below, never through its controls.
 #include <memory>
+#include <vector>
 
 #include "base/ui/ControlTable.h"
 #include "download/ui/DownloadManager.h"
@@ -27,11 +28,16 @@ class DownloadPanel final : public ControlPanel {
   void ShowList(bool shown);
   // The status bar's copy menu, opened at `global` (screen coordinates).
   void PopUpStatusMenu(const QPoint& global);
+  // The control Tab stops at.
+  std::vector<QWidget*> TabStops() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Delete, and Menu or Shift+F10, on the current row.
+  bool RowKey(QEvent* event);
+
   QTreeWidget* DownloadView;
   QMenu* StatusPopUp;
   // The design's given name: the copy menu's one item, which copies the

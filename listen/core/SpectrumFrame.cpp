@@ -38,16 +38,17 @@ void Include(PixelRect& r, int x0, int y0, int x1, int y1) {
 
 }  // namespace
 
-void SpectrumFrame::Clear(const PixelView& picture) {
-  Fill(picture, 0, 0, picture.width, picture.height, kSpectrumBackground);
+void SpectrumFrame::Clear(const PixelView& picture, uint32_t background) {
+  Fill(picture, 0, 0, picture.width, picture.height, background);
 }
 
 PixelRect SpectrumFrame::Render(bool pauseStop, const PixelView& picture, uint32_t barColour) {
-  const bool whole = !drawn_ || drawnWidth_ != picture.width || drawnHeight_ != picture.height;
+  const bool whole = !drawn_ || drawnWidth_ != picture.width || drawnHeight_ != picture.height ||
+                     drawnBackground_ != background_ || drawnCap_ != cap_;
   // In a new colour every bar pixel changes, even where the bar stands still.
   const bool recoloured = drawnColour_ != barColour;
   PixelRect changed;
-  Clear(picture);
+  Clear(picture, background_);
   if (pauseStop) FFTData.fill(0.0f);
   const int h = picture.height;
   for (int a = 0; a < kBarCount; ++a) {
@@ -67,7 +68,7 @@ PixelRect SpectrumFrame::Render(bool pauseStop, const PixelView& picture, uint32
 
     const int x = a * (kBarWidth + 1);
     // A height of 0 lands on row h, just below the picture: nothing shows.
-    Fill(picture, x, h - cap, x + kBarWidth, h - cap + 1, kSpectrumCap);
+    Fill(picture, x, h - cap, x + kBarWidth, h - cap + 1, cap_);
     Fill(picture, x, h - bar, x + kBarWidth, h, barColour);
 
     const int right = std::min(x + kBarWidth, picture.width);
@@ -87,6 +88,8 @@ PixelRect SpectrumFrame::Render(bool pauseStop, const PixelView& picture, uint32
   }
   drawn_ = true;
   drawnColour_ = barColour;
+  drawnBackground_ = background_;
+  drawnCap_ = cap_;
   drawnWidth_ = picture.width;
   drawnHeight_ = picture.height;
   return whole ? PixelRect{0, 0, picture.width, picture.height} : changed;

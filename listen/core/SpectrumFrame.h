@@ -26,7 +26,8 @@ struct PixelRect {
   bool operator==(const PixelRect&) const = default;
 };
 
-// RGB(205, 240, 247), the pale blue behind the bars.
+// RGB(205, 240, 247), the pale blue behind the bars, and the caps' black:
+// the colours on a light palette.
 inline constexpr uint32_t kSpectrumBackground = 0xFFCDF0F7;
 inline constexpr uint32_t kSpectrumCap = 0xFF000000;
 
@@ -52,8 +53,16 @@ class SpectrumFrame {
   // reports all of it as changed.
   void Forget() { drawn_ = false; }
 
+  // The colours behind the bars and of their caps from the next Render on
+  // (a dark palette has its own); a change repaints the whole picture.
+  void SetGround(uint32_t background, uint32_t cap) {
+    background_ = background;
+    cap_ = cap;
+  }
+  uint32_t Background() const { return background_; }
+
   // The picture shown while there is no stream at all.
-  static void Clear(const PixelView& picture);
+  static void Clear(const PixelView& picture, uint32_t background = kSpectrumBackground);
 
   const int SpectrumMaxHeight;
   // Room for 2048 values; the engine fills the first 1024.
@@ -65,7 +74,11 @@ class SpectrumFrame {
  private:
   // What the previous Render drew, for telling the pixels that changed.
   bool drawn_ = false;
+  uint32_t background_ = kSpectrumBackground;
+  uint32_t cap_ = kSpectrumCap;
   uint32_t drawnColour_ = 0;
+  uint32_t drawnBackground_ = 0;
+  uint32_t drawnCap_ = 0;
   int drawnWidth_ = 0;
   int drawnHeight_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "base/ProgramState.h"
@@ -14,6 +15,7 @@
 #include "base/TextCodec.h"
 #include "base/ui/BlockingCall.h"
 #include "listen/core/CurrentTrack.h"
+#include "listen/core/Mp3Decoder.h"
 #include "listen/core/PlayerImages.h"
 #include "listen/core/PlayerTime.h"
 #include "listen/ui/AudioOutputFactory.h"
@@ -182,6 +184,19 @@ void Player::MusicProgressMouseUp(int x) {
   controls_.PlayerLength->start();
 }
 
+void Player::SeekBy(int seconds) {
+  const double frame = engine_->ChannelBytes2Seconds(musicStream_, kBytesPerFrame);
+  const int64_t length = engine_->ChannelGetLength(musicStream_);
+  const int64_t position = engine_->ChannelGetPosition(musicStream_);
+  if (frame <= 0 || length < 0 || position < 0) return;
+  const int64_t frames = std::llround(seconds / frame);
+  const int64_t target = std::clamp<int64_t>(position + frames * kBytesPerFrame, 0, length);
+  controls_.PlayerLength->stop();
+  engine_->ChannelSetPosition(musicStream_, target);
+  controls_.MusicProgress->setValue(BytesToSteps(target));
+  controls_.PlayerLength->start();
+}
+
 void Player::PrevBtnClick() {
   const int i = SelectedRow();
   if (i - 1 >= 0) Play(i - 1);
@@ -247,7 +262,12 @@ void Player::ApplyPlayButtonRule(bool pointerOver) {
 
 int Player::SelectedRow() const {
   QTreeWidgetItem* item = controls_.MusicView->currentItem();
-  return item && item->isSelected() ? controls_.MusicView->indexOfTopLevelItem(item) : -1;
+  if (!item || !item->isSelected()) {
+    // A screen reader selects a row without making it the current one.
+    const QList<QTreeWidgetItem*> selected = controls_.MusicView->selectedItems();
+    item = selected.size() == 1 ? selected.front() : nullptr;
+  }
+  return item ? controls_.MusicView->indexOfTopLevelItem(item) : -1;
 }
 
 int Player::CurrentRow() {

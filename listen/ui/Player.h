@@ -84,6 +84,9 @@ class Player {
   void VolumeBtnClick();
   void VolumeTrackBarChange();
   void MusicProgressMouseUp(int x);
+  // The stream moved on (or back, when negative) by `seconds`, within the
+  // track; the seek bar's arrows.
+  void SeekBy(int seconds);
   void PlayerLengthTimer();
   void OnlineLoadTimer();
   void MusicViewClick();

@@ -1,8 +1,10 @@
 #include "listen/ui/PlayerPanel.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSlider>
@@ -10,8 +12,10 @@
 #include <QToolButton>
 
 #include "base/ui/ErrorHandling.h"
+#include "base/ui/KeyTips.h"
 #include "base/ui/ListView.h"
 #include "base/ui/PaintBoxWidget.h"
+#include "base/ui/Palette.h"
 #include "base/ui/Pictures.h"
 #include "listen/ui/FlatGauge.h"
 #include "listen/ui/Player.h"
@@ -25,18 +29,39 @@ namespace {
 QWidget* MakeSlider(QWidget* parent) { return new QSlider(Qt::Horizontal, parent); }
 QWidget* MakeSeekBar(QWidget* parent) { return new SeekBar(Qt::Horizontal, parent); }
 
-constexpr const char* kSiteCaption = "Идеи, вопросы, или пожелания? Наш официальный сайт.";
+constexpr const char* kSiteCaption = QT_TRANSLATE_NOOP(
+    "kalvora::PlayerPanel", "Идеи, вопросы, или пожелания? Наш официальный сайт.");
 
 const ControlRow kControls[] = {
     {"EkvPanel", &Make<QFrame>, {543, 269, 183, 63}},
     {"PaintBox", &Make<PaintBoxWidget>, {4, 5, 174, 54}, nullptr, nullptr, "EkvPanel"},
     {"Playbutton", &Make<QToolButton>, {543, 336, 48, 54}},
-    {"VolumeBtn", &Make<QToolButton>, {600, 338, 23, 25}, nullptr, "Без звука"},
-    {"VolumeTrackBar", &MakeSlider, {626, 338, 100, 25}, nullptr, "Громкость"},
-    {"PrevBtn", &Make<QToolButton>, {594, 369, 24, 24}, nullptr, "Предыдущая"},
-    {"NextBtn", &Make<QToolButton>, {624, 369, 24, 24}, nullptr, "Следующая"},
+    {"VolumeBtn",
+     &Make<QToolButton>,
+     {600, 338, 23, 25},
+     nullptr,
+     QT_TRANSLATE_NOOP("kalvora::PlayerPanel", "Без звука")},
+    {"VolumeTrackBar",
+     &MakeSlider,
+     {626, 338, 100, 25},
+     nullptr,
+     QT_TRANSLATE_NOOP("kalvora::PlayerPanel", "Громкость")},
+    {"PrevBtn",
+     &Make<QToolButton>,
+     {594, 369, 24, 24},
+     nullptr,
+     QT_TRANSLATE_NOOP("kalvora::PlayerPanel", "Предыдущая")},
+    {"NextBtn",
+     &Make<QToolButton>,
+     {624, 369, 24, 24},
+     nullptr,
+     QT_TRANSLATE_NOOP("kalvora::PlayerPanel", "Следующая")},
     {"MLengthLabel", &Make<QLabel>, {655, 369, 52, 17}, "0:00\\0:00"},
-    {"MusicProgress", &MakeSeekBar, {8, 399, 718, 25}, nullptr, "Позиция"},
+    {"MusicProgress",
+     &MakeSeekBar,
+     {8, 399, 718, 25},
+     nullptr,
+     QT_TRANSLATE_NOOP("kalvora::PlayerPanel", "Позиция")},
     {"WebLabel", &Make<QLabel>, {434, 421, 292, 13}},
     {"OnlineLoadGauge", &Make<FlatGauge>, {10, 422, 718, 11}},
 };
@@ -104,8 +129,6 @@ void PlayerPanel::SetUpControls() {
   OnlineLoad = findChild<QTimer*>(QStringLiteral("OnlineLoad"));
 
   EkvPanel->setFrameShape(QFrame::StyledPanel);
-  for (QToolButton* button : {Playbutton, VolumeBtn, PrevBtn, NextBtn})
-    button->setFocusPolicy(Qt::NoFocus);
   Playbutton->setAutoRaise(true);
   Playbutton->setIconSize(QSize(48, 48));
   VolumeBtn->setIconSize(QSize(22, 22));
@@ -121,8 +144,14 @@ void PlayerPanel::SetUpControls() {
   MusicProgress->setSingleStep(5);
   MusicProgress->setEnabled(false);
 
-  const QString site = QString::fromUtf8(kSiteCaption);
-  WebLabel->setText(QStringLiteral("<a href=\"site\" style=\"color:#0000ff\">") + site +
+  const QString site = QCoreApplication::translate("kalvora::PlayerPanel", kSiteCaption);
+  // Blue as given on a light palette; a dark one's own link colour, which
+  // it keeps readable on its window.
+  const QPalette& palette = WebLabel->palette();
+  const QString linkColour = IsDarkPalette(palette)
+                                 ? palette.color(QPalette::Active, QPalette::Link).name()
+                                 : QStringLiteral("#0000ff");
+  WebLabel->setText(QStringLiteral("<a href=\"site\" style=\"color:%1\">").arg(linkColour) + site +
                     QStringLiteral("</a>"));
   WebLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
   WebLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -138,6 +167,48 @@ void PlayerPanel::SetUpControls() {
   // Nothing streams at the start: the site's link shows, not the gauge,
   // from the first picture on rather than from the timer's first tick.
   OnlineLoadGauge->setVisible(false);
+  NameKeys();
+}
+
+void PlayerPanel::NameKeys() {
+  Playbutton->setToolTip(
+      WithKeys(QCoreApplication::translate("kalvora::PlayerPanel", "Играть или пауза"),
+               {QKeySequence(Qt::Key_Space)}));
+  PrevBtn->setToolTip(WithKeys(QCoreApplication::translate("kalvora::PlayerPanel", "Предыдущая"),
+                               {QKeySequence(Qt::CTRL | Qt::Key_Left)}));
+  NextBtn->setToolTip(WithKeys(QCoreApplication::translate("kalvora::PlayerPanel", "Следующая"),
+                               {QKeySequence(Qt::CTRL | Qt::Key_Right)}));
+  VolumeBtn->setToolTip(WithKeys(QCoreApplication::translate("kalvora::PlayerPanel", "Без звука"),
+                                 {QKeySequence(Qt::CTRL | Qt::Key_M)}));
+  VolumeTrackBar->setToolTip(
+      QCoreApplication::translate("kalvora::PlayerPanel", "Громкость (стрелки: по %1)")
+          .arg(kVolumeStep));
+  MusicProgress->setToolTip(
+      QCoreApplication::translate("kalvora::PlayerPanel", "Позиция (стрелки: по %1 с)")
+          .arg(kSeekSeconds));
+}
+
+std::vector<QWidget*> PlayerPanel::TabStops() const {
+  return {Playbutton, PrevBtn, NextBtn, VolumeBtn, VolumeTrackBar, MusicProgress};
+}
+
+void PlayerPanel::Mute() { player_->VolumeBtnClick(); }
+
+bool PlayerPanel::BarKey(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || (watched != MusicProgress && watched != VolumeTrackBar))
+    return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+  const int step = key->key() == Qt::Key_Right || key->key() == Qt::Key_Up    ? 1
+                   : key->key() == Qt::Key_Left || key->key() == Qt::Key_Down ? -1
+                                                                              : 0;
+  if (step == 0) return false;
+  if (watched == MusicProgress) {
+    Guarded([this, step] { player_->SeekBy(step * kSeekSeconds); });
+  } else {
+    VolumeTrackBar->setValue(VolumeTrackBar->value() + step * kVolumeStep);
+  }
+  return true;
 }
 
 void PlayerPanel::WireEvents() {
@@ -152,6 +223,7 @@ void PlayerPanel::WireEvents() {
   // The seek bar repaints what its handle crossed by itself (SeekBar), in the
   // same turn of the event loop as the time label and the spectrum.
   MusicProgress->installEventFilter(this);
+  VolumeTrackBar->installEventFilter(this);
   connect(PlayerLength, &QTimer::timeout, this, GuardedSlot([p] { p->PlayerLengthTimer(); }));
   connect(OnlineLoad, &QTimer::timeout, this, GuardedSlot([p] { p->OnlineLoadTimer(); }));
   connect(Ekv, &QTimer::timeout, this, GuardedSlot([this] {
@@ -171,6 +243,7 @@ void PlayerPanel::StartUp() {
 PlayerWatch PlayerPanel::Watch() const { return {VolumeTrackBar, MusicProgress, PlayerLength}; }
 
 bool PlayerPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (BarKey(watched, event)) return true;
   if (watched == Playbutton) {
     if (event->type() == QEvent::Enter) Guarded([this] { player_->PlaybuttonMouseEnter(); });
     if (event->type() == QEvent::Leave) Guarded([this] { player_->PlaybuttonMouseLeave(); });
@@ -185,7 +258,9 @@ void PlayerPanel::SetPlaybuttonImage(int index) {
   playbuttonImage_ = index;
   Playbutton->setIcon(QIcon(PlayBtnImage(index)));
   // Pictures 2 and 3 are the pause sign.
-  Playbutton->setAccessibleName(index >= 2 ? QStringLiteral("Пауза") : QStringLiteral("Играть"));
+  Playbutton->setAccessibleName(
+      index >= 2 ? QCoreApplication::translate("kalvora::PlayerPanel", "Пауза")
+                 : QCoreApplication::translate("kalvora::PlayerPanel", "Играть"));
 }
 
 void PlayerPanel::SetVolumeBtnImage(int index) {

@@ -8,6 +8,7 @@
 // controls.
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "base/ui/ControlTable.h"
 
@@ -64,6 +65,16 @@ class PlayerPanel final : public ControlPanel {
   SoundInfoControl& SoundInfo() { return *soundInfo_; }
   SpectrumDisplay& Spectrum() { return *spectrum_; }
   PlayerWatch Watch() const;
+  // The controls Tab stops at, in order: play, previous, next, mute,
+  // volume, seek bar.
+  std::vector<QWidget*> TabStops() const;
+  // The mute button's click (Ctrl+M).
+  void Mute();
+
+  // The seek bar's arrows move the track by so many seconds, the volume's
+  // by so many steps.
+  static constexpr int kSeekSeconds = 5;
+  static constexpr int kVolumeStep = 5;
 
   // The pictures the play and mute buttons show now.
   int PlaybuttonImageIndex() const { return playbuttonImage_; }
@@ -76,6 +87,8 @@ class PlayerPanel final : public ControlPanel {
 
  private:
   void SetUpControls();
+  void NameKeys();
+  bool BarKey(QObject* watched, QEvent* event);
   void WireEvents();
 
   PlayerPanelServices services_;

@@ -1,6 +1,7 @@
 #include "listen/ui/SpectrumDisplay.h"
 
 #include "base/ui/PaintBoxWidget.h"
+#include "base/ui/Palette.h"
 #include "listen/ui/Player.h"
 
 namespace kalvora {
@@ -13,7 +14,8 @@ SpectrumDisplay::SpectrumDisplay(PaintBoxWidget* paintBox, const Player& player)
       frame_(paintBox->height()) {
   // The picture covers the box: nothing beneath needs painting first.
   paintBox_->setAttribute(Qt::WA_OpaquePaintEvent);
-  SpectrumFrame::Clear(View());
+  FollowPalette();
+  SpectrumFrame::Clear(View(), frame_.Background());
 }
 
 PixelView SpectrumDisplay::View() {
@@ -35,12 +37,25 @@ bool SpectrumDisplay::EkvTimer() {
     return playing || changed;
   }
   // Blank, but not shown until the box repaints for another reason.
-  SpectrumFrame::Clear(View());
+  SpectrumFrame::Clear(View(), frame_.Background());
   frame_.Forget();
   return false;
 }
 
+void SpectrumDisplay::FollowPalette() {
+  // On a dark palette the pale box would glare: its base behind the bars,
+  // caps in its text colour.
+  const QPalette& palette = paintBox_->palette();
+  if (IsDarkPalette(palette)) {
+    frame_.SetGround(palette.color(QPalette::Active, QPalette::Base).rgb(),
+                     palette.color(QPalette::Active, QPalette::Text).rgb());
+  } else {
+    frame_.SetGround(kSpectrumBackground, kSpectrumCap);
+  }
+}
+
 bool SpectrumDisplay::SpectrumRender(bool pauseStop) {
+  FollowPalette();
   // The active group: the system's highlight colour does not fade with focus.
   const QRgb bar = paintBox_->palette().color(QPalette::Active, QPalette::Highlight).rgb();
   const PixelRect changed = frame_.Render(pauseStop, View(), bar);

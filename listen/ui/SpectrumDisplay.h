@@ -31,6 +31,8 @@ class SpectrumDisplay {
 
  private:
   PixelView View();
+  // The background and caps the palette asks for.
+  void FollowPalette();
 
   PaintBoxWidget* paintBox_;
   const Player& player_;

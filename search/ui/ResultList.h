@@ -22,6 +22,10 @@ class ResultList final : public ControlPanel {
  signals:
   void rowClicked();
   void rowDoubleClicked();
+  // Enter and Ctrl+Enter on the current row: what a right click and a
+  // double click do.
+  void rowEnter();
+  void rowCtrlEnter();
   // A right press, after it has selected the row under it.
   void mouseDown(Qt::MouseButton button);
 

@@ -1,6 +1,7 @@
 #include "search/ui/SearchDriver.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QList>
 #include <QStringList>
@@ -138,14 +139,15 @@ void SearchDriver::Scan() {
   state.MusicCount = 0;
 
   try {
-    SetStatus(QStringLiteral("Загрузка списка..."));
+    SetStatus(QCoreApplication::translate("kalvora::SearchDriver", "Загрузка списка..."));
     std::vector<std::string> lines = FetchLines(0);
-    SetStatus(QStringLiteral("Обработка списка..."));
+    SetStatus(QCoreApplication::translate("kalvora::SearchDriver", "Обработка списка..."));
     Parse(lines);
 
     const int pages = FurtherPageCount(Settings().range, state.TotalMusicCount);
     for (int k = 1; k <= pages; ++k) {
-      SetStatus(QStringLiteral("Обработка списка %1%...").arg(SearchPercent(k, pages)));
+      SetStatus(QCoreApplication::translate("kalvora::SearchDriver", "Обработка списка %1%...")
+                    .arg(SearchPercent(k, pages)));
       lines = FetchLines(k * kTracksPerPage);
       Parse(lines);
     }
@@ -157,7 +159,7 @@ void SearchDriver::Scan() {
     throw;
   }
 
-  SetStatus(QStringLiteral("Вывод информации..."));
+  SetStatus(QCoreApplication::translate("kalvora::SearchDriver", "Вывод информации..."));
   QList<QTreeWidgetItem*> rows;
   rows.reserve(state.MusicCount);
   for (int32_t i = 0; i < state.MusicCount; ++i) {
@@ -172,7 +174,8 @@ void SearchDriver::Scan() {
   controls_.MusicView->addTopLevelItems(rows);
 
   services_.startSoundInfo();
-  SetStatus(QStringLiteral("Найдено: %1").arg(controls_.MusicView->topLevelItemCount()));
+  SetStatus(QCoreApplication::translate("kalvora::SearchDriver", "Найдено: %1")
+                .arg(controls_.MusicView->topLevelItemCount()));
 }
 
 }  // namespace kalvora

@@ -1,12 +1,14 @@
 #include "search/ui/SearchPanel.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 
 #include "base/ui/ErrorHandling.h"
+#include "base/ui/KeyTips.h"
 #include "base/ui/Pictures.h"
 #include "search/ui/HistoryCompletion.h"
 #include "search/ui/NamedComboBox.h"
@@ -15,9 +17,22 @@ namespace kalvora {
 namespace {
 
 const ControlRow kControls[] = {
-    {"SearchGroupBox", &Make<QGroupBox>, {8, 8, 714, 57}, "Имя песни"},
-    {"SearchBox", &Make<NamedComboBox>, {16, 23, 664, 22}, nullptr, "Поиск", "SearchGroupBox"},
-    {"ScanBtn", &Make<QToolButton>, {675, 23, 23, 22}, nullptr, "Найти", "SearchGroupBox"},
+    {"SearchGroupBox",
+     &Make<QGroupBox>,
+     {8, 8, 714, 57},
+     QT_TRANSLATE_NOOP("kalvora::SearchPanel", "Имя песни")},
+    {"SearchBox",
+     &Make<NamedComboBox>,
+     {16, 23, 664, 22},
+     nullptr,
+     QT_TRANSLATE_NOOP("kalvora::SearchPanel", "Поиск"),
+     "SearchGroupBox"},
+    {"ScanBtn",
+     &Make<QToolButton>,
+     {675, 23, 23, 22},
+     nullptr,
+     QT_TRANSLATE_NOOP("kalvora::SearchPanel", "Найти"),
+     "SearchGroupBox"},
 };
 
 // Adding the first item to an empty box, or removing the current one,
@@ -63,14 +78,16 @@ SearchPanel::SearchPanel(QWidget* window, SearchServices services, QTreeWidget* 
   SearchBox->setEditable(true);
   SearchBox->setInsertPolicy(QComboBox::NoInsert);
   SearchBox->setMaxVisibleItems(25);
-  SearchBox->setFocusPolicy(Qt::ClickFocus);
   SearchBox->setCurrentIndex(-1);
   // So is the text field inside the box, which a screen reader meets first:
   // it has the keyboard while one types.
   SearchBox->lineEdit()->setAccessibleName(SearchBox->accessibleName());
   new HistoryCompletion(SearchBox);
-  ScanBtn->setFocusPolicy(Qt::NoFocus);
   ScanBtn->setIcon(QIcon(ButtonGlyph(Glyph::Search, 16)));
+  SearchBox->setToolTip(WithKeys(QCoreApplication::translate("kalvora::SearchPanel", "Имя песни"),
+                                 {QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::Key_F3)}));
+  ScanBtn->setToolTip(WithKeys(QCoreApplication::translate("kalvora::SearchPanel", "Найти"),
+                               {QKeySequence(Qt::Key_Return)}));
   AllowSearching(false);
 
   services.words.SearchBox = SearchBox;
@@ -92,6 +109,13 @@ void SearchPanel::AllowSearching(bool allowed) {
 }
 
 QString SearchPanel::Text() const { return SearchBox->currentText(); }
+
+void SearchPanel::FocusSearch() {
+  SearchBox->setFocus(Qt::ShortcutFocusReason);
+  SearchBox->lineEdit()->selectAll();
+}
+
+std::vector<QWidget*> SearchPanel::TabStops() const { return {SearchBox, ScanBtn}; }
 
 std::vector<std::string> SearchPanel::HistoryEntries() const {
   std::vector<std::string> entries;

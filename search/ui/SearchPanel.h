@@ -38,6 +38,11 @@ class SearchPanel final : public ControlPanel {
 
   SearchDriver& Driver() { return *driver_; }
 
+  // The search box takes the keyboard with its text selected (Ctrl+F, F3).
+  void FocusSearch();
+  // The controls Tab stops at, in order.
+  std::vector<QWidget*> TabStops() const;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 

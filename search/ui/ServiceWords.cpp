@@ -1,6 +1,7 @@
 #include "search/ui/ServiceWords.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 
 #include "base/Settings.h"
 #include "base/ui/MessageBoxes.h"
@@ -9,7 +10,8 @@ namespace kalvora {
 namespace {
 
 void Done(const QString& text) {
-  ShowMessageBox({text, QStringLiteral("Готово"), MsgIcon::Information, MsgButtons::Ok});
+  ShowMessageBox({text, QCoreApplication::translate("kalvora::ServiceWords", "Готово"),
+                  MsgIcon::Information, MsgButtons::Ok});
 }
 
 }  // namespace
@@ -20,10 +22,13 @@ bool RunServiceWord(const ServiceWordTargets& targets, const QString& text) {
   if (text == QLatin1String("kalvora:selfmd5")) {
     ShowMessage(QString::fromStdString(targets.selfDigest()));
   } else if (text == QLatin1String("kalvora:forceerror")) {
-    throw EForcedError("Ошибка вызвана намеренно командой kalvora:forceerror");
+    throw EForcedError(
+        QCoreApplication::translate("kalvora::ServiceWords",
+                                    "Ошибка вызвана намеренно командой kalvora:forceerror")
+            .toStdString());
   } else if (text == QLatin1String("kalvora:default")) {
     targets.resetSettings();
-    Done(QStringLiteral("Настройки сброшены"));
+    Done(QCoreApplication::translate("kalvora::ServiceWords", "Настройки сброшены"));
   } else if (text == QLatin1String("kalvora:forceupdate")) {
     targets.openUpdateWindow();
   } else if (text == QLatin1String("kalvora:errormessages")) {
@@ -31,15 +36,20 @@ bool RunServiceWord(const ServiceWordTargets& targets, const QString& text) {
     // follows it at the next start.
     settings.Change([](SettingsValues& v) { v.errormessages = !v.errormessages; });
     if (settings.Values().errormessages) {
-      Done(QStringLiteral("Сообщения об ошибках включены"));
+      Done(QCoreApplication::translate("kalvora::ServiceWords", "Сообщения об ошибках включены"));
     } else {
-      ShowMessageBox({QStringLiteral("Сообщения об ошибках отключены"), QStringLiteral("Внимание"),
-                      MsgIcon::Warning, MsgButtons::Ok});
+      ShowMessageBox(
+          {QCoreApplication::translate("kalvora::ServiceWords", "Сообщения об ошибках отключены"),
+           QCoreApplication::translate("kalvora::ServiceWords", "Внимание"), MsgIcon::Warning,
+           MsgButtons::Ok});
     }
   } else if (text == QLatin1String("kalvora:canupdate")) {
     settings.Change([](SettingsValues& v) { v.update = !v.update; });
-    Done(settings.Values().update ? QStringLiteral("Проверка наличия обновлений включена")
-                                  : QStringLiteral("Проверка наличия обновлений отключена"));
+    Done(settings.Values().update
+             ? QCoreApplication::translate("kalvora::ServiceWords",
+                                           "Проверка наличия обновлений включена")
+             : QCoreApplication::translate("kalvora::ServiceWords",
+                                           "Проверка наличия обновлений отключена"));
   } else {
     return false;
   }

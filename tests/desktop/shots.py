@@ -10,6 +10,7 @@ import sys
 from harness import reader
 from harness.case import start_desktop
 from harness.main_window import MAIN_TITLE, MainWindow
+from harness.palette import dark_desktop
 from harness.program import DemoService, Kalvora, wait_logged_in
 from harness.waiting import wait_for
 
@@ -46,6 +47,15 @@ def main_playing(desktop, input_, service):
     return program, window
 
 
+def main_playing_dark(desktop, input_, service):
+    program, window = started(desktop, input_, service, extra_env=dark_desktop(desktop.root))
+    window.search("n:3/dur:200,215,230")
+    window.found()
+    window.click_row(window.results(), 0, button="right")
+    wait_for("the time label to advance", lambda: not window.time_text().startswith("0:00"))
+    return program, window
+
+
 def settings(desktop, input_, service):
     program, window = started(desktop, input_, service)
     window.click(window.control("Настройки"))
@@ -58,6 +68,7 @@ SHOTS = {
     "main-expanded": main_expanded,
     "main-search-kino": main_search_kino,
     "main-playing": main_playing,
+    "main-playing-dark": main_playing_dark,
     "settings": settings,
 }
 

@@ -17,6 +17,8 @@ expected=(
   "share/applications/$id.desktop"
   "share/metainfo/$id.metainfo.xml"
   share/man/man1/kalvora.1
+  share/man/ru/man1/kalvora.1
+  share/kalvora/translations/kalvora_en.qm
   "share/icons/hicolor/scalable/apps/$id.svg"
 )
 for size in $sizes; do expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png"); done
@@ -53,8 +55,12 @@ grep -q "<id>$id</id>" "$metainfo" || fail "the AppStream id is not $id"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "no release $version in the AppStream data"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
   fail "the AppStream data does not launch $id.desktop"
-grep -q '^\.TH KALVORA 1 .*"Kalvora '"$version"'"' "$prefix/share/man/man1/kalvora.1" ||
-  fail "the manual page does not carry version $version"
+for page in man1 ru/man1; do
+  grep -q '^\.TH KALVORA 1 .*"Kalvora '"$version"'"' "$prefix/share/man/$page/kalvora.1" ||
+    fail "the manual page $page does not carry version $version"
+done
+grep -q 'xml:lang="ru"' "$metainfo" || fail "the AppStream data has no Russian text"
+grep -q '^Comment\[ru\]=' "$desktop" || fail "the launcher has no Russian comment"
 
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"

@@ -23,9 +23,9 @@ std::string PercentText(int64_t received, int64_t total, std::string_view decima
   return text + "%";
 }
 
-std::string ElapsedText(int64_t seconds) { return "Прошло времени: " + SecToTime(seconds); }
+std::string ElapsedText(int64_t seconds) { return kElapsedWords + SecToTime(seconds); }
 
-std::string RemainingText(int64_t seconds) { return "Осталось времени: " + SecToTime(seconds); }
+std::string RemainingText(int64_t seconds) { return kRemainingWords + SecToTime(seconds); }
 
 void UpdateProgress::Start(int64_t nowMs) {
   startMs_ = nowMs;

@@ -5,14 +5,21 @@
 #include <string>
 #include <string_view>
 
+#include "base/Translatable.h"
+
 namespace kalvora {
 
 // Received out of total as "45.5%", one digit after `decimalSeparator`
 // (the user's locale gives it); a total of zero or less gives "0.0%".
 std::string PercentText(int64_t received, int64_t total, std::string_view decimalSeparator);
 
-std::string ElapsedText(int64_t seconds);    // "Прошло времени: " + m:ss
-std::string RemainingText(int64_t seconds);  // "Осталось времени: " + m:ss
+// The words before the times, which the window translates.
+inline constexpr char kElapsedWords[] =
+    QT_TRANSLATE_NOOP("kalvora::UpdateProgress", "Прошло времени: ");
+inline constexpr char kRemainingWords[] =
+    QT_TRANSLATE_NOOP("kalvora::UpdateProgress", "Осталось времени: ");
+std::string ElapsedText(int64_t seconds);    // kElapsedWords + m:ss
+std::string RemainingText(int64_t seconds);  // kRemainingWords + m:ss
 
 // What one refresh of the window shows.
 struct ProgressView {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -53,14 +54,27 @@ void StartScriptHidden(const fs::path& script) {
       QProcess::startDetached(QStringLiteral("/bin/sh"), {QString::fromStdString(script.string())},
                               QString::fromStdString(script.parent_path().string()));
 #endif
-  if (!started) throw std::runtime_error("Не удалось запустить " + script.filename().string());
+  if (!started)
+    throw std::runtime_error(
+        QCoreApplication::translate("kalvora::TAutoUpdateForm", "Не удалось запустить %1")
+            .arg(QString::fromStdString(script.filename().string()))
+            .toStdString());
 }
 
 // Why a downloaded file is not installed; nothing when it may be.
+// A progress text of the core, its words before the time translated.
+QString TranslatedWords(const std::string& text, const char* words) {
+  const std::string_view before(words);
+  if (text.rfind(before, 0) != 0) return QString::fromStdString(text);
+  return QCoreApplication::translate("kalvora::UpdateProgress", words) +
+         QString::fromStdString(text.substr(before.size()));
+}
+
 std::optional<QString> Refusal(const fs::path& file, const std::vector<std::string>& lines,
                                const std::string& updateKey) {
   if (!SameDigestText(FileDigest(file), lines[kDigestLine])) {
-    return QStringLiteral(
+    return QCoreApplication::translate(
+        "kalvora::TAutoUpdateForm",
         "Загруженный файл повреждён: его контрольная сумма не совпадает с указанной на сайте. "
         "Обновление не установлено.");
   }
@@ -70,19 +84,23 @@ std::optional<QString> Refusal(const fs::path& file, const std::vector<std::stri
     case SignatureCheck::Valid:
       return std::nullopt;
     case SignatureCheck::NoKey:
-      return QStringLiteral(
+      return QCoreApplication::translate(
+          "kalvora::TAutoUpdateForm",
           "В настройках подключения не задан ключ проверки обновлений. "
           "Обновление не установлено.");
     case SignatureCheck::BadKey:
-      return QStringLiteral(
+      return QCoreApplication::translate(
+          "kalvora::TAutoUpdateForm",
           "Ключ проверки обновлений в настройках подключения неверен. "
           "Обновление не установлено.");
     case SignatureCheck::NoSignature:
-      return QStringLiteral("Файл обновления не подписан. Обновление не установлено.");
+      return QCoreApplication::translate("kalvora::TAutoUpdateForm",
+                                         "Файл обновления не подписан. Обновление не установлено.");
     case SignatureCheck::Invalid:
       break;
   }
-  return QStringLiteral("Подпись файла обновления неверна. Обновление не установлено.");
+  return QCoreApplication::translate(
+      "kalvora::TAutoUpdateForm", "Подпись файла обновления неверна. Обновление не установлено.");
 }
 
 }  // namespace
@@ -93,7 +111,7 @@ TAutoUpdateForm::TAutoUpdateForm(UpdateServices services, std::function<void()> 
       services_(std::move(services)),
       closeMainWindow_(std::move(closeMainWindow)) {
   setObjectName(QStringLiteral("AutoUpdateForm"));
-  setWindowTitle(QStringLiteral("Обновление"));
+  setWindowTitle(tr("Обновление"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                  Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(424, 92);
@@ -110,10 +128,9 @@ TAutoUpdateForm::TAutoUpdateForm(UpdateServices services, std::function<void()> 
   bold.setBold(true);
   bold.setPixelSize(20);
   ProgressLabel->setFont(bold);
-  TimeLabel = MakeLabel(this, "TimeLabel", QStringLiteral("Прошло времени: 0 секунд"),
-                        QRect(140, 38, 276, 18));
-  TimeToEndLabel = MakeLabel(this, "TimeToEndLabel", QStringLiteral("Осталось времени: 0:00"),
-                             QRect(140, 60, 276, 18));
+  TimeLabel = MakeLabel(this, "TimeLabel", tr("Прошло времени: 0 секунд"), QRect(140, 38, 276, 18));
+  TimeToEndLabel =
+      MakeLabel(this, "TimeToEndLabel", tr("Осталось времени: 0:00"), QRect(140, 60, 276, 18));
 
   check = new QTimer(this);
   check->setObjectName(QStringLiteral("check"));
@@ -193,7 +210,10 @@ void TAutoUpdateForm::Download() {
     // was off or failed): fetch it now; a failure goes to the error handler.
     FetchVersionLines(services_);
     if (lines.size() <= kFileUrlLine)
-      throw std::runtime_error("В файле версии нет адреса файла обновления");
+      throw std::runtime_error(
+          QCoreApplication::translate("kalvora::TAutoUpdateForm",
+                                      "В файле версии нет адреса файла обновления")
+              .toStdString());
   }
   // Nothing is downloaded that could not be installed afterwards.
   if (!SayIfNotInstallable(services_, effects.programFile())) {
@@ -206,7 +226,11 @@ void TAutoUpdateForm::Download() {
   const fs::path target = folder / kUpdateFileName;
 
   std::ofstream file = CreateFreshStream(target);
-  if (!file) throw std::runtime_error("Не удалось создать файл «" + target.string() + "»");
+  if (!file)
+    throw std::runtime_error(
+        QCoreApplication::translate("kalvora::TAutoUpdateForm", "Не удалось создать файл \"%1\"")
+            .arg(QString::fromStdString(target.string()))
+            .toStdString());
   // Whatever ends the download short, none of it is left behind to fill
   // the disk; only a complete file goes on to its checks.
   bool keep = false;
@@ -260,7 +284,10 @@ void TAutoUpdateForm::Download() {
   LogWarning(LogArea::Upkeep,
              "update download from " + UrlForLog(url) + " ended before the whole file arrived");
   throw std::runtime_error(
-      "Загрузка обновления прервана: файл получен не полностью. Обновление не установлено.");
+      QCoreApplication::translate("kalvora::TAutoUpdateForm",
+                                  "Загрузка обновления прервана: файл получен не полностью. "
+                                  "Обновление не установлено.")
+          .toStdString());
 }
 
 void TAutoUpdateForm::HTTPWorkBegin(int64_t total) {
@@ -273,8 +300,8 @@ void TAutoUpdateForm::HTTPWork(int64_t received) {
           progress_.Work(received, MillisecondTick(), QLocale().decimalPoint().toStdString())) {
     ProgressBar->setValue(static_cast<int>(std::clamp<int64_t>(received, 0, INT_MAX)));
     ProgressLabel->setText(QString::fromStdString(view->percent));
-    TimeLabel->setText(QString::fromStdString(view->elapsed));
-    TimeToEndLabel->setText(QString::fromStdString(view->remaining));
+    TimeLabel->setText(TranslatedWords(view->elapsed, kElapsedWords));
+    TimeToEndLabel->setText(TranslatedWords(view->remaining, kRemainingWords));
     progress_.Refreshed(MillisecondTick());
   }
   if (progress_.Complete(received)) complete_ = true;
@@ -289,7 +316,7 @@ void TAutoUpdateForm::Install() {
     LogWarning(LogArea::Upkeep, "update refused: " + refusal->toStdString());
     std::error_code ec;
     fs::remove(downloaded, ec);
-    ShowMessageBox({*refusal, QStringLiteral("Ошибка"), MsgIcon::Error, MsgButtons::Ok});
+    ShowMessageBox({*refusal, tr("Ошибка"), MsgIcon::Error, MsgButtons::Ok});
     GiveUp();
     return;
   }

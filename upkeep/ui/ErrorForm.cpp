@@ -57,7 +57,7 @@ QLineEdit* MakeEdit(QGroupBox* box, const char* name) {
 TErrorForm::TErrorForm(ErrorReportSources sources, QWidget* parent)
     : QDialog(parent), sources_(std::move(sources)) {
   setObjectName(QStringLiteral("ErrorForm"));
-  setWindowTitle(QStringLiteral("Произошла ошибка"));
+  setWindowTitle(tr("Произошла ошибка"));
   // No border icons: the buttons are the only ways out.
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                  Qt::WindowTitleHint);
@@ -68,12 +68,11 @@ TErrorForm::TErrorForm(ErrorReportSources sources, QWidget* parent)
   ErrorImage->setObjectName(QStringLiteral("ErrorImage"));
   ErrorImage->setGeometry(12, 18, 64, 64);
   ErrorImage->setPixmap(ErrorPicture());
-  ErrorLabel =
-      new QLabel(QStringLiteral("Произошел программный сбой.\n"
-                                "Сбой может повлечь за собой другие сбои, или проблемы.\n"
-                                "По этой причине программа будет закрыта.\n"
-                                "Вы можете отослать отчет об ошибке, добавив ваши действия."),
-                 ErrorBox);
+  ErrorLabel = new QLabel(tr("Произошел программный сбой.\n"
+                             "Сбой может повлечь за собой другие сбои, или проблемы.\n"
+                             "По этой причине программа будет закрыта.\n"
+                             "Вы можете отослать отчет об ошибке, добавив ваши действия."),
+                          ErrorBox);
   ErrorLabel->setObjectName(QStringLiteral("ErrorLabel"));
   ErrorLabel->setGeometry(86, 16, 376, 72);
   QFont bold = ErrorLabel->font();
@@ -82,21 +81,20 @@ TErrorForm::TErrorForm(ErrorReportSources sources, QWidget* parent)
   ErrorLabel->setWordWrap(false);
 
   InfoBox = MakeBox(this, "InfoBox", QString(), QRect(8, 108, 468, 206));
-  NameBox = MakeBox(InfoBox, "NameBox", QStringLiteral("Ваше имя"), QRect(10, 10, 219, 52));
+  NameBox = MakeBox(InfoBox, "NameBox", tr("Ваше имя"), QRect(10, 10, 219, 52));
   NameEdit = MakeEdit(NameBox, "NameEdit");
-  MailBox = MakeBox(InfoBox, "MailBox", QStringLiteral("Ваша почта"), QRect(239, 10, 219, 52));
+  MailBox = MakeBox(InfoBox, "MailBox", tr("Ваша почта"), QRect(239, 10, 219, 52));
   MailEdit = MakeEdit(MailBox, "MailEdit");
-  DescriptionBox =
-      MakeBox(InfoBox, "DescriptionBox", QStringLiteral("Опишите ваши действия перед ошибкой"),
-              QRect(10, 66, 448, 132));
+  DescriptionBox = MakeBox(InfoBox, "DescriptionBox", tr("Опишите ваши действия перед ошибкой"),
+                           QRect(10, 66, 448, 132));
   DescriptionMemo = new QPlainTextEdit(DescriptionBox);
   DescriptionMemo->setObjectName(QStringLiteral("DescriptionMemo"));
   DescriptionMemo->setGeometry(10, 20, 428, 102);
 
-  SendBtn = new QPushButton(QStringLiteral("Отправить"), this);
+  SendBtn = new QPushButton(tr("Отправить"), this);
   SendBtn->setObjectName(QStringLiteral("SendBtn"));
   SendBtn->setGeometry(296, 322, 87, 27);
-  CloseBtn = new QPushButton(QStringLiteral("Отмена"), this);
+  CloseBtn = new QPushButton(tr("Отмена"), this);
   CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
   CloseBtn->setGeometry(389, 322, 87, 27);
   SendBtn->setAutoDefault(false);

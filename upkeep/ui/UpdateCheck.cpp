@@ -42,7 +42,7 @@ void UpdateCheck::CheckForUpdate() {
     if (lines.size() <= kVersionNameLine) return;
     if (AlreadyTold(folder, lines[kDigestLine], key)) return;
     if (!SayIfNotInstallable(services_, SelfExecutablePath())) return;
-    offerUpdate_(QStringLiteral("Обновление до версии ") +
+    offerUpdate_(QCoreApplication::translate("kalvora::UpdateCheck", "Обновление до версии ") +
                  QString::fromStdString(lines[kVersionNameLine]));
   } catch (...) {
     // The check never stands in the way of the start; the trace keeps why

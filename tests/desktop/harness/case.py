@@ -19,16 +19,22 @@ _desktop = None
 _input = None
 
 
-def start_desktop():
-    """The desktop of this process and a keyboard and mouse on it."""
-    desktop = Desktop()
+def start_desktop(wayland=False):
+    """The desktop of this process and a keyboard and mouse on it (none
+    under Wayland, which lets no client type for another: there a case acts
+    through the accessibility bus alone)."""
+    desktop = Desktop(wayland=wayland)
     try:
         # Before the accessibility library is first loaded: it reads them once.
+        os.environ.pop("DISPLAY", None)
         os.environ.update({k: desktop.env[k] for k in
-                           ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR")})
+                           ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR")
+                           if k in desktop.env})
         from . import reader
-        from .xinput import Input
         reader.watch_popup_menus()
+        if wayland:
+            return desktop, None
+        from .xinput import Input
         input_ = Input(desktop.env["DISPLAY"])
         input_.add_letters(LETTERS)
         return desktop, input_
@@ -37,18 +43,21 @@ def start_desktop():
         raise
 
 
-def setUpModule():  # noqa: N802 - unittest's name
+def setUpModule(wayland=False):  # noqa: N802 - unittest's name
     """One desktop for the whole process, however many test files it runs:
     the accessibility library cannot move to another bus. It ends with the
     process."""
     global _desktop, _input
     if _desktop is None:
-        _desktop, _input = start_desktop()
+        _desktop, _input = start_desktop(wayland)
         atexit.register(_end_desktop)
+    elif _desktop.wayland != wayland:
+        raise RuntimeError("one process runs its desktop cases under one display server")
 
 
 def _end_desktop():
-    _input.close()
+    if _input is not None:
+        _input.close()
     _desktop.close()
 
 
@@ -79,12 +88,14 @@ class DesktopCase(unittest.TestCase):
     def wait_for(self, what, condition, timeout=30.0):
         return wait_for(what, condition, timeout)
 
-    def start(self, **options):
+    def start(self, names=None, **options):
         """A fresh demo service and the program logged in to it with its
-        window ready; `options` go to the program. Both end with the case."""
+        window ready; `options` go to the program, `names` are what its
+        controls are announced as (main_window.ENGLISH for an English
+        desktop). Both end with the case."""
         service = self.own(DemoService(self.desktop))
         program = self.own(Kalvora(self.desktop, service, **options))
-        window = MainWindow(program, self.input)
+        window = MainWindow(program, self.input, **({"names": names} if names else {}))
         wait_logged_in(service)
         window.wait_ready()
         return service, program, window

@@ -18,8 +18,16 @@ GRID_LINE = 0xD0D0D0
 STATUS_FRAME = 0xA8A8A8
 
 
+# What a screen reader announces, in the program's two languages.
+RUSSIAN = {"search": "Поиск", "results": "Результаты", "downloads": "Загрузки",
+           "found": r"Найдено: (\d+)", "play": ("Играть", "Пауза"), "seek": "Позиция"}
+ENGLISH = {"search": "Search", "results": "Results", "downloads": "Downloads",
+           "found": r"Found: (\d+)", "play": ("Play", "Pause"), "seek": "Position"}
+
+
 class MainWindow:
-    def __init__(self, program, input_, timeout=60):
+    def __init__(self, program, input_, timeout=60, names=RUSSIAN):
+        self.names = names
         self.program = program
         self.input = input_
         self.app = reader.application(program.pid, timeout=timeout)
@@ -34,7 +42,7 @@ class MainWindow:
     def search_box(self):
         # Looked up afresh each time: the box is announced by its name
         # whatever it holds.
-        return self.control("Поиск", pyatspi.ROLE_COMBO_BOX)
+        return self.control(self.names["search"], pyatspi.ROLE_COMBO_BOX)
 
     def search_edit(self):
         """The text field inside the search box, where the typing goes."""
@@ -44,10 +52,10 @@ class MainWindow:
         return reader.text_of(self.search_edit())
 
     def results(self):
-        return reader.Table(self.control("Результаты"))
+        return reader.Table(self.control(self.names["results"]))
 
     def downloads(self):
-        return reader.Table(self.control("Загрузки", None))
+        return reader.Table(self.control(self.names["downloads"], None))
 
     def status_texts(self):
         bar = reader.find(self.frame, role_=pyatspi.ROLE_STATUS_BAR)
@@ -59,7 +67,7 @@ class MainWindow:
     def play_button(self):
         return wait_for("the play button", lambda: next(
             (b for b in reader.find_all(self.frame, role_=pyatspi.ROLE_PUSH_BUTTON)
-             if reader.name(b) in ("Играть", "Пауза")), None))
+             if reader.name(b) in self.names["play"]), None))
 
     def height(self):
         return reader.extents(self.frame)[3]
@@ -75,7 +83,7 @@ class MainWindow:
 
     def seek_bar_pixels(self):
         """The seek bar's picture as the screen shows it."""
-        x, y, w, h = reader.extents(self.control("Позиция", pyatspi.ROLE_SLIDER))
+        x, y, w, h = reader.extents(self.control(self.names["seek"], pyatspi.ROLE_SLIDER))
         return self.input.pixels(x, y, w, h)
 
     def cell_edges(self, table, row, column):
@@ -122,6 +130,14 @@ class MainWindow:
     def click_row(self, table, row, button="left", count=1):
         self.click(table.cell(row, 0), button=button, count=count)
 
+    def take_keyboard(self):
+        """Gives the main window the keyboard, as a window manager does with
+        a window that comes up."""
+        windows = wait_for("the main window on the display",
+                           lambda: [w for w in self.input.windows_of(self.program.pid)
+                                    if re.fullmatch(MAIN_TITLE, self.input.window_title(w))])
+        self.input.focus(windows[0])
+
     def wait_ready(self, timeout=60):
         """Until the start-up steps are done: the search box takes input."""
         wait_for("a search box that takes input",
@@ -143,11 +159,37 @@ class MainWindow:
                  lambda: reader.text_of(edit).lower().startswith(text.lower()))
         self.input.key(key)
 
+    # What a screen reader's user does, through the accessibility bus alone
+    # (where no client may type or click for another, as under Wayland).
+
+    @staticmethod
+    def press(acc):
+        """The control's press action, as a screen reader's "activate"."""
+        action = acc.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        action.doAction(names.index("Press") if "Press" in names else 0)
+
+    def search_by_reader(self, text):
+        """Puts `text` into the search box through its editable text and
+        presses the search button."""
+        edit = self.search_edit()
+        edit.queryEditableText().setTextContents(text)
+        wait_for(f"{text!r} in the search box", lambda: reader.text_of(edit) == text)
+        self.press(self.control("Найти", pyatspi.ROLE_PUSH_BUTTON))
+
+    def select_by_reader(self, table, row):
+        """Makes `row` the list's one selected row through its selection."""
+        cells = table.acc.queryTable()
+        for selected in table.selected_rows():
+            cells.removeRowSelection(selected)
+        cells.addRowSelection(row)
+        wait_for(f"row {row} selected", lambda: table.selected_rows() == [row])
+
     def found(self, timeout=60):
         """The number in "Найдено: N" once the status bar shows it."""
         def look():
             for text in self.status_texts():
-                match = re.fullmatch(r"Найдено: (\d+)", text)
+                match = re.fullmatch(self.names["found"], text)
                 if match:
                     return int(match.group(1))
             return None

@@ -68,7 +68,8 @@ class DemoService:
 # Every key in the order the program writes them, so that a save changes
 # only what the person changed.
 SETTING_KEYS = ("path", "open", "length", "quest", "next", "hide", "range", "errormessages",
-                "invert", "volume", "update", "tags")
+                "invert", "volume", "update", "tags", "tray",
+                "closetotray")
 
 
 def settings_text(values):
@@ -105,14 +106,15 @@ class Kalvora:
             f"{key}={value}\r\n" for key, value in lines.items()))
         values = {"path": self.music, "open": "0", "length": "1", "quest": "0", "next": "0",
                   "hide": "1", "range": "0", "errormessages": "1", "invert": "0",
-                  "volume": "100", "update": "0", "tags": "1"}
+                  "volume": "100", "update": "0", "tags": "1", "tray": "1",
+                  "closetotray": "0"}
         values.update(settings or {})
         self._write("settings", settings_text(values))
         if history is not None:
             with open(self.file("history"), "wb") as file:
                 file.write(history)
         env = dict(desktop.env)
-        env.update(XDG_DATA_HOME=os.path.join(self.root, "data"), QT_QPA_PLATFORM="xcb",
+        env.update(XDG_DATA_HOME=os.path.join(self.root, "data"), QT_QPA_PLATFORM=desktop.platform,
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
         env.update(extra_env or {})
         self.child = Child("kalvora", [*launcher, PROGRAM], env, desktop.logs)

@@ -1,6 +1,7 @@
-"""A desktop of its own for one test file: a virtual X display, a session
-bus (which starts the accessibility bus on demand) and a sound server whose
-only output is a null sink that can be recorded."""
+"""A desktop of its own for one test file: a virtual X display (or a
+headless Wayland compositor and no X server at all), a session bus (which
+starts the accessibility bus on demand) and a sound server whose only output
+is a null sink that can be recorded."""
 import os
 import shutil
 import tempfile
@@ -10,10 +11,15 @@ from .waiting import wait_for
 
 SCREEN = (1280, 1024)
 SINK = "kalvora_sink"
+WAYLAND_SOCKET = "wayland-kalvora"
 
 
 class Desktop:
-    def __init__(self, with_sound=True):
+    def __init__(self, with_sound=True, wayland=False):
+        """`wayland`: the programs get a Wayland compositor and no display;
+        `platform` names the Qt platform they are to use."""
+        self.wayland = wayland
+        self.platform = "wayland" if wayland else "xcb"
         self.root = tempfile.mkdtemp(prefix="kalvora-desktop-")
         self.logs = os.path.join(self.root, "logs")
         os.makedirs(self.logs)
@@ -38,7 +44,10 @@ class Desktop:
         }
         env.update(HOME=home, XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    LANG="C.UTF-8", NO_AT_BRIDGE="0")
-        env["DISPLAY"] = ":" + self._start_x(env)
+        if self.wayland:
+            env["WAYLAND_DISPLAY"] = self._start_wayland(env, runtime)
+        else:
+            env["DISPLAY"] = ":" + self._start_x(env)
         self.env = env
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self._start_bus(env)
         if with_sound:
@@ -67,6 +76,20 @@ class Desktop:
             for fd in (read_end, write_end):
                 if fd is not None:
                     os.close(fd)
+
+    def _start_wayland(self, env, runtime):
+        width, height = SCREEN
+        compositor = Child("weston", ["weston", "--backend=headless-backend.so",
+                                      f"--socket={WAYLAND_SOCKET}", f"--width={width}",
+                                      f"--height={height}", "--idle-time=0", "--no-config"],
+                           env, self.logs)
+        self.children.append(compositor)
+        socket = os.path.join(runtime, WAYLAND_SOCKET)
+        wait_for("the compositor's socket",
+                 lambda: os.path.exists(socket) or not compositor.running(), timeout=30)
+        if not compositor.running():
+            raise RuntimeError("the compositor ended at start:\n" + compositor.log_tail())
+        return WAYLAND_SOCKET
 
     def _start_bus(self, env):
         bus = Child("session-bus", ["dbus-daemon", "--session", "--nofork", "--nopidfile",

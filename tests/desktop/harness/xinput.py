@@ -19,6 +19,15 @@ KEYS = {
     "Shift": XK.XK_Shift_L,
     "Control": XK.XK_Control_L,
     "a": XK.XK_a,
+    "f": XK.XK_f,
+    "m": XK.XK_m,
+    "space": XK.XK_space,
+    "Left": XK.XK_Left,
+    "Right": XK.XK_Right,
+    "Delete": XK.XK_Delete,
+    "F3": XK.XK_F3,
+    "F10": XK.XK_F10,
+    "Menu": XK.XK_Menu,
 }
 # Vendor keys (volume, mail, browser ...) that the tests never press.
 _VENDOR_KEYS = (0x1008FF00, 0x1008FFFF)

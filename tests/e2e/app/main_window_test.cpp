@@ -327,5 +327,27 @@ TEST(MainWindow, DataFolderIsMadeWithItsMissingParents) {
   EXPECT_TRUE(std::filesystem::is_regular_file(dataHome / "Kalvora" / "connection"));
 }
 
+TEST(MainWindow, EachControlsTooltipNamesItsKeys) {
+  AppHarness app;
+  TMainForm& form = app.main();
+  const struct {
+    const char* name;
+    const char* keys;
+  } cases[] = {
+      {"SearchBox", "Ctrl+F, F3"},   {"ScanBtn", "Return"},     {"Playbutton", "Space"},
+      {"PrevBtn", "Ctrl+Left"},      {"NextBtn", "Ctrl+Right"}, {"VolumeBtn", "Ctrl+M"},
+      {"VolumeTrackBar", "5"},       {"MusicProgress", "5"},    {"MusicView", "Ctrl+Return"},
+      {"DownloadView", "Shift+F10"},
+  };
+  for (const auto& c : cases) {
+    const QWidget* control = test::Control<QWidget>(form, c.name);
+    ASSERT_NE(control, nullptr) << c.name;
+    EXPECT_TRUE(control->toolTip().contains(QString::fromLatin1(c.keys)))
+        << c.name << ": " << control->toolTip().toStdString();
+    // Every one of them takes the keyboard.
+    EXPECT_EQ(control->focusPolicy(), Qt::StrongFocus) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kalvora

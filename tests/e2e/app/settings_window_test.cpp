@@ -73,7 +73,7 @@ TEST(SettingsWindow, FirstStartWithoutAFileTakesEveryDefault) {
       ReadFile(app.settingsFile()),
       "[Settings]\r\npath=" + (home / "Music").string() +
           "\r\nopen=1\r\nlength=1\r\nquest=1\r\nnext=0\r\nhide=1\r\nrange=0\r\nerrormessages=1\r\n"
-          "invert=0\r\nvolume=100\r\nupdate=1\r\ntags=1\r\n");
+          "invert=0\r\nvolume=100\r\nupdate=1\r\ntags=1\r\ntray=1\r\nclosetotray=0\r\n");
 }
 
 TEST(SettingsWindow, StartUpReadsTheFileAndTheVolumeOnlyThen) {
@@ -117,6 +117,26 @@ TEST(SettingsWindow, ErrorHandlerIsInstalledOnlyAtCreationWhenReportsAreOn) {
     test::Windows().settings->SaveBtn->click();
     EXPECT_EQ(HasApplicationErrorHandler(), std::string(value) == "1") << value;
   }
+}
+
+TEST(SettingsWindow, TheTrayBoxesFollowTheFileAndCloseToTrayNeedsTheTray) {
+  HarnessOptions options;
+  options.settings = {{"tray", "1"}, {"closetotray", "0"}};
+  AppHarness app(options);
+  StartUntilShown(app);
+  ShowSettings();
+  TSettingsForm& settings = *test::Windows().settings;
+  EXPECT_TRUE(settings.TrayBox->isChecked());
+  EXPECT_FALSE(settings.CloseToTrayBox->isChecked());
+  EXPECT_TRUE(settings.CloseToTrayBox->isEnabled());
+  settings.CloseToTrayBox->click();
+  EXPECT_TRUE(app.main().Settings.Values().closetotray);
+  settings.TrayBox->click();
+  EXPECT_FALSE(app.main().Settings.Values().tray);
+  EXPECT_FALSE(settings.CloseToTrayBox->isEnabled());
+  QTest::mouseClick(settings.SaveBtn, Qt::LeftButton);
+  test::PumpFor(20ms);
+  EXPECT_EQ(ReadFile(app.settingsFile()), SettingsText(app, {{"tray", "0"}, {"closetotray", "1"}}));
 }
 
 TEST(SettingsWindow, ApplyWritesTheFileAndAppliesHide) {
@@ -244,7 +264,7 @@ TEST(SettingsWindow, EveryControlWithItsTextsFitsInTheWindow) {
   StartUntilShown(app);
   ShowSettings();
   EXPECT_EQ(test::Windows().settings->windowTitle(), QStringLiteral("Настройки"));
-  EXPECT_EQ(test::Windows().settings->size(), QSize(394, 308));
+  EXPECT_EQ(test::Windows().settings->size(), QSize(394, 350));
   EXPECT_FALSE(test::Windows().settings->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_EQ(test::Windows().settings->GlobalBox->title(), QStringLiteral("Общие настройки"));
   struct Texted {
@@ -260,6 +280,8 @@ TEST(SettingsWindow, EveryControlWithItsTextsFitsInTheWindow) {
       {"HideLoadWinBox", QStringLiteral("Скрывать окно загрузки")},
       {"InvertBox", QStringLiteral("Инвертировать кнопки мыши")},
       {"TagsBox", QStringLiteral("Записывать теги")},
+      {"TrayBox", QStringLiteral("Значок в системном лотке")},
+      {"CloseToTrayBox", QStringLiteral("Закрывать окно в лоток")},
       {"WorkMusicCount", QStringLiteral("Количество обрабатываемых песен")},
       {"ConnectionBtn", QStringLiteral("Подключение...")},
       {"SaveBtn", QStringLiteral("Применить")},

@@ -179,7 +179,9 @@ std::string AppHarness::SettingsFileText(const std::map<std::string, std::string
                                                                {"invert", "0"},
                                                                {"volume", "100"},
                                                                {"update", "0"},
-                                                               {"tags", "1"}};
+                                                               {"tags", "1"},
+                                                               {"tray", "1"},
+                                                               {"closetotray", "0"}};
   for (const auto& [key, value] : changes) {
     bool known = false;
     for (auto& entry : settings) {

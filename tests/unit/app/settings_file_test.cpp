@@ -47,6 +47,7 @@ constexpr std::string_view kHandWritten =
     "range=12\r\n"
     "volume=-4\r\n"
     "errormessages=0\r\n"
+    "closetotray=1\r\n"
     "\r\n"
     "[Extra]\r\n"
     "x=1\r\n";
@@ -68,6 +69,8 @@ TEST(SettingsFile, HandWrittenFileLoadsAndKeepsWhatItDoesNotKnow) {
   expected.volume = 0;
   expected.errormessages = false;
   expected.update = true;
+  expected.tray = true;  // missing
+  expected.closetotray = true;
   SettingsValues loaded = LoadSettingsFile(file, "/default");
   EXPECT_EQ(loaded, expected);
 
@@ -90,11 +93,13 @@ TEST(SettingsFile, HandWrittenFileLoadsAndKeepsWhatItDoesNotKnow) {
             "range=9\r\n"
             "volume=55\r\n"
             "errormessages=0\r\n"
+            "closetotray=1\r\n"
             "open=1\r\n"
             "hide=0\r\n"
             "invert=0\r\n"
             "update=1\r\n"
             "tags=1\r\n"
+            "tray=1\r\n"
             "\r\n"
             "[Extra]\r\n"
             "x=1\r\n");
@@ -111,11 +116,13 @@ TEST(SettingsFile, NewFileListsTheKeysInWritingOrder) {
   values.volume = 7;
   values.update = false;
   values.tags = false;
+  values.tray = false;
   SaveSettingsFile(file, values);
   EXPECT_EQ(*ReadWholeFile(file),
             "[Settings]\r\npath=/"
             "music\r\nopen=1\r\nlength=1\r\nquest=1\r\nnext=1\r\nhide=1\r\nrange=3\r\n"
-            "errormessages=1\r\ninvert=0\r\nvolume=7\r\nupdate=0\r\ntags=0\r\n");
+            "errormessages=1\r\ninvert=0\r\nvolume=7\r\nupdate=0\r\ntags=0\r\ntray=0\r\n"
+            "closetotray=0\r\n");
   EXPECT_EQ(LoadSettingsFile(file, "/default"), values);
 }
 

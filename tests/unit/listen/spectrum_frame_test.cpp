@@ -193,5 +193,24 @@ TEST(SpectrumFrame, AfterForgetTheWholePictureCountsAsChanged) {
             (PixelRect{0, 0, Picture::kWidth, Picture::kHeight}));
 }
 
+TEST(SpectrumFrame, ADarkGroundAndCapsRepaintTheWholePictureInTheirColours) {
+  constexpr uint32_t kGround = 0xFF1B1E20, kCap = 0xFFFCFCFC;
+  SpectrumFrame frame(Picture::kHeight);
+  frame.FFTData[5] = 0.05f;  // bar 0: cap 25 px up, bar 24 px
+  Picture picture;
+  frame.Render(false, picture.view(), kBar);
+  EXPECT_TRUE(frame.Render(false, picture.view(), kBar).Empty());
+
+  frame.SetGround(kGround, kCap);
+  EXPECT_EQ(frame.Render(false, picture.view(), kBar),
+            (PixelRect{0, 0, Picture::kWidth, Picture::kHeight}));
+  EXPECT_EQ(picture.at(0, Picture::kHeight - 25), kCap);
+  EXPECT_EQ(picture.at(0, Picture::kHeight - 1), kBar);
+  EXPECT_EQ(picture.at(0, 0), kGround);
+  EXPECT_EQ(picture.at(Picture::kWidth - 1, Picture::kHeight - 1), kGround);
+  EXPECT_EQ(picture.at(Picture::kWidth, 0), kPadding);
+  EXPECT_TRUE(frame.Render(false, picture.view(), kBar).Empty());
+}
+
 }  // namespace
 }  // namespace kalvora
