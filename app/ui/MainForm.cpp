@@ -228,8 +228,8 @@ void TMainForm::PostStartSteps() {
 void TMainForm::FormShow() {
   shown_ = true;
   if (!connectionProblem_.empty()) {
-    ShowMessageBox({QString::fromStdString(connectionProblem_), QStringLiteral("Ошибка"),
-                    MsgIcon::Error, MsgButtons::Ok});
+    ShowMessageBox(
+        {QString::fromStdString(connectionProblem_), tr("Ошибка"), MsgIcon::Error, MsgButtons::Ok});
     connectionProblem_.clear();
     if (!TConnectionForm::Edit(*this, this)) {
       close();
@@ -278,9 +278,9 @@ void TMainForm::FormClose() {
   if (historyFailure) {
     LogWarning(LogArea::App,
                "the search history was not saved: " + ExceptionMessage(historyFailure));
-    ShowMessageBox({QStringLiteral("Не удалось сохранить историю поиска: ") +
+    ShowMessageBox({tr("Не удалось сохранить историю поиска: ") +
                         QString::fromStdString(ExceptionMessage(historyFailure)),
-                    QStringLiteral("Ошибка"), MsgIcon::Error, MsgButtons::Ok});
+                    tr("Ошибка"), MsgIcon::Error, MsgButtons::Ok});
   }
 }
 

@@ -106,13 +106,15 @@ void SearchDriver::ScanEx() {
     // failed search does; only an error of the program is one for the
     // report window.
     if (cancelled_) {
-      SetStatus(QStringLiteral("Поиск отменён"));
+      SetStatus(QCoreApplication::translate("kalvora::SearchDriver", "Поиск отменён"));
       return;
     }
     const std::optional<std::string> reason = TransferFailureText(std::current_exception());
     if (!reason) throw;
-    ShowMessageBox({QStringLiteral("Поиск не удался. ") + QString::fromStdString(*reason),
-                    QStringLiteral("Ошибка"), MsgIcon::Error, MsgButtons::Ok});
+    ShowMessageBox({QCoreApplication::translate("kalvora::SearchDriver", "Поиск не удался. ") +
+                        QString::fromStdString(*reason),
+                    QCoreApplication::translate("kalvora::SearchDriver", "Ошибка"), MsgIcon::Error,
+                    MsgButtons::Ok});
   }
 }
 

@@ -1,5 +1,7 @@
 #include "upkeep/ui/UpdateServices.h"
 
+#include <QCoreApplication>
+
 #include "base/Log.h"
 #include "base/TextLines.h"
 #include "base/ui/MessageBoxes.h"
@@ -28,13 +30,15 @@ bool SayIfNotInstallable(const UpdateServices& services, const std::filesystem::
   const QString site = QString::fromStdString(services.connection->MakerSite);
   QString text;
   if (key.empty()) {
-    text = QStringLiteral(
+    text = QCoreApplication::translate(
+               "kalvora::UpdateCheck",
                "Вышла новая версия программы: %1. В настройках подключения не задан ключ "
                "проверки обновлений, поэтому она не загружена. Новую версию можно взять на "
                "сайте программы: %2")
                .arg(version, site);
   } else if (const auto reason = CannotReplace(program)) {
-    text = QStringLiteral(
+    text = QCoreApplication::translate(
+               "kalvora::UpdateCheck",
                "Вышла новая версия программы: %1. Установить её отсюда нельзя: %2. Новую "
                "версию можно получить из пакета вашей системы или на сайте программы: %3")
                .arg(version, QString::fromStdString(*reason), site);
@@ -44,7 +48,8 @@ bool SayIfNotInstallable(const UpdateServices& services, const std::filesystem::
   LogWarning(LogArea::Upkeep, "update not downloaded: " + text.toStdString());
   // Told once: the next start stays silent about this version.
   RememberTold(UpdateWorkFolder(*services.dataFolder), lines[kDigestLine], key);
-  ShowMessageBox({text, QStringLiteral("Внимание"), MsgIcon::Information, MsgButtons::Ok});
+  ShowMessageBox({text, QCoreApplication::translate("kalvora::UpdateCheck", "Внимание"),
+                  MsgIcon::Information, MsgButtons::Ok});
   return false;
 }
 
