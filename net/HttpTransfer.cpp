@@ -302,16 +302,12 @@ TransferResult HttpTransfer::Perform(const HttpRequest& request,
     result.error = impl.reader.Refusal();
     LogWarning(LogArea::Net,
                request.method + " " + UrlForLog(request.url) + " refused: " + result.error);
-  } else if (impl.answerTimedOut) {
+  } else if (impl.answerTimedOut || impl.idleTimedOut) {
     result.end = TransferEnd::Failed;
-    result.error =
-        std::string(kNoAnswerWithin) + std::to_string(request.answerTimeout.count()) + " ms";
-    LogWarning(LogArea::Net,
-               request.method + " " + UrlForLog(request.url) + " failed: " + result.error);
-  } else if (impl.idleTimedOut) {
-    result.end = TransferEnd::Failed;
-    result.error =
-        std::string(kNothingReceivedFor) + std::to_string(request.idleTimeout.count()) + " ms";
+    result.error = impl.answerTimedOut ? std::string(kNoAnswerWithin) +
+                                             std::to_string(request.answerTimeout.count()) + " ms"
+                                       : std::string(kNothingReceivedFor) +
+                                             std::to_string(request.idleTimeout.count()) + " ms";
     LogWarning(LogArea::Net,
                request.method + " " + UrlForLog(request.url) + " failed: " + result.error);
   } else if (impl.aborted.load()) {
