@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -10,6 +11,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
+#include <exception>
+#include <optional>
 
 #include "app/ui/AboutForm.h"
 #include "app/ui/ConnectionForm.h"
@@ -20,6 +23,7 @@
 #include "app/ui/SecretStore.h"
 #include "app/ui/SettingsForm.h"
 #include "app/ui/TrayIcon.h"
+#include "base/Log.h"
 #include "base/Version.h"
 #include "base/ui/ControlTable.h"
 #include "base/ui/ErrorHandling.h"
@@ -170,7 +174,12 @@ void TMainForm::ShowDownloads(bool shown) { downloads_->ShowList(shown); }
 
 void TMainForm::FormCreate() {
   SetKalvoraFolder();
-  Connection = ConnectionSettings::Load(ConnectionSettings::FilePath(DataFolder));
+  try {
+    Connection = ConnectionSettings::Load(ConnectionSettings::FilePath(DataFolder));
+  } catch (const EConnectionFileError& error) {
+    // Told once the window shows, and put right in the connection window.
+    connectionProblem_ = error.what();
+  }
   State.OldMusic = -1;
   player_->StartUp();
 }
@@ -222,10 +231,23 @@ void TMainForm::PostStartSteps() {
 
 void TMainForm::FormShow() {
   shown_ = true;
-  if (!Connection.Complete()) TConnectionForm::Edit(*this, this);
+  if (!connectionProblem_.empty()) {
+    ShowMessageBox(
+        {QString::fromStdString(connectionProblem_), tr("Ошибка"), MsgIcon::Error, MsgButtons::Ok});
+    connectionProblem_.clear();
+    if (!TConnectionForm::Edit(*this, this)) {
+      close();
+      return;
+    }
+  }
+  // A first start left without the connection settings ends quietly: there
+  // is nothing to log in to.
+  if (!Connection.Complete() && !TConnectionForm::Edit(*this, this)) {
+    close();
+    return;
+  }
   if (Settings.Values().update) Updates->CheckForUpdate();
-  LoginIn();
-  if (closing_) return;
+  if (!LoginIn() || closing_) return;
   LiteHistLoad();
 }
 
@@ -250,10 +272,26 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::FormClose() {
-  // A failed history write must not keep the settings from being saved nor
-  // the window from closing: each goes its own way to the error handler.
-  if (HistoryLoaded) Guarded([this] { LiteHistSave(); });
+  // The settings are saved whatever the history does, and only then is its
+  // failure told: a report window would end the program before the
+  // settings were saved. A full disk or a read-only file is no program
+  // failure, so it is a plain message.
+  std::exception_ptr historyFailure;
+  if (HistoryLoaded) {
+    try {
+      LiteHistSave();
+    } catch (...) {
+      historyFailure = std::current_exception();
+    }
+  }
   if (SettingsLoaded) Guarded([this] { TSettingsForm::SaveValues(DataFolder, Settings.Values()); });
+  if (historyFailure) {
+    LogWarning(LogArea::App,
+               "the search history was not saved: " + ExceptionMessage(historyFailure));
+    ShowMessageBox({tr("Не удалось сохранить историю поиска: ") +
+                        QString::fromStdString(ExceptionMessage(historyFailure)),
+                    tr("Ошибка"), MsgIcon::Error, MsgButtons::Ok});
+  }
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {
@@ -264,6 +302,17 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 // The client is laid out at the design's heights, 612 with the download
 // list shown, so that the status bar sits under the last control.
 void TMainForm::SetOuterHeight(int h) { setFixedHeight(h - kTitleAndBorder); }
+
+void TMainForm::keyPressEvent(QKeyEvent* event) {
+  // The search box is held while a search runs and has let the keyboard go:
+  // its Escape comes to the window.
+  if (event->key() == Qt::Key_Escape && search_->Driver().Scanning()) {
+    Guarded([this] { search_->Driver().SearchBoxKeyPress(QChar(27)); });
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
 
 void TMainForm::ShowHide() {
   // Download workers wait in a synchronised call while this runs, so it

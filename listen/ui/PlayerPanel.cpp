@@ -165,6 +165,9 @@ void PlayerPanel::SetUpControls() {
   OnlineLoadGauge->setTextVisible(false);
   OnlineLoadGauge->setRange(0, 1);
   OnlineLoadGauge->setValue(0);
+  // Nothing streams at the start: the site's link shows, not the gauge,
+  // from the first picture on rather than from the timer's first tick.
+  OnlineLoadGauge->setVisible(false);
   NameKeys();
 }
 

@@ -8,6 +8,7 @@ import pyatspi
 
 from harness import id3, reader
 from harness.case import DesktopCase, setUpModule  # noqa: F401
+from harness.program import finished_downloads
 
 RUNNING = re.compile(r"(\d+)% (\d+\.\d\d) MB (\d+) Kb/s")
 
@@ -41,7 +42,7 @@ class DownloadTest(DesktopCase):
             (m for m in (RUNNING.fullmatch(r[1]) for r in downloads.rows()) if m), None))
         self.assertLess(int(running.group(1)), 100)
 
-        files = self.wait_for("the finished file", lambda: self.finished(program.music),
+        files = self.wait_for("the finished file", lambda: finished_downloads(program.music),
                               timeout=120)
         self.assertEqual(len(files), 1, files)
         self.assertIn(name.split(" - ")[0], files[0])
@@ -60,7 +61,7 @@ class DownloadTest(DesktopCase):
         name = results.row(0)[0]
         self.assertTrue(name.startswith("Rock & Roll Union - "), name)
         window.click_row(results, 0, count=2)
-        files = self.wait_for("the finished file", lambda: self.finished(program.music),
+        files = self.wait_for("the finished file", lambda: finished_downloads(program.music),
                               timeout=120)
         self.assertEqual(files, [name + ".mp3"])
         # The size probers ask for every row's file too, under a name of their own.
@@ -94,7 +95,7 @@ class DownloadTest(DesktopCase):
         self.choose(window, downloads, ["Повторить", "Удалить"], "Повторить")
         self.wait_for("the retried download's row to go", lambda: downloads.row_count() == 0,
                       timeout=120)
-        files = self.wait_for("the retried file", lambda: self.finished(program.music))
+        files = self.wait_for("the retried file", lambda: finished_downloads(program.music))
         self.assertEqual(len(files), 1, files)
         self.assertIn(failed[0].split(" - ")[0], files[0])
         track_paths = {r["path"] for r in service.requests("/cs") if "/audio/10002_" in r["path"]}
@@ -152,10 +153,3 @@ class DownloadTest(DesktopCase):
     def failed_row(downloads):
         rows = downloads.rows()
         return rows[0] if len(rows) == 1 and rows[0][1].startswith("Ошибка") else None
-
-    @staticmethod
-    def finished(folder):
-        names = os.listdir(folder)
-        if any(n.endswith(".part") for n in names):
-            return None
-        return [n for n in names if n.endswith(".mp3")] or None

@@ -87,7 +87,10 @@ class Kalvora:
     connection file points at `service` and a music folder of its own."""
 
     def __init__(self, desktop, service, settings=None, history=None, connection=None,
-                 extra_env=None):
+                 extra_env=None, launcher=()):
+        """`launcher`: words put before the program's path, for a program
+        started the way a test needs (in a mount namespace of its own, for
+        one); the launcher must exec the program, so its pid stays."""
         self.root = tempfile.mkdtemp(prefix="kalvora-", dir=desktop.root)
         self.data = os.path.join(self.root, "data", "Kalvora")
         self.music = os.path.join(self.root, "Music")
@@ -116,7 +119,7 @@ class Kalvora:
         env.update(extra_env or {})
         self.env = env
         self.logs = desktop.logs
-        self.child = Child("kalvora", [PROGRAM], env, desktop.logs)
+        self.child = Child("kalvora", [*launcher, PROGRAM], env, desktop.logs)
 
     def start_again(self, name="kalvora-again"):
         """A second start of the program as the person's launcher makes it:
@@ -148,3 +151,12 @@ class Kalvora:
 def wait_logged_in(service, timeout=60):
     return wait_for("the log-in's cookie", lambda: service.requests("/login_done"),
                     timeout=timeout)
+
+
+def finished_downloads(folder):
+    """The MP3 files in `folder` once no download there is running (none has
+    a ".part" left); None until then, or while there are none."""
+    names = os.listdir(folder)
+    if any(n.endswith(".part") for n in names):
+        return None
+    return [n for n in names if n.endswith(".mp3")] or None

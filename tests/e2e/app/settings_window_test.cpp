@@ -7,6 +7,7 @@
 
 #include "tests/e2e/app/StartWithoutService.h"
 #include "tests/e2e/support/Controls.h"
+#include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
 
 namespace kalvora {
@@ -35,7 +36,11 @@ void ShowSettings() {
 }
 
 TEST(SettingsWindow, FirstStartWithoutAFileTakesEveryDefault) {
-  AppHarness app;
+  // A start that goes through: the end of a failed one saves the settings.
+  test::DemoService service;
+  test::HarnessOptions options;
+  options.hostPort = service.hostPort();
+  AppHarness app(options);
   // The default music folder is the user's; keep it inside the test's folder.
   const auto home = app.root() / "home";
   std::filesystem::create_directories(home);

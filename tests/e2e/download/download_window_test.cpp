@@ -51,9 +51,10 @@ class ShellOpens : public QObject {
 class DownloadWindow : public ::testing::Test {
  protected:
   void Launch(std::map<std::string, std::string> settings) {
-    app_ = std::make_unique<AppHarness>(
-        test::HarnessOptions{service_.hostPort(), "demo@kalvora.local", "", "", std::move(settings),
-                             std::nullopt, std::nullopt});
+    test::HarnessOptions options;
+    options.hostPort = service_.hostPort();
+    options.settings = std::move(settings);
+    app_ = std::make_unique<AppHarness>(options);
     app_->Start();
     ASSERT_FALSE(app_->mainClosed());
   }
