@@ -16,7 +16,7 @@ bool TimedOut(std::string_view error) {
 
 }  // namespace
 
-std::optional<std::string> TransferFailureText(std::exception_ptr error) {
+std::optional<std::string> TransferFailureText(const std::exception_ptr& error) {
   if (!error) return std::nullopt;
   try {
     std::rethrow_exception(error);

@@ -12,6 +12,6 @@ namespace kalvora {
 // The reason in Russian, one sentence, when `error` is a failed transfer of
 // the page fetch (EIdHTTPProtocolException, EIdSocketError, EPageTooLarge);
 // nothing for any other error.
-std::optional<std::string> TransferFailureText(std::exception_ptr error);
+std::optional<std::string> TransferFailureText(const std::exception_ptr& error);
 
 }  // namespace kalvora

@@ -58,7 +58,7 @@ TEST(UpdateScript, BatchFileQuotesThePathsAndNotesOnlyTheDigestsDigits) {
   plan.digest = "0123abcdEF\" & del *";
   const std::string text = UpdateBatchText(plan);
   // Every line ends in CR LF.
-  EXPECT_EQ(text.find("\n"), text.find("\r\n") + 1);
+  EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);
   EXPECT_NE(text.find("move /y \"C:\\Programs\\my 100%% app\\Kalvora.exe.update\" "
                       "\"C:\\Programs\\my 100%% app\\Kalvora.exe\""),
             std::string::npos)
