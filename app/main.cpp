@@ -17,10 +17,12 @@
 #include "app/ui/ImagePluginsWarmUp.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/ProgramLanguage.h"
+#include "app/ui/RunningCopy.h"
 #include "app/ui/SettingsForm.h"
 #include "base/Version.h"
 #include "base/ui/ErrorHandling.h"
 #include "base/ui/Log.h"
+#include "base/ui/MessageBoxes.h"
 #include "base/ui/WorkerShutdown.h"
 #include "upkeep/ui/AutoUpdateForm.h"
 #include "upkeep/ui/ErrorForm.h"
@@ -44,11 +46,18 @@ int main(int argc, char** argv) {
   // Before the first window: every text is translated as it is made.
   ProgramLanguage language{QLocale::system()};
   JoinWorkersAtQuit(app);
+  // A copy already running in this session is brought forward instead:
+  // before any window, so that none flashes up.
+  RunningCopy runningCopy(QDBusConnection::sessionBus());
+  if (runningCopy.HandedOver()) return 0;
   // The picture plugins load beside the main window's making.
   ImagePluginsWarmUp pictures;
 
   ProgramWindows windows;
   TMainForm& main = windows.CreateMain();
+  // Served by the event loop only, which has ended before the windows go.
+  runningCopy.OnActivate([&main] { main.BringForward(); });
+  SetQuestionOwner(&main);
   log.OpenFile(main.DataFolder);
   QObject::connect(&main, &TMainForm::closed, &app, &QApplication::quit, Qt::QueuedConnection);
   // What the first picture does not show follows it: the window icon (its

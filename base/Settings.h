@@ -20,6 +20,7 @@ struct SettingsValues {
   bool errormessages = true;
   bool invert = false;
   int volume = 100;  // percent, 0..100
+  int mute = 0;      // the volume from before the last mute, back at unmute
   bool update = true;
   bool tags = true;          // write artist and title into each downloaded file
   bool tray = true;          // an icon in the desktop's tray

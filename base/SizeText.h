@@ -10,4 +10,9 @@ namespace kalvora {
 // shows no sign.
 std::string MegabytesText(int64_t bytes);
 
+// What a result row shows in its size and bitrate cells while these are not
+// known: before the probe has answered, and after a probe that learnt none.
+inline constexpr const char* kUnknownSizeText = "-.-- MB";
+inline constexpr const char* kUnknownBitrateText = "--- Kb/s";
+
 }  // namespace kalvora

@@ -5,7 +5,7 @@
 namespace kalvora::demo {
 namespace {
 
-constexpr std::array<std::string_view, 28> kNames = {
+constexpr std::array<std::string_view, 31> kNames = {
     "login-no-redirect",
     "login-redirect-error",
     "search-500",
@@ -34,6 +34,9 @@ constexpr std::array<std::string_view, 28> kNames = {
     "full-markup",
     "markup-duration",
     "tagged-files",
+    "search-500-once",
+    "silent-site",
+    "silent-search",
 };
 
 std::string_view trim(std::string_view text) {

@@ -41,6 +41,9 @@ enum class Fault : unsigned {
   FullMarkup,
   MarkupDuration,
   TaggedFiles,
+  Search500Once,
+  SilentSite,
+  SilentSearch,
 };
 
 std::optional<Fault> faultFromName(std::string_view name);
@@ -69,6 +72,12 @@ class FaultSwitches {
  public:
   Faults snapshot() const { return Faults(bits_.load(std::memory_order_acquire)); }
   void replace(Faults faults) { bits_.store(faults.bits(), std::memory_order_release); }
+  // Switches `fault` off; whether this call found it on. Of several
+  // requests at once, exactly one gets the one-shot fault.
+  bool take(Fault fault) {
+    const std::uint32_t bit = 1u << static_cast<unsigned>(fault);
+    return (bits_.fetch_and(~bit, std::memory_order_acq_rel) & bit) != 0;
+  }
 
  private:
   std::atomic<std::uint32_t> bits_{0};

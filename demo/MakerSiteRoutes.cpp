@@ -1,9 +1,11 @@
 #include <httplib.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "demo/Crypto.h"
 #include "demo/FileServing.h"
@@ -28,8 +30,17 @@ void failWith(httplib::Response& res, int status, const std::string& message) {
   res.set_content(renderErrorPage(status, message), kHtml1251);
 }
 
+// Under silent-site a request is taken and recorded, and never answered
+// until the service stops; whether it was so held.
+bool heldSilent(ServiceContext& ctx) {
+  if (!ctx.faults.snapshot().has(Fault::SilentSite)) return false;
+  while (!ctx.stopping.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return true;
+}
+
 void versionFile(const httplib::Request& req, httplib::Response& res, ServiceContext& ctx) {
   ctx.log.record(req);
+  if (heldSilent(ctx)) return;
   if (ctx.faults.snapshot().has(Fault::Version500)) {
     return failWith(res, 500, "Внутренняя ошибка сервера");
   }
@@ -49,6 +60,7 @@ void versionFile(const httplib::Request& req, httplib::Response& res, ServiceCon
 
 void programFile(const httplib::Request& req, httplib::Response& res, ServiceContext& ctx) {
   ctx.log.record(req);
+  if (heldSilent(ctx)) return;
   auto program = ctx.options.program ? readWholeFile(*ctx.options.program) : std::nullopt;
   if (!program) return failWith(res, 404, "Файл не найден");
   auto bytes = std::make_shared<const std::string>(std::move(*program));
@@ -64,6 +76,7 @@ void programFile(const httplib::Request& req, httplib::Response& res, ServiceCon
 void reportForm(const httplib::Request& req, httplib::Response& res, ServiceContext& ctx) {
   const QueryPairs fields = decodeFormFields(req.body);
   ctx.log.record(req, &fields);
+  if (heldSilent(ctx)) return;
   const Faults faults = ctx.faults.snapshot();
   if (faults.has(Fault::Mail500)) {
     return failWith(res, 500, "Внутренняя ошибка сервера");

@@ -66,7 +66,12 @@ void logInDone(const httplib::Request& req, httplib::Response& res, ServiceConte
 void searchPage(const httplib::Request& req, httplib::Response& res, ServiceContext& ctx) {
   ctx.log.record(req);
   const Faults faults = ctx.faults.snapshot();
-  if (faults.has(Fault::Search500)) {
+  if (faults.has(Fault::SilentSearch)) {
+    while (!ctx.stopping.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return;
+  }
+  if (faults.has(Fault::Search500) ||
+      (faults.has(Fault::Search500Once) && ctx.faults.take(Fault::Search500Once))) {
     res.status = 500;
     res.set_content(renderErrorPage(500, "Внутренняя ошибка сервера"), kHtml1251);
     return;

@@ -18,7 +18,7 @@ void putBigEndian(std::string& out, size_t at, std::uint32_t value) {
 }  // namespace
 
 VirtualMp3::VirtualMp3(std::shared_ptr<const Mp3Cycle> layout, CycleSource audio, int seconds,
-                       std::string id3)
+                       const std::string& id3)
     : layout_(std::move(layout)), source_(std::move(audio)) {
   if (seconds < 0) throw std::invalid_argument("negative duration");
   // Rounded up, so that the decoded length is never short of the duration,

@@ -24,7 +24,7 @@ class VirtualMp3 {
 
   // `id3` (an ID3v2 tag, or nothing) goes in front of the header frame.
   VirtualMp3(std::shared_ptr<const Mp3Cycle> layout, CycleSource audio, int seconds,
-             std::string id3 = {});
+             const std::string& id3 = {});
 
   std::uint64_t size() const { return headerFrame_.size() + audioBytes_; }
   std::uint64_t frames() const { return frames_; }

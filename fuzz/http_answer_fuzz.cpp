@@ -65,6 +65,46 @@ void CheckPlan(const kalvora::HttpResponseHead& head, int64_t resumeFrom,
   }
 }
 
+// A head that the reader took as final: what it hands on must be a real
+// answer, and the plan for it must hold.
+void CheckFinalHead(kalvora::HttpHeadReader& reader, bool checkLength,
+                    const kalvora::ResumeNote& known) {
+  FUZZ_CHECK(reader.Status() < 100 || reader.Status() >= 200);
+  // Taken, a head has one length or none, and no coding but chunked.
+  if (checkLength && reader.ContentLengthText()) FUZZ_CHECK(reader.ContentLength());
+  if (reader.ContentLength()) FUZZ_CHECK(*reader.ContentLength() >= 0);
+  kalvora::HttpResponseHead final;
+  final.status = reader.Status();
+  final.contentLength = reader.ContentLength();
+  final.headers = reader.TakeHeaders();
+  for (const auto& [name, value] : final.headers) {
+    if (name == "transfer-encoding") FUZZ_CHECK(value.find("gzip") == std::string::npos);
+  }
+  CheckPlan(final, known.bytes, known);
+}
+
+// Hands the head to a reader line by line, as libcurl does.
+void ReadHead(std::string_view head, bool checkLength, const kalvora::ResumeNote& known) {
+  kalvora::HttpHeadReader reader(checkLength);
+  bool refused = false;
+  while (!head.empty()) {
+    // A line as libcurl hands it over: up to and with its LF.
+    const size_t end = head.find('\n');
+    const std::string_view line =
+        head.substr(0, end == std::string_view::npos ? head.size() : end + 1);
+    head.remove_prefix(line.size());
+    const kalvora::HttpHeadReader::Step step = reader.Take(line);
+    // Once refused, a head stays refused.
+    if (refused) FUZZ_CHECK(step == kalvora::HttpHeadReader::Step::Refused);
+    if (step == kalvora::HttpHeadReader::Step::Refused) {
+      FUZZ_CHECK(!reader.Refusal().empty());
+      refused = true;
+    } else if (step == kalvora::HttpHeadReader::Step::Final) {
+      CheckFinalHead(reader, checkLength, known);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -74,39 +114,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::optional<kalvora::ResumeNote> note =
       kalvora::ParseResumeNote(std::string(input.substr(0, nul)));
   const kalvora::ResumeNote known = note.value_or(kalvora::ResumeNote());
-  std::string_view head = input.substr(nul + 1);
-
-  for (const bool checkLength : {true, false}) {
-    kalvora::HttpHeadReader reader(checkLength);
-    std::string_view rest = head;
-    bool refused = false;
-    while (!rest.empty()) {
-      // A line as libcurl hands it over: up to and with its LF.
-      const size_t end = rest.find('\n');
-      const std::string_view line =
-          rest.substr(0, end == std::string_view::npos ? rest.size() : end + 1);
-      rest.remove_prefix(line.size());
-      const kalvora::HttpHeadReader::Step step = reader.Take(line);
-      if (refused) FUZZ_CHECK(step == kalvora::HttpHeadReader::Step::Refused);
-      if (step == kalvora::HttpHeadReader::Step::Refused) {
-        FUZZ_CHECK(!reader.Refusal().empty());
-        refused = true;
-        continue;
-      }
-      if (step != kalvora::HttpHeadReader::Step::Final) continue;
-      FUZZ_CHECK(reader.Status() < 100 || reader.Status() >= 200);
-      // Taken, a head has one length or none, and no coding but chunked.
-      if (checkLength && reader.ContentLengthText()) FUZZ_CHECK(reader.ContentLength());
-      if (reader.ContentLength()) FUZZ_CHECK(*reader.ContentLength() >= 0);
-      kalvora::HttpResponseHead final;
-      final.status = reader.Status();
-      final.contentLength = reader.ContentLength();
-      final.headers = reader.TakeHeaders();
-      for (const auto& [name, value] : final.headers) {
-        if (name == "transfer-encoding") FUZZ_CHECK(value.find("gzip") == std::string::npos);
-      }
-      CheckPlan(final, known.bytes, known);
-    }
-  }
+  for (const bool checkLength : {true, false}) ReadHead(input.substr(nul + 1), checkLength, known);
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "net/ConnectionSettings.h"
 
+#include <exception>
+
 #include "base/AsciiCase.h"
 #include "base/IniFile.h"
 #include "base/PercentEncoding.h"
@@ -22,7 +24,13 @@ std::filesystem::path ConnectionSettings::FilePath(const std::filesystem::path& 
 }
 
 ConnectionSettings ConnectionSettings::Load(const std::filesystem::path& file) {
-  const IniFile ini = IniFile::Load(file);
+  IniFile ini;
+  try {
+    ini = IniFile::Load(file);
+  } catch (const std::exception& error) {
+    throw EConnectionFileError("Не удалось прочитать файл подключения «" + file.string() +
+                               "»: " + error.what());
+  }
   ConnectionSettings s;
   s.LoginHost = ini.GetString(kSection, "LoginHost", "");
   s.MobileHost = ini.GetString(kSection, "MobileHost", "");
@@ -37,7 +45,13 @@ ConnectionSettings ConnectionSettings::Load(const std::filesystem::path& file) {
 }
 
 void ConnectionSettings::Save(const std::filesystem::path& file) const {
-  IniFile ini = IniFile::Load(file);
+  // Keys of other programs' versions are kept; a file that cannot be read
+  // (the very file that sent the user here) is replaced whole.
+  IniFile ini;
+  try {
+    ini = IniFile::Load(file);
+  } catch (const std::exception&) {
+  }
   ini.Set(kSection, "LoginHost", LoginHost);
   ini.Set(kSection, "MobileHost", MobileHost);
   ini.Set(kSection, "SearchHost", SearchHost);

@@ -2,10 +2,16 @@
 // Where the service, its account and the maker's site are: the `connection`
 // file of the data folder. Nothing here has a built-in value.
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace kalvora {
+
+class EConnectionFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 struct ConnectionSettings {
   std::string LoginHost;
@@ -26,10 +32,13 @@ struct ConnectionSettings {
   }
 
   static std::filesystem::path FilePath(const std::filesystem::path& dataFolder);
-  // A missing file gives empty settings.
+  // A missing file gives empty settings; one that exists but cannot be read
+  // (a folder at the name, a pipe, no access) throws EConnectionFileError
+  // with the reason in Russian.
   static ConnectionSettings Load(const std::filesystem::path& file);
-  // Updates the file's keys and replaces it whole, never half written;
-  // throws std::runtime_error when it cannot be read or written.
+  // Updates the file's keys and replaces it whole, never half written; a
+  // file that cannot be read is replaced. Throws std::runtime_error when it
+  // cannot be written.
   void Save(const std::filesystem::path& file) const;
 };
 

@@ -88,6 +88,9 @@ HttpPage HttpClient::Post(const std::string& url, const std::string& contentType
 }
 
 HttpPage HttpClient::Fetch(HttpRequest request) {
+  request.connectTimeout = limits.connect;
+  request.answerTimeout = limits.answer;
+  request.idleTimeout = limits.idle;
   HttpPage page;
   bool tooLarge = false;
   StreamHandlers handlers;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "net/HttpTransfer.h"
+#include "net/TimeLimits.h"
 
 namespace kalvora {
 
@@ -114,6 +115,8 @@ class HttpClient {
   bool readRedirectBodies = true;
   size_t maxRedirectBodyBytes = kMaxRedirectBodyBytes;
   std::chrono::milliseconds redirectBodyIdleLimit = kRedirectBodyIdleLimit;
+  // Time limits of each request of Get and Post (none by default).
+  TimeLimits limits;
 
   // The final page; throws EIdSocketError, EIdHTTPProtocolException or,
   // for a body over kMaxPageBytes, EPageTooLarge.

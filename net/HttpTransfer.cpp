@@ -59,6 +59,9 @@ struct HttpTransfer::Impl {
   std::chrono::milliseconds answerTimeout{0};
   std::optional<std::chrono::steady_clock::time_point> connectedAt;
   bool answerTimedOut = false;
+  std::chrono::milliseconds idleTimeout{0};
+  std::optional<std::chrono::steady_clock::time_point> lastByteAt;
+  bool idleTimedOut = false;
   HttpHeadReader reader;
   bool headRefused = false;
 
@@ -97,6 +100,11 @@ struct HttpTransfer::Impl {
       impl->answerTimedOut = true;
       return 1;
     }
+    if (impl->idleTimeout.count() > 0 && impl->lastByteAt &&
+        std::chrono::steady_clock::now() - *impl->lastByteAt > impl->idleTimeout) {
+      impl->idleTimedOut = true;
+      return 1;
+    }
     if (impl->callbacks->onTick && !impl->callbacks->onTick()) {
       impl->stoppedByCallback = true;
       return 1;
@@ -106,13 +114,16 @@ struct HttpTransfer::Impl {
 
   // The connection is made (or an open one reused); the request goes next.
   static int Connected(void* self, char*, char*, int, int) {
-    static_cast<Impl*>(self)->connectedAt = std::chrono::steady_clock::now();
+    auto* impl = static_cast<Impl*>(self);
+    impl->connectedAt = std::chrono::steady_clock::now();
+    impl->lastByteAt = impl->connectedAt;
     return CURL_PREREQFUNC_OK;
   }
 
   static size_t Header(char* data, size_t size, size_t count, void* self) {
     auto* impl = static_cast<Impl*>(self);
     const size_t bytes = size * count;
+    impl->lastByteAt = std::chrono::steady_clock::now();
     // What follows the final head (a chunked body's trailer) changes nothing.
     if (impl->result->headReceived) return bytes;
     switch (impl->reader.Take(std::string_view(data, bytes))) {
@@ -171,6 +182,7 @@ struct HttpTransfer::Impl {
   static size_t Write(char* data, size_t size, size_t count, void* self) {
     auto* impl = static_cast<Impl*>(self);
     const size_t bytes = size * count;
+    impl->lastByteAt = std::chrono::steady_clock::now();
     impl->result->bodyBytes += static_cast<int64_t>(bytes);
     if (impl->callbacks->onBody && !impl->callbacks->onBody(data, bytes)) {
       impl->stoppedByCallback = true;
@@ -242,6 +254,9 @@ TransferResult HttpTransfer::Perform(const HttpRequest& request,
   impl.answerTimeout = request.answerTimeout;
   impl.connectedAt.reset();
   impl.answerTimedOut = false;
+  impl.idleTimeout = request.idleTimeout;
+  impl.lastByteAt.reset();
+  impl.idleTimedOut = false;
   impl.reader = HttpHeadReader(!request.ignoreContentLength);
   impl.headRefused = false;
 
@@ -287,9 +302,12 @@ TransferResult HttpTransfer::Perform(const HttpRequest& request,
     result.error = impl.reader.Refusal();
     LogWarning(LogArea::Net,
                request.method + " " + UrlForLog(request.url) + " refused: " + result.error);
-  } else if (impl.answerTimedOut) {
+  } else if (impl.answerTimedOut || impl.idleTimedOut) {
     result.end = TransferEnd::Failed;
-    result.error = "No answer within " + std::to_string(request.answerTimeout.count()) + " ms";
+    result.error = impl.answerTimedOut ? std::string(kNoAnswerWithin) +
+                                             std::to_string(request.answerTimeout.count()) + " ms"
+                                       : std::string(kNothingReceivedFor) +
+                                             std::to_string(request.idleTimeout.count()) + " ms";
     LogWarning(LogArea::Net,
                request.method + " " + UrlForLog(request.url) + " failed: " + result.error);
   } else if (impl.aborted.load()) {

@@ -20,6 +20,11 @@ class CookieStore;
 inline constexpr const char* kAcceptHeader = "text/html, */*";
 inline constexpr const char* kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
 
+// How a transfer's error begins when a time limit ended it (followed by
+// the limit in milliseconds and " ms").
+inline constexpr std::string_view kNoAnswerWithin = "No answer within ";
+inline constexpr std::string_view kNothingReceivedFor = "Nothing received for ";
+
 struct HttpResponseHead {
   long status = 0;
   std::optional<int64_t> contentLength;  // as announced; none without the header
@@ -56,6 +61,9 @@ struct HttpRequest {
   // Most time from the connection until the answer's head is complete;
   // zero waits for as long as it takes. Past it the transfer fails.
   std::chrono::milliseconds answerTimeout{0};
+  // Most time without a byte of the answer (head or body) once connected;
+  // zero waits for as long as it takes. Past it the transfer fails.
+  std::chrono::milliseconds idleTimeout{0};
   // Further header lines, "Name: value" each. A line holding a line break
   // or another control character is not sent.
   std::vector<std::string> extraHeaders;

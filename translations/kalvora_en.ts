@@ -293,6 +293,18 @@
         <source>Найдено: %1</source>
         <translation>Found: %1</translation>
     </message>
+    <message>
+        <source>Поиск отменён</source>
+        <translation>Search cancelled</translation>
+    </message>
+    <message>
+        <source>Поиск не удался. </source>
+        <translation>The search failed. </translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
 </context>
 <context>
     <name>kalvora::SearchPanel</name>
@@ -546,6 +558,18 @@ You can send an error report and add what you did.</translation>
         <source>Сервер недоступен</source>
         <translation>The server cannot be reached</translation>
     </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить историю поиска: </source>
+        <translation>The search history could not be saved: </translation>
+    </message>
+    <message>
+        <source>Сервер недоступен: </source>
+        <translation>The server cannot be reached: </translation>
+    </message>
 </context>
 <context>
     <name>kalvora::TPasswordForm</name>
@@ -701,6 +725,18 @@ You can send an error report and add what you did.</translation>
     <message>
         <source>Обновление до версии </source>
         <translation>Update to version </translation>
+    </message>
+    <message>
+        <source>Вышла новая версия программы: %1. В настройках подключения не задан ключ проверки обновлений, поэтому она не загружена. Новую версию можно взять на сайте программы: %2</source>
+        <translation>A new version of the program is out: %1. The connection settings hold no update key, so it was not downloaded. The new version is on the program&apos;s site: %2</translation>
+    </message>
+    <message>
+        <source>Вышла новая версия программы: %1. Установить её отсюда нельзя: %2. Новую версию можно получить из пакета вашей системы или на сайте программы: %3</source>
+        <translation>A new version of the program is out: %1. It cannot be installed from here: %2. The new version comes with your system&apos;s package or from the program&apos;s site: %3</translation>
+    </message>
+    <message>
+        <source>Внимание</source>
+        <translation>Attention</translation>
     </message>
 </context>
 <context>

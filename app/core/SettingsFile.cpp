@@ -35,6 +35,7 @@ SettingsValues ReadSettings(const IniFile& ini, const std::string& defaultPath) 
   v.range = std::clamp(ReadInt(ini, "range", v.range), 0, kMaxRange);
   v.invert = ReadBool(ini, "invert", v.invert);
   v.volume = std::clamp(ReadInt(ini, "volume", v.volume), 0, kMaxVolume);
+  v.mute = std::clamp(ReadInt(ini, "mute", v.mute), 0, kMaxVolume);
   v.errormessages = ReadBool(ini, "errormessages", v.errormessages);
   v.update = ReadBool(ini, "update", v.update);
   v.tags = ReadBool(ini, "tags", v.tags);
@@ -59,6 +60,9 @@ void WriteSettings(IniFile& ini, const SettingsValues& v) {
   ini.SetBool(kSettingsSection, "tags", v.tags);
   ini.SetBool(kSettingsSection, "tray", v.tray);
   ini.SetBool(kSettingsSection, "closetotray", v.closetotray);
+  // Muted at the end, the program starts silent and its unmute still knows
+  // the level to go back to.
+  ini.SetInt(kSettingsSection, "mute", v.mute);
   ini.SetInt(kSettingsSection, "parallel", v.parallel);
 }
 

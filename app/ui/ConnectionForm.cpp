@@ -13,7 +13,8 @@
 
 namespace kalvora {
 
-TConnectionForm::TConnectionForm(TMainForm& main, QWidget* parent) : QDialog(parent), main_(main) {
+TConnectionForm::TConnectionForm(TMainForm& main, QWidget* parent, bool afterFailedLogIn)
+    : QDialog(parent), main_(main), afterFailedLogIn_(afterFailedLogIn) {
   setObjectName(QStringLiteral("ConnectionForm"));
   setWindowTitle(tr("Подключение"));
   setFixedSize(420, 356);
@@ -62,7 +63,7 @@ TConnectionForm::TConnectionForm(TMainForm& main, QWidget* parent) : QDialog(par
   ReportSenderEdit->setText(QString::fromStdString(c.ReportSender));
   UpdateKeyEdit->setText(QString::fromStdString(c.UpdateKey));
   NoPasswordBox->setChecked(c.NoPassword);
-  if (main_.Secrets) {
+  if (main_.Secrets && !afterFailedLogIn_) {
     AccountPasswordEdit->setText(
         QString::fromStdString(main_.Secrets->ReadPassword().value_or("")));
   }
@@ -81,15 +82,20 @@ void TConnectionForm::SaveBtnClick() {
   c.NoPassword = NoPasswordBox->isChecked();
   c.Save(ConnectionSettings::FilePath(main_.DataFolder));
   main_.Connection = c;
-  if (main_.Secrets) {
-    main_.Secrets->WritePassword(c.NoPassword ? std::string()
-                                              : AccountPasswordEdit->text().toStdString());
-  }
+  const std::string typed = AccountPasswordEdit->text().toStdString();
+  const bool keepStored = afterFailedLogIn_ && typed.empty() && !c.NoPassword;
+  if (main_.Secrets && !keepStored)
+    main_.Secrets->WritePassword(c.NoPassword ? std::string() : typed);
   accept();
 }
 
 bool TConnectionForm::Edit(TMainForm& main, QWidget* parent) {
   TConnectionForm form(main, parent);
+  return form.exec() == QDialog::Accepted;
+}
+
+bool TConnectionForm::EditAfterFailedLogIn(TMainForm& main, QWidget* parent) {
+  TConnectionForm form(main, parent, true);
   return form.exec() == QDialog::Accepted;
 }
 

@@ -13,8 +13,11 @@ class TConnectionForm : public QDialog {
   Q_OBJECT
  public:
   // `main` holds the connection settings, the secret store and the data
-  // folder the file goes to.
-  explicit TConnectionForm(TMainForm& main, QWidget* parent = nullptr);
+  // folder the file goes to. `afterFailedLogIn`: the password box starts
+  // empty, and left empty it keeps the password the store holds; one typed
+  // replaces it.
+  explicit TConnectionForm(TMainForm& main, QWidget* parent = nullptr,
+                           bool afterFailedLogIn = false);
 
   QLineEdit* LoginHostEdit = nullptr;
   QLineEdit* MobileHostEdit = nullptr;
@@ -31,11 +34,15 @@ class TConnectionForm : public QDialog {
   // Shows the window for the main window's settings; on "Сохранить" writes
   // the file and the password. Returns whether it was saved.
   static bool Edit(TMainForm& main, QWidget* parent);
+  // The same after a failed log-in, to put right what was sent: "Сохранить"
+  // tries the log-in again, "Отмена" ends the program.
+  static bool EditAfterFailedLogIn(TMainForm& main, QWidget* parent);
 
  private:
   void SaveBtnClick();
 
   TMainForm& main_;
+  bool afterFailedLogIn_ = false;
 };
 
 }  // namespace kalvora

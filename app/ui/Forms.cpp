@@ -6,6 +6,7 @@
 #include "app/ui/MainForm.h"
 #include "app/ui/SettingsForm.h"
 #include "base/ui/ErrorHandling.h"
+#include "base/ui/WorkerShutdown.h"
 #include "upkeep/ui/AutoUpdateForm.h"
 #include "upkeep/ui/ErrorForm.h"
 
@@ -55,7 +56,14 @@ void ProgramWindows::CreateLater() {
     settings->FormCreate();
   }
   if (!error) {
-    error = new TErrorForm({&form->Connection, [form] { return form->SearchText(); }});
+    // Its end keeps what a close of the main window keeps.
+    // Its end keeps what a close of the main window keeps, and what the
+    // running downloads have, in their part files and notes.
+    error = new TErrorForm({&form->Connection, [form] { return form->SearchText(); },
+                            [form] {
+                              form->FormClose();
+                              StopAndJoinWorkers();
+                            }});
   }
   if (!update) update = new TAutoUpdateForm(form->UpdateSources(), [form] { form->close(); });
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -10,6 +11,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
+#include <exception>
+#include <optional>
 
 #include "app/ui/AboutForm.h"
 #include "app/ui/ConnectionForm.h"
@@ -20,12 +23,14 @@
 #include "app/ui/SecretStore.h"
 #include "app/ui/SettingsForm.h"
 #include "app/ui/TrayIcon.h"
+#include "base/Log.h"
 #include "base/Version.h"
 #include "base/ui/ControlTable.h"
 #include "base/ui/ErrorHandling.h"
 #include "base/ui/MessageBoxes.h"
 #include "base/ui/Pictures.h"
 #include "base/ui/ProgramFont.h"
+#include "base/ui/ToolTips.h"
 #include "download/ui/DownloadPanel.h"
 #include "listen/ui/Player.h"
 #include "listen/ui/PlayerPanel.h"
@@ -120,6 +125,9 @@ void TMainForm::CreateControls() {
   StatusPanel1->setFixedWidth(225);
   StatusBar->addWidget(StatusPanel0);
   StatusBar->addWidget(StatusPanel1);
+  // A long track name does not fit its panel: the pointer shows it whole.
+  TipWhenCut(StatusPanel0);
+  TipWhenCut(StatusPanel1);
   StatusBar->setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
@@ -166,7 +174,12 @@ void TMainForm::ShowDownloads(bool shown) { downloads_->ShowList(shown); }
 
 void TMainForm::FormCreate() {
   SetKalvoraFolder();
-  Connection = ConnectionSettings::Load(ConnectionSettings::FilePath(DataFolder));
+  try {
+    Connection = ConnectionSettings::Load(ConnectionSettings::FilePath(DataFolder));
+  } catch (const EConnectionFileError& error) {
+    // Told once the window shows, and put right in the connection window.
+    connectionProblem_ = error.what();
+  }
   State.OldMusic = -1;
   player_->StartUp();
 }
@@ -218,10 +231,23 @@ void TMainForm::PostStartSteps() {
 
 void TMainForm::FormShow() {
   shown_ = true;
-  if (!Connection.Complete()) TConnectionForm::Edit(*this, this);
+  if (!connectionProblem_.empty()) {
+    ShowMessageBox(
+        {QString::fromStdString(connectionProblem_), tr("Ошибка"), MsgIcon::Error, MsgButtons::Ok});
+    connectionProblem_.clear();
+    if (!TConnectionForm::Edit(*this, this)) {
+      close();
+      return;
+    }
+  }
+  // A first start left without the connection settings ends quietly: there
+  // is nothing to log in to.
+  if (!Connection.Complete() && !TConnectionForm::Edit(*this, this)) {
+    close();
+    return;
+  }
   if (Settings.Values().update) Updates->CheckForUpdate();
-  LoginIn();
-  if (closing_) return;
+  if (!LoginIn() || closing_) return;
   LiteHistLoad();
 }
 
@@ -233,6 +259,12 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     hide();
     return;
   }
+  // Once asked (or with nothing running) the close goes ahead; the end
+  // stops the downloads keeping their part files and notes.
+  if (!closing_ && !downloads_->ConfirmQuit()) {
+    event->ignore();
+    return;
+  }
   closing_ = true;
   Guarded([this] { FormClose(); });
   event->accept();
@@ -240,10 +272,26 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::FormClose() {
-  // A failed history write must not keep the settings from being saved nor
-  // the window from closing: each goes its own way to the error handler.
-  if (HistoryLoaded) Guarded([this] { LiteHistSave(); });
+  // The settings are saved whatever the history does, and only then is its
+  // failure told: a report window would end the program before the
+  // settings were saved. A full disk or a read-only file is no program
+  // failure, so it is a plain message.
+  std::exception_ptr historyFailure;
+  if (HistoryLoaded) {
+    try {
+      LiteHistSave();
+    } catch (...) {
+      historyFailure = std::current_exception();
+    }
+  }
   if (SettingsLoaded) Guarded([this] { TSettingsForm::SaveValues(DataFolder, Settings.Values()); });
+  if (historyFailure) {
+    LogWarning(LogArea::App,
+               "the search history was not saved: " + ExceptionMessage(historyFailure));
+    ShowMessageBox({tr("Не удалось сохранить историю поиска: ") +
+                        QString::fromStdString(ExceptionMessage(historyFailure)),
+                    tr("Ошибка"), MsgIcon::Error, MsgButtons::Ok});
+  }
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {
@@ -251,7 +299,20 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
   StatusBar->setGeometry(0, height() - 19, width(), 19);
 }
 
-void TMainForm::SetOuterHeight(int h) { setFixedHeight(h); }
+// The client is laid out at the design's heights, 612 with the download
+// list shown, so that the status bar sits under the last control.
+void TMainForm::SetOuterHeight(int h) { setFixedHeight(h - kTitleAndBorder); }
+
+void TMainForm::keyPressEvent(QKeyEvent* event) {
+  // The search box is held while a search runs and has let the keyboard go:
+  // its Escape comes to the window.
+  if (event->key() == Qt::Key_Escape && search_->Driver().Scanning()) {
+    Guarded([this] { search_->Driver().SearchBoxKeyPress(QChar(27)); });
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
 
 void TMainForm::ShowHide() {
   // Download workers wait in a synchronised call while this runs, so it

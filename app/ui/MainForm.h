@@ -8,7 +8,9 @@
 // program-wide state and the settings in force.
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "base/ProgramState.h"
 #include "base/Settings.h"
@@ -69,6 +71,9 @@ class TMainForm : public QWidget {
   // exists (MainFormMpris.cpp); it goes before the panels it works.
   void StartMediaControls(const QDBusConnection& bus);
   std::unique_ptr<MprisService> Mpris;
+  // The window shown, out of the task bar if minimised, raised and given the
+  // keyboard: for the media controls' Raise and a second start of the program.
+  void BringForward();
   // The tray icon over the media controls, shown while the setting `tray`
   // is on; it goes before them (MainFormMpris.cpp).
   std::unique_ptr<TrayIcon> Tray;
@@ -81,7 +86,9 @@ class TMainForm : public QWidget {
   void FormClose();
   void SetKalvoraFolder();
   void ShowHide();
-  void LoginIn();
+  // Whether the log-in went through; a failed one is put right in the
+  // connection window or, left there, ends the program.
+  bool LoginIn();
   // The password the log-in sends: the secret store's, or asked for.
   std::string AccountPassword();
   void HTTPRedirect(const std::string& dest);
@@ -101,13 +108,24 @@ class TMainForm : public QWidget {
   // The file's encoding, kept for the next save.
   TextEncoding HistoryEncoding = TextEncoding::Ansi;
 
-  // The window's outer height, as the layout rules count it.
-  int OuterHeight() const { return height(); }
+  // The window's outer height, as the layout rules count it (480, 640,
+  // 665): the title bar and border of the window those were measured on
+  // included, which the client area here leaves to the window manager.
+  static constexpr int kTitleAndBorder = 28;
+  int OuterHeight() const { return height() + kTitleAndBorder; }
   void SetOuterHeight(int h);
 
   // Page fetch of the main client: runs off the user-interface thread while
-  // window events keep running; errors are thrown here.
-  HttpPage FetchPage(const std::string& url);
+  // window events keep running, within `limits`; errors are thrown here.
+  HttpPage FetchPage(const std::string& url, const TimeLimits& limits = {});
+  // The same on a client of its own, which CancelFetch cuts off: for the
+  // pages of a search the user may cancel.
+  HttpPage FetchCancellablePage(const std::string& url, const TimeLimits& limits);
+  void CancelFetch();
+  // The limits of the start's and the searches' fetches; tests shorten them.
+  TimeLimits UpdateCheckLimits = kUpdateCheckLimits;
+  TimeLimits LogInLimits = kLogInLimits;
+  TimeLimits SearchPageLimits = kSearchPageLimits;
   // What the update check and the update window use of this window.
   UpdateServices UpdateSources();
 
@@ -129,6 +147,7 @@ class TMainForm : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void CreateControls();
@@ -175,6 +194,11 @@ class TMainForm : public QWidget {
   // Left: the search's count and progress; right: the playing track's name.
   QLabel* StatusPanel0 = nullptr;
   QLabel* StatusPanel1 = nullptr;
+  // Why the connection file could not be read at the window's making; told
+  // at the first showing, before the connection window opens.
+  std::string connectionProblem_;
+  // Cuts off the running cancellable fetch; empty when none runs.
+  std::function<void()> cancelFetch_;
 };
 
 }  // namespace kalvora

@@ -1,6 +1,8 @@
 // The main window's log-in and its page fetch: the one HTTP client and the
 // password the log-in sends.
 #include <QStatusBar>
+#include <exception>
+#include <optional>
 
 #include "app/ui/ConnectionForm.h"
 #include "app/ui/MainForm.h"
@@ -9,17 +11,19 @@
 #include "base/ScopeExit.h"
 #include "base/ui/BlockingCall.h"
 #include "base/ui/MessageBoxes.h"
+#include "net/TransferFailure.h"
 
 namespace kalvora {
 
 void TMainForm::HTTPRedirect(const std::string&) { Redirected = true; }
 
-HttpPage TMainForm::FetchPage(const std::string& url) {
+HttpPage TMainForm::FetchPage(const std::string& url, const TimeLimits& limits) {
   // Window events run while the page is fetched; should one of them fetch a
   // page itself, it gets a client of its own on the same cookie store.
   static thread_local bool busy = false;
   std::vector<std::string> redirects;
   auto fetch = [&](HttpClient& client) {
+    client.limits = limits;
     client.onRedirect = [&redirects](const std::string& target) { redirects.push_back(target); };
     try {
       HttpPage page =
@@ -42,6 +46,19 @@ HttpPage TMainForm::FetchPage(const std::string& url) {
   return fetch(HTTP);
 }
 
+HttpPage TMainForm::FetchCancellablePage(const std::string& url, const TimeLimits& limits) {
+  // A client of its own: cutting a call off leaves a client unusable.
+  HttpClient client(&Cookie);
+  client.limits = limits;
+  cancelFetch_ = [&client] { client.Abort(); };
+  ScopeExit release([this] { cancelFetch_ = nullptr; });
+  return RunKeepingUiAlive([&] { return client.Get(url); }, [&client] { client.Abort(); });
+}
+
+void TMainForm::CancelFetch() {
+  if (cancelFetch_) cancelFetch_();
+}
+
 std::string TMainForm::AccountPassword() {
   if (!Secrets) return {};
   if (std::optional<std::string> kept = Secrets->ReadPassword()) return *std::move(kept);
@@ -56,13 +73,27 @@ std::string TMainForm::AccountPassword() {
   return *std::move(typed);
 }
 
-void TMainForm::LoginIn() {
-  Redirected = false;
-  StatusBar->setProperty("simpleText", tr("Подключение к серверу..."));
-  FetchPage(LoginUrl(Connection, AccountPassword()));
-  if (!Redirected) {
-    ShowMessageBox({tr("Сервер недоступен"), QString(), MsgIcon::Error, MsgButtons::Ok});
-    close();
+bool TMainForm::LoginIn() {
+  // A failed log-in is put right where it went wrong, the connection
+  // window, and tried again; only "Отмена" there ends the program.
+  for (;;) {
+    Redirected = false;
+    StatusBar->setProperty("simpleText", tr("Подключение к серверу..."));
+    QString failure;
+    try {
+      FetchPage(LoginUrl(Connection, AccountPassword()), LogInLimits);
+      if (Redirected) return true;
+      failure = tr("Сервер недоступен");
+    } catch (...) {
+      const std::optional<std::string> reason = TransferFailureText(std::current_exception());
+      if (!reason) throw;
+      failure = tr("Сервер недоступен: ") + QString::fromStdString(*reason);
+    }
+    ShowMessageBox({failure, QString(), MsgIcon::Error, MsgButtons::Ok});
+    if (!TConnectionForm::EditAfterFailedLogIn(*this, this)) {
+      close();
+      return false;
+    }
   }
 }
 

@@ -15,6 +15,13 @@
 
 namespace kalvora {
 
+void TMainForm::BringForward() {
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
+}
+
 void TMainForm::StartMediaControls(const QDBusConnection& bus) {
   Player* player = &player_->Playing();
   const auto seconds = [player](int64_t bytes) {
@@ -54,12 +61,7 @@ void TMainForm::StartMediaControls(const QDBusConnection& bus) {
   services.playButton = [player] { player->PlaybuttonClick(); };
   services.previousButton = [player] { player->PrevBtnClick(); };
   services.nextButton = [player] { player->NextBtnClick(); };
-  services.raise = [this] {
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
-  };
+  services.raise = [this] { BringForward(); };
   services.quit = [this] { close(); };
 
   const PlayerWatch watch = player_->Watch();

@@ -24,7 +24,10 @@
 namespace kalvora {
 
 UpdateServices TMainForm::UpdateSources() {
-  return {&VersionLines, &Connection, [this](const std::string& url) { return FetchPage(url); }};
+  return {
+      &VersionLines, &Connection,
+      [this](const std::string& url, const TimeLimits& limits) { return FetchPage(url, limits); },
+      &DataFolder, &UpdateCheckLimits};
 }
 
 void TMainForm::CreateSearchPanels() {
@@ -34,7 +37,10 @@ void TMainForm::CreateSearchPanels() {
   search.state = &State;
   search.connection = &Connection;
   search.settings = &Settings;
-  search.fetchPage = [this](const std::string& url) { return FetchPage(url); };
+  search.fetchPage = [this](const std::string& url) {
+    return FetchCancellablePage(url, SearchPageLimits);
+  };
+  search.cancelFetch = [this] { CancelFetch(); };
   search.setRowImage = &SetRowImage;
   search.addToHistory = [this](const QString& text) { LiteHistAdd(text); };
   search.startSoundInfo = [this] { player_->SoundInfo().StartSoundInfo(); };

@@ -98,7 +98,8 @@ PlayerSnapshot MprisService::Snapshot() {
   p.selectedRow = item && item->isSelected() ? controls_.MusicView->indexOfTopLevelItem(item) : -1;
   // The rows the window shows: a search empties the list before it empties
   // the table, and a failed one says nothing more once the table is empty.
-  p.rowCount = std::min(services_.state->MusicCount, controls_.MusicView->topLevelItemCount());
+  p.rowCount =
+      ShownTrackCount(services_.state->MusicCount, controls_.MusicView->topLevelItemCount());
   p.volume = controls_.VolumeTrackBar->value();
   return p;
 }

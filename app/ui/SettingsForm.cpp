@@ -200,9 +200,13 @@ void TSettingsForm::LoadValues(TMainForm& main) {
   LiveSettings& settings = main.Settings;
   const QString fallback = DefaultMusicFolder();
   SettingsValues values = LoadSettingsFile(SettingsPath(main.DataFolder), Utf8(fallback));
-  // The volume belongs to the player from the first showing on: a later
-  // reading of the file leaves it as the user set it.
-  if (main.Shown()) values.volume = settings.Values().volume;
+  // The volume (and the level its unmute goes back to) belongs to the
+  // player from the first showing on: a later reading of the file leaves it
+  // as the user set it.
+  if (main.Shown()) {
+    values.volume = settings.Values().volume;
+    values.mute = settings.Values().mute;
+  }
   settings.Set(values);
   main.SettingsLoaded = true;
   // Only the default folder is made here (with any missing parents), and

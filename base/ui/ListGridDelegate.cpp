@@ -1,7 +1,11 @@
 #include "base/ui/ListGridDelegate.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QToolTip>
 
 namespace kalvora {
 
@@ -34,6 +38,20 @@ void ListGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 QSize ListGridDelegate::sizeHint(const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
   return QStyledItemDelegate::sizeHint(option, index) + QSize(kGridLine, kGridLine);
+}
+
+bool ListGridDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                 const QStyleOptionViewItem& option, const QModelIndex& index) {
+  if (event->type() != QEvent::ToolTip || index.data(Qt::ToolTipRole).isValid())
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  QStyleOptionViewItem cell = option;
+  initStyleOption(&cell, index);
+  const QStyle* style = view ? view->style() : QApplication::style();
+  const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, view);
+  if (cell.fontMetrics.horizontalAdvance(cell.text) <= room.width())
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  QToolTip::showText(event->globalPos(), cell.text, view);
+  return true;
 }
 
 }  // namespace kalvora

@@ -17,6 +17,9 @@ class ListGridDelegate : public QStyledItemDelegate {
              const QModelIndex& index) const override;
   // The style's size of the cell's content with room for the grid lines.
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // A cell whose text is cut shows it whole as its tooltip.
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
 };
 
 }  // namespace kalvora

@@ -1,6 +1,7 @@
 #include "base/ui/ListView.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -34,22 +35,21 @@ void SetColumn(QTreeWidget* list, int column, const QString& caption, int image,
   list->setColumnWidth(column, width);
 }
 
-void ColumnBalance(QTreeWidget* list, int maxItems, int count, int columnSize) {
-  const int width = count < maxItems ? columnSize : columnSize - 17;
+void ColumnBalance(QTreeWidget* list, bool scrollBarShown, int columnSize) {
+  const int width = scrollBarShown ? columnSize - 17 : columnSize;
   list->header()->setMinimumSectionSize(std::min(width, list->header()->minimumSectionSize()));
   list->setColumnWidth(0, width);
 }
 
-void KeepColumnBalanced(QTreeWidget* list, int maxItems, int columnSize) {
-  auto balance = [list, maxItems, columnSize](int removed) {
-    ColumnBalance(list, maxItems, list->topLevelItemCount() - removed, columnSize);
-  };
-  QAbstractItemModel* model = list->model();
-  QObject::connect(model, &QAbstractItemModel::rowsInserted, list, [balance] { balance(0); });
-  QObject::connect(model, &QAbstractItemModel::dataChanged, list, [balance] { balance(0); });
-  QObject::connect(
-      model, &QAbstractItemModel::rowsAboutToBeRemoved, list,
-      [balance](const QModelIndex&, int first, int last) { balance(last - first + 1); });
+void KeepColumnBalanced(QTreeWidget* list, int columnSize) {
+  // Shown as needed: exactly while there is something to scroll. The range
+  // follows the rows once the list has laid them out, before it paints.
+  QScrollBar* bar = list->verticalScrollBar();
+  QObject::connect(bar, &QScrollBar::rangeChanged, list,
+                   [list, columnSize](int minimum, int maximum) {
+                     ColumnBalance(list, maximum > minimum, columnSize);
+                   });
+  ColumnBalance(list, bar->maximum() > bar->minimum(), columnSize);
 }
 
 void SetRowImage(QTreeWidgetItem* item, int index) {

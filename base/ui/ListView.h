@@ -16,11 +16,12 @@ QWidget* MakeList(QWidget* parent);
 // Header caption, header picture (GeneralImage) and fixed width of a column.
 void SetColumn(QTreeWidget* list, int column, const QString& caption, int image, int width,
                bool centred);
-// First column `columnSize` wide while fewer than `maxItems` rows are shown,
-// narrower by the scroll bar's width from then on.
-void ColumnBalance(QTreeWidget* list, int maxItems, int count, int columnSize);
-// Keeps ColumnBalance applied as rows come, change and go.
-void KeepColumnBalanced(QTreeWidget* list, int maxItems, int columnSize);
+// First column `columnSize` wide while the vertical scroll bar is hidden,
+// narrower by the scroll bar's room (17) while it is shown.
+void ColumnBalance(QTreeWidget* list, bool scrollBarShown, int columnSize);
+// Keeps ColumnBalance applied as the scroll bar comes and goes: whether it
+// does depends on the rows' height, which a row count cannot know.
+void KeepColumnBalanced(QTreeWidget* list, int columnSize);
 // Row icon of a list item from GeneralImage; the index is kept with the
 // item, and setting the one it has already changes nothing.
 void SetRowImage(QTreeWidgetItem* item, int index);

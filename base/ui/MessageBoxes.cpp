@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
+#include <QWidget>
 #include <mutex>
 
 namespace kalvora {
@@ -26,8 +27,15 @@ std::optional<MsgAnswer> AskHook(const MessageRequest& request) {
   return hook(request);
 }
 
-QMessageBox* MakeBox(const MessageRequest& request) {
-  auto* box = new QMessageBox();
+// The main window, for the questions asked for workers.
+QPointer<QWidget>& QuestionOwner() {
+  static QPointer<QWidget> owner;
+  return owner;
+}
+
+QMessageBox* MakeBox(const MessageRequest& request, QWidget* owner = nullptr) {
+  // With an owner the box is its dialog: transient for it, still a window.
+  auto* box = new QMessageBox(owner);
   box->setWindowTitle(request.caption.isEmpty() ? DefaultMessageTitle() : request.caption);
   // Messages carry names and errors from outside. Laid out as markup, an
   // image reference in one would be read from disk, and one to /dev/zero
@@ -93,6 +101,8 @@ void ShowMessage(const QString& text) {
   ShowMessageBox({text, ApplicationTitle(), MsgIcon::None, MsgButtons::Ok});
 }
 
+void SetQuestionOwner(QWidget* owner) { QuestionOwner() = owner; }
+
 void AskAsync(const MessageRequest& request, std::function<void(MsgAnswer)> done) {
   QMetaObject::invokeMethod(
       qApp,
@@ -101,7 +111,7 @@ void AskAsync(const MessageRequest& request, std::function<void(MsgAnswer)> done
           done(*answer);
           return;
         }
-        QMessageBox* box = MakeBox(request);
+        QMessageBox* box = MakeBox(request, QuestionOwner());
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setModal(false);
         QObject::connect(box, &QMessageBox::finished, box, [box, done](int) {

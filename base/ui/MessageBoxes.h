@@ -1,9 +1,12 @@
 #pragma once
 // Every message box of the program goes through here, so tests can answer
-// them. Boxes have no owner window.
+// them. The modal boxes have no owner window; the questions asked for
+// workers are transient for the main window.
 #include <QString>
 #include <functional>
 #include <optional>
+
+class QWidget;
 
 namespace kalvora {
 
@@ -30,6 +33,10 @@ void ShowMessage(const QString& text);
 // Shows a non-modal box on the user-interface thread; `done` gets the answer
 // there. Several can be open at once. Callable from any thread.
 void AskAsync(const MessageRequest& request, std::function<void(MsgAnswer)> done);
+// The window AskAsync's boxes are transient for, so that a window manager
+// keeps each above it rather than behind; none until it is set, and none
+// once it has gone. User-interface thread.
+void SetQuestionOwner(QWidget* owner);
 
 // Tests answer boxes here: a hook that returns an answer replaces the box.
 using MessageHook = std::function<std::optional<MsgAnswer>(const MessageRequest&)>;

@@ -398,6 +398,11 @@ bool DownloadManager::isDownloading(const QString& name) const {
   return SearchThreadByName(name) >= 0;
 }
 
+int DownloadManager::RunningCount() const {
+  return static_cast<int>(std::count_if(DownloadThreads.begin(), DownloadThreads.end(),
+                                        [](const DownloadHandle& d) { return d.Running(); }));
+}
+
 int DownloadManager::SearchThreadByName(const QString& name) const {
   const std::string key = name.toStdString();
   for (size_t i = 0; i < DownloadThreads.size(); ++i) {

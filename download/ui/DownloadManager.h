@@ -77,6 +77,8 @@ class DownloadManager final : public DownloadSink {
   // its worker has ended); a row that runs nothing is taken out of the list.
   void DownloadRemove(int id);
   bool isDownloading(const QString& name) const;
+  // How many downloads run now.
+  int RunningCount() const;
   // Index in the download table of the first running worker of `name`, or -1.
   int SearchThreadByName(const QString& name) const;
   void StopThreadByName(const QString& name);

@@ -9,6 +9,7 @@
 #include "base/ui/ErrorHandling.h"
 #include "base/ui/KeyTips.h"
 #include "base/ui/ListView.h"
+#include "base/ui/MessageBoxes.h"
 
 namespace kalvora {
 namespace {
@@ -32,7 +33,7 @@ DownloadPanel::DownloadPanel(QWidget* window, DownloadServices services, QLabel*
             500, false);
   SetColumn(DownloadView, 1, QCoreApplication::translate("kalvora::DownloadPanel", "Статус"), 8,
             214, true);
-  KeepColumnBalanced(DownloadView, 8, 500);
+  KeepColumnBalanced(DownloadView, 500);
   StatusPopUp = new QMenu(this);
   SetGivenName(StatusPopUp, "StatusPopUp");
   N1 = StatusPopUp->addAction(
@@ -55,6 +56,15 @@ DownloadPanel::DownloadPanel(QWidget* window, DownloadServices services, QLabel*
 DownloadPanel::~DownloadPanel() = default;
 
 bool DownloadPanel::HasRows() const { return DownloadView->topLevelItemCount() > 0; }
+
+bool DownloadPanel::ConfirmQuit() const {
+  const int running = downloads_->RunningCount();
+  if (running == 0) return true;
+  return ShowMessageBox({QStringLiteral("Идут загрузки: ") + QString::number(running) +
+                             QStringLiteral(". Закрыть программу?"),
+                         QStringLiteral("Вопрос"), MsgIcon::Question, MsgButtons::YesNo}) ==
+         MsgAnswer::Yes;
+}
 
 void DownloadPanel::ShowList(bool shown) { DownloadView->setVisible(shown); }
 

@@ -25,6 +25,10 @@ class DownloadPanel final : public ControlPanel {
 
   DownloadManager& Downloads() { return *downloads_; }
   bool HasRows() const;
+  // Asked before the program ends while downloads run (they stop then,
+  // keeping what arrived for the next download of their track): whether
+  // the person wants to end it all the same.
+  bool ConfirmQuit() const;
   void ShowList(bool shown);
   // The status bar's copy menu, opened at `global` (screen coordinates).
   void PopUpStatusMenu(const QPoint& global);

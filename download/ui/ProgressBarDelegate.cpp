@@ -41,4 +41,10 @@ QSize ProgressBarDelegate::sizeHint(const QStyleOptionViewItem& option,
   return inner_ ? inner_->sizeHint(option, index) : QStyledItemDelegate::sizeHint(option, index);
 }
 
+bool ProgressBarDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                    const QStyleOptionViewItem& option, const QModelIndex& index) {
+  return inner_ ? inner_->helpEvent(event, view, option, index)
+                : QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
 }  // namespace kalvora

@@ -173,6 +173,11 @@ void AudioEngine::AbortStarts() {
   for (AudioStream* stream : impl_->starting) stream->CancelStart();
 }
 
+void AudioEngine::CancelStarts() {
+  std::lock_guard lock(impl_->mutex);
+  for (AudioStream* stream : impl_->starting) stream->CancelStart();
+}
+
 int64_t AudioEngine::StreamGetFilePosition(HSTREAM handle, FilePosition mode) {
   const auto stream = impl_->Find(handle);
   return stream ? stream->FilePosition(mode) : -1;

@@ -65,6 +65,9 @@ class AudioEngine {
   // From any thread, for the program's end: every stream start under way
   // fails now, and every later one at once.
   void AbortStarts();
+  // From any thread: every stream start under way fails now; later ones go
+  // on as usual (a newer choice takes the place of a waiting start).
+  void CancelStarts();
   // -1 for an unknown stream.
   int64_t StreamGetFilePosition(HSTREAM stream, FilePosition mode);
 

@@ -12,4 +12,11 @@ namespace kalvora {
 // not in this list, or none was started).
 int CurrentTrackRow(const TMusicTable& table, int musicCount, int oldRow, const std::string& url);
 
+// The tracks a person can reach: the rows the list shows that the table
+// holds too. A search empties the list before the table and fills the table
+// page by page before the list, so either may hold more.
+inline int ShownTrackCount(int musicCount, int listRows) {
+  return musicCount < listRows ? musicCount : listRows;
+}
+
 }  // namespace kalvora

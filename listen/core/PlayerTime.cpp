@@ -6,7 +6,9 @@
 
 namespace kalvora {
 
-std::string PlayerTimeText(double seconds) { return SecToTime(RoundHalfEven(seconds)); }
+std::string PlayerTimeText(double seconds) {
+  return SecToTime(seconds < 0 ? 0 : RoundHalfEven(seconds));
+}
 
 std::string TimeLabel(const std::string& playTime, const std::string& totalTime) {
   return playTime + "\\" + totalTime;

@@ -7,7 +7,7 @@ namespace kalvora {
 
 // Seconds of a stream as "m:ss", rounded to the nearest second (a half to
 // the even one). A stream that could not be opened reports -1 s and reads
-// "-0:01", so a dead link is told apart from a track at its start.
+// "0:00": the status bar says that it could not be played.
 std::string PlayerTimeText(double seconds);
 
 // "position\length", as the label under the volume shows it.

@@ -16,13 +16,17 @@ int32_t RoundBitrate(double value) {
 }
 
 int32_t GetMusicBitrate(int32_t size, int32_t length) {
-  if (length <= 0) return kBitrateTable.front();
+  if (size <= 0 || length <= 0) return 0;
   const int32_t kibibytes = size / 1024;
   return RoundBitrate(static_cast<double>(kibibytes) / length * 8);
 }
 
-std::string parsMusicSize(int32_t size) { return MegabytesText(size) + " MB"; }
+std::string parsMusicSize(int32_t size) {
+  return size == 0 ? kUnknownSizeText : MegabytesText(size) + " MB";
+}
 
-std::string parsMusicBitrate(int32_t bitrate) { return std::to_string(bitrate) + " Kb/s"; }
+std::string parsMusicBitrate(int32_t bitrate) {
+  return bitrate == 0 ? kUnknownBitrateText : std::to_string(bitrate) + " Kb/s";
+}
 
 }  // namespace kalvora

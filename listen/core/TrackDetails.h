@@ -16,16 +16,17 @@ inline constexpr std::array<int32_t, 17> kBitrateTable = {18, 20,  24,  32,  40,
 int32_t RoundBitrate(double value);
 
 // The snapped bitrate of a file of `size` bytes lasting `length` seconds,
-// counted in whole KiB and 1024-bit kilobits. A track without a positive
-// length has nothing to divide by and gets the table's lowest entry, as a
-// track whose size is unknown does.
+// counted in whole KiB and 1024-bit kilobits; 0 (not known) for a size the
+// probe could not learn or a track without a positive length: either would
+// show as real data, 18 Kb/s for a failed probe, rather than as nothing.
 int32_t GetMusicBitrate(int32_t size, int32_t length);
 
 // "3.34 MB": mebibytes with two decimals, halves rounded up, "." as the
-// separator whatever the locale.
+// separator whatever the locale; the placeholder for a size of 0, which is
+// what a failed probe gives.
 std::string parsMusicSize(int32_t size);
 
-// "128 Kb/s".
+// "128 Kb/s"; the placeholder for a bitrate of 0 (not known).
 std::string parsMusicBitrate(int32_t bitrate);
 
 }  // namespace kalvora

@@ -44,13 +44,29 @@ void Player::StartUp() {
 }
 
 void Player::Play(int index) {
+  if (index < 0 || index >= ShownRows()) return;
   // A start already under way processes window events; a second one begun
-  // there would leave the row and the stream of different tracks.
-  if (index < 0 || index >= kMusicTableSlots || starting_) return;
+  // there would leave the row and the stream of different tracks. The
+  // person's latest choice wins: the waiting start ends, and this one
+  // follows once it has.
+  if (starting_) {
+    nextStart_ = index;
+    engine_->CancelStarts();
+    return;
+  }
+  StartOrToggle(index);
+  while (nextStart_ != -1) StartOrToggle(std::exchange(nextStart_, -1));
+}
+
+void Player::StartOrToggle(int index) {
+  if (index < 0 || index >= ShownRows()) return;
   TMusic& slot = state_.MusicTable[static_cast<size_t>(index)];
   const int current = CurrentRow();
 
-  if (index == current) {
+  // A track that could not be started is started anew, not resumed.
+  if (index == current && musicStream_ != 0) {
+    // One that played to its end is not playing any more (PlayerLengthTimer):
+    // resuming it starts it over.
     if (slot.Play) {
       engine_->ChannelPause(musicStream_);
       services_.setPlaybuttonImage(0);
@@ -76,7 +92,7 @@ void Player::Play(int index) {
     controls_.MusicView->setCurrentItem(item);
   slot.Play = true;
   SetRowIcon(index, 5);
-  if (current != -1 && current < state_.MusicCount) {
+  if (current != -1) {
     state_.MusicTable[static_cast<size_t>(current)].Play = false;
     SetRowIcon(current, 2);
   }
@@ -90,8 +106,22 @@ void Player::Play(int index) {
   const int64_t length = engine_->ChannelGetLength(musicStream_);
   totalTimeText_ = PlayerTimeText(engine_->ChannelBytes2Seconds(musicStream_, length));
   controls_.MusicProgress->setMaximum(BytesToSteps(length));
+  // Running for a stream that failed too: with `next` on, the timer passes
+  // on to the following row.
   controls_.PlayerLength->start();
-  SetVolume(static_cast<float>(controls_.VolumeTrackBar->value()) / 100.0f);
+  // A start given up for a newer choice says nothing: that one follows.
+  if (musicStream_ == 0 && nextStart_ != -1) return;
+  if (musicStream_ == 0) {
+    slot.Play = false;
+    currentPlay_ = false;
+    controls_.MLengthLabel->setText(
+        QString::fromStdString(TimeLabel(PlayerTimeText(0), PlayerTimeText(0))));
+    // Short enough for the panel; the row stays selected and says which.
+    controls_.StatusPanel1->setText(QStringLiteral("Не удалось воспроизвести трек"));
+    controls_.MusicProgress->setEnabled(false);
+    services_.setPlaybuttonImage(0);
+    return;
+  }
   controls_.MusicProgress->setEnabled(true);
   services_.setPlaybuttonImage(2);
 }
@@ -114,7 +144,7 @@ void Player::PlayURL(const std::string& url) {
   AwaitOutput();
   const uint32_t generation = streamGeneration_.load();
   // The start waits for the server on a helper thread while window events
-  // keep running (a second Play among them is turned away by `starting_`);
+  // keep running (a second Play among them ends this start and follows it);
   // the engine bounds how long it may take. Should the program end
   // meanwhile, the start fails at once.
   AudioEngine* engine = engine_.get();
@@ -133,6 +163,9 @@ void Player::PlayURL(const std::string& url) {
   controls_.OnlineLoadGauge->setRange(0, std::max(streamFileSize_ / 10000, 1));
   controls_.OnlineLoadGauge->setValue(0);
   controls_.OnlineLoad->start();
+  // A new stream starts at full volume: set before it plays, a muted player
+  // lets nothing out.
+  SetVolume(static_cast<float>(controls_.VolumeTrackBar->value()) / 100.0f);
   engine_->ChannelPlay(musicStream_, false);
   if (services_.playingStarted) services_.playingStarted();
 }
@@ -165,14 +198,28 @@ void Player::PlayerLengthTimer() {
   playTimeText_ = PlayerTimeText(engine_->ChannelBytes2Seconds(musicStream_, position));
   const QString label = QString::fromStdString(TimeLabel(playTimeText_, totalTimeText_));
   if (controls_.MLengthLabel->text() != label) controls_.MLengthLabel->setText(label);
+  // A stream that stalled (a seek ahead of its download, a network slower
+  // than the track) plays on by itself once its bytes come: the spectrum,
+  // resting since its bars sank, is woken here.
+  if (services_.playingStarted &&
+      engine_->ChannelIsActive(musicStream_) == ChannelActive::Playing) {
+    services_.playingStarted();
+  }
 
   // Auto-advance follows the current track's own row; a track that a new
   // search left out of the list has no following row. A stream that could
   // not be opened reports -1 for both, so dead links are passed one a tick.
   const int current = CurrentRow();
-  if (services_.settings->Values().next && current != -1 && current + 1 < state_.MusicCount &&
+  if (services_.settings->Values().next && current != -1 && current + 1 < ShownRows() &&
       engine_->ChannelGetLength(musicStream_) == position) {
     Play(current + 1);
+  } else if (currentPlay_ && musicStream_ != 0 &&
+             engine_->ChannelIsActive(musicStream_) == ChannelActive::Stopped) {
+    // Played to its end: the button offers play, and a press starts the
+    // selected row (this one over again, from its start).
+    currentPlay_ = false;
+    if (current != -1) state_.MusicTable[static_cast<size_t>(current)].Play = false;
+    ApplyPlayButtonRule(false);
   }
 }
 
@@ -204,7 +251,7 @@ void Player::PrevBtnClick() {
 
 void Player::NextBtnClick() {
   const int i = SelectedRow();
-  if (i + 1 < state_.MusicCount) Play(i + 1);
+  if (i + 1 < ShownRows()) Play(i + 1);
 }
 
 void Player::VolumeTrackBarChange() {
@@ -218,11 +265,13 @@ void Player::VolumeTrackBarChange() {
 
 void Player::VolumeBtnClick() {
   if (services_.volumeBtnImage() == 0) {
-    SetVolume(static_cast<float>(muteVolume_) / 100.0f);
-    controls_.VolumeTrackBar->setValue(muteVolume_);
+    const int before = services_.settings->Values().mute;
+    SetVolume(static_cast<float>(before) / 100.0f);
+    controls_.VolumeTrackBar->setValue(before);
     services_.setVolumeBtnImage(3);
   } else {
-    muteVolume_ = controls_.VolumeTrackBar->value();
+    const int before = controls_.VolumeTrackBar->value();
+    services_.settings->Change([before](SettingsValues& v) { v.mute = before; });
     SetVolume(0.0f);
     controls_.VolumeTrackBar->setValue(0);
     services_.setVolumeBtnImage(0);
@@ -260,6 +309,10 @@ void Player::ApplyPlayButtonRule(bool pointerOver) {
   services_.setPlaybuttonImage(PlayButtonImage(situation, pointerOver));
 }
 
+int Player::ShownRows() const {
+  return ShownTrackCount(state_.MusicCount, controls_.MusicView->topLevelItemCount());
+}
+
 int Player::SelectedRow() const {
   QTreeWidgetItem* item = controls_.MusicView->currentItem();
   if (!item || !item->isSelected()) {
@@ -271,8 +324,7 @@ int Player::SelectedRow() const {
 }
 
 int Player::CurrentRow() {
-  const int row =
-      CurrentTrackRow(state_.MusicTable, state_.MusicCount, state_.OldMusic, currentUrl_);
+  const int row = CurrentTrackRow(state_.MusicTable, ShownRows(), state_.OldMusic, currentUrl_);
   if (row != state_.OldMusic) {
     // The list changed under the track: its flag moves to where it is now.
     if (state_.OldMusic >= 0 && state_.OldMusic < kMusicTableSlots)

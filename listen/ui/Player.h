@@ -51,7 +51,8 @@ struct PlayerServices {
   std::function<int()> volumeBtnImage;
   // Requests the download of a track table entry.
   std::function<void(int index)> downloadAdd;
-  // A stream has begun or resumed playing: the spectrum has bars to show.
+  // A stream plays (begun, resumed, or on again after a stall): the spectrum
+  // has bars to show. Called again while it goes on playing.
   std::function<void()> playingStarted;
 };
 
@@ -99,7 +100,7 @@ class Player {
   // The address of the track last started, empty before the first.
   const std::string& CurrentUrl() const { return currentUrl_; }
   // The volume a mute keeps, to come back to.
-  int32_t MuteVolume() const { return muteVolume_; }
+  int32_t MuteVolume() const { return services_.settings->Values().mute; }
 
  private:
   // The row now holding the current track (it may have moved or gone with a
@@ -108,6 +109,11 @@ class Player {
   int CurrentRow();
   void SetRowIcon(int row, int image);
   int SelectedRow() const;
+  // Play's work for one row: pause or resume the current track, else start
+  // the row's.
+  void StartOrToggle(int index);
+  // The rows the buttons and auto-advance count (ShownTrackCount).
+  int ShownRows() const;
   void ApplyPlayButtonRule(bool pointerOver);
   // Frees the current stream; its download stops and no longer reports.
   void ReleaseStream();
@@ -126,6 +132,9 @@ class Player {
   bool currentPlay_ = false;
   // A start is under way (its window events are being processed).
   bool starting_ = false;
+  // The row chosen while a start was under way, -1 for none: it is started
+  // once that start has given up.
+  int nextStart_ = -1;
   // Download callbacks of a stream that was replaced are ignored.
   std::atomic<uint32_t> streamGeneration_{0};
   // Whether the current stream is loading (set by the engine's download
@@ -135,7 +144,6 @@ class Player {
   std::atomic<bool> streamLoading_{false};
   int32_t streamFileSize_ = 0;
   int32_t streamLoaded_ = 0;
-  int32_t muteVolume_ = 0;
   std::string totalTimeText_;
   std::string playTimeText_;
   std::unique_ptr<AudioEngine> engine_;

@@ -56,7 +56,8 @@ const ControlRow kControls[] = {
      {624, 369, 24, 24},
      nullptr,
      QT_TRANSLATE_NOOP("kalvora::PlayerPanel", "Следующая")},
-    {"MLengthLabel", &Make<QLabel>, {655, 369, 52, 17}, "0:00\\0:00"},
+    // To the window's right margin: "600:00\\600:00", a ten-hour track, fits.
+    {"MLengthLabel", &Make<QLabel>, {655, 369, 71, 17}, "0:00\\0:00"},
     {"MusicProgress",
      &MakeSeekBar,
      {8, 399, 718, 25},
@@ -164,6 +165,9 @@ void PlayerPanel::SetUpControls() {
   OnlineLoadGauge->setTextVisible(false);
   OnlineLoadGauge->setRange(0, 1);
   OnlineLoadGauge->setValue(0);
+  // Nothing streams at the start: the site's link shows, not the gauge,
+  // from the first picture on rather than from the timer's first tick.
+  OnlineLoadGauge->setVisible(false);
   NameKeys();
 }
 

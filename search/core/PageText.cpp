@@ -66,32 +66,43 @@ int HexDigitValue(char c) {
   return -1;
 }
 
-// The reference that starts at the "&" at `text[at]`: its character and
-// the length up to and with its ";", or nothing.
-std::optional<std::pair<char32_t, size_t>> ReferenceAt(std::string_view text, size_t at) {
-  size_t i = at + 1;
-  if (i < text.size() && text[i] == '#') {
-    ++i;
-    const bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
-    if (hex) ++i;
-    const size_t digits = i;
-    // Past U+10FFFF nothing is a character; the value stops growing there,
-    // however many digits a hostile page sends.
-    char32_t value = 0;
-    for (; i < text.size(); ++i) {
-      const int digit = hex ? HexDigitValue(text[i]) : (IsAsciiDigit(text[i]) ? text[i] - '0' : -1);
-      if (digit < 0) break;
-      value = std::min<char32_t>(value * (hex ? 16 : 10) + static_cast<char32_t>(digit), 0x110000);
-    }
-    if (i == digits || i >= text.size() || text[i] != ';') return std::nullopt;
-    return std::pair{value == 0 ? char32_t{0xFFFD} : value, i + 1 - at};
+using Reference = std::optional<std::pair<char32_t, size_t>>;
+
+// A numeric reference whose digits (after "&#" or "&#x") start at
+// `text[i]`: its character and the length from `at` up to and with its ";".
+Reference NumericReferenceAt(std::string_view text, size_t at, size_t i) {
+  const bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
+  if (hex) ++i;
+  const size_t digits = i;
+  const char32_t base = hex ? 16 : 10;
+  // Past U+10FFFF nothing is a character; the value stops growing there,
+  // however many digits a hostile page sends.
+  char32_t value = 0;
+  for (; i < text.size(); ++i) {
+    const int digit = hex ? HexDigitValue(text[i]) : (IsAsciiDigit(text[i]) ? text[i] - '0' : -1);
+    if (digit < 0) break;
+    value = std::min<char32_t>(value * base + static_cast<char32_t>(digit), 0x110000);
   }
-  const size_t name = i;
+  if (i == digits || i >= text.size() || text[i] != ';') return std::nullopt;
+  return std::pair{value == 0 ? char32_t{0xFFFD} : value, i + 1 - at};
+}
+
+// A named reference whose name starts at `text[name]`.
+Reference NamedReferenceAt(std::string_view text, size_t at, size_t name) {
+  size_t i = name;
   while (i < text.size() && i - name <= kLongestEntityName && IsAsciiAlnum(text[i])) ++i;
   if (i == name || i >= text.size() || text[i] != ';') return std::nullopt;
   const auto codePoint = NamedEntityCodePoint(text.substr(name, i - name));
   if (!codePoint) return std::nullopt;
   return std::pair{*codePoint, i + 1 - at};
+}
+
+// The reference that starts at the "&" at `text[at]`: its character and
+// the length up to and with its ";", or nothing.
+Reference ReferenceAt(std::string_view text, size_t at) {
+  const size_t i = at + 1;
+  if (i < text.size() && text[i] == '#') return NumericReferenceAt(text, at, i + 1);
+  return NamedReferenceAt(text, at, i);
 }
 
 }  // namespace

@@ -57,6 +57,11 @@ class MarkDelegate final : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     return inner_->sizeHint(option, index);
   }
+  // The list's own tooltips (a name cut by its column shows whole).
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    return inner_->helpEvent(event, view, option, index);
+  }
 
  private:
   QAbstractItemDelegate* inner_;
@@ -74,14 +79,15 @@ ResultList::ResultList(QWidget* window) : ControlPanel(window, "ResultList") {
   SetColumn(MusicView, 2, QString(), 3, 55, true);
   SetColumn(MusicView, 3, QString(), 4, 55, true);
   // The columns that show only a picture get the names a screen reader
-  // reads out.
+  // reads out, and a person's pointer too.
   const QString headers[] = {QCoreApplication::translate("kalvora::ResultList", "Длительность"),
                              QCoreApplication::translate("kalvora::ResultList", "Размер"),
                              QCoreApplication::translate("kalvora::ResultList", "Битрейт")};
   for (int column = 1; column <= 3; ++column) {
     MusicView->headerItem()->setData(column, Qt::AccessibleTextRole, headers[column - 1]);
+    MusicView->headerItem()->setData(column, Qt::ToolTipRole, headers[column - 1]);
   }
-  KeepColumnBalanced(MusicView, 18, 365);
+  KeepColumnBalanced(MusicView, 365);
   // Several tracks can be chosen at once for downloading; playing goes by
   // the current row as before.
   MusicView->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -141,8 +147,10 @@ bool ResultList::FilterListMouse(QEvent* event) {
     return true;
   }
   // A right press selects the row under it first, as the list does for the
-  // left button.
-  if (item) MusicView->setCurrentItem(item);
+  // left button; one that hits no row acts on nothing, not on the row
+  // selected before.
+  if (!item) return true;
+  MusicView->setCurrentItem(item);
   emit mouseDown(button);
   return true;
 }

@@ -9,15 +9,20 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QWidget>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/ProgramState.h"
 #include "base/Settings.h"
+#include "base/SizeText.h"
 #include "base/TextLines.h"
 #include "base/TimeText.h"
+#include "base/ui/MessageBoxes.h"
 #include "net/ConnectionSettings.h"
+#include "net/TransferFailure.h"
 #include "search/core/MusicListParser.h"
 #include "search/core/QueryEncoding.h"
 #include "search/core/SearchPaging.h"
@@ -25,9 +30,10 @@
 namespace kalvora {
 namespace {
 
-// Holds the search controls disabled for one search. Leaving the scope, by
-// the end of the search or by an error on its way to the handler, gives them
-// back, so a failed page does not lock searching for the rest of the run.
+// Holds the search box disabled for one search (the search button stays,
+// to cancel it). Leaving the scope, by the end of the search or by an error
+// on its way to the handler, gives it back, so a failed page does not lock
+// searching for the rest of the run.
 //
 // A search typed into the box leaves the keyboard there for the next query.
 // The box lets go of the focus before it is disabled, so that the focus is
@@ -43,10 +49,8 @@ class ScanningScope {
     focusBack_ = focus == nullptr || focus == box || box->isAncestorOf(focus);
     if (focusBack_ && focus) focus->clearFocus();
     controls_.SearchBox->setEnabled(false);
-    controls_.ScanBtn->setEnabled(false);
   }
   ~ScanningScope() {
-    controls_.ScanBtn->setEnabled(true);
     controls_.SearchBox->setEnabled(true);
     if (focusBack_ && !controls_.SearchBox->window()->focusWidget())
       controls_.SearchBox->setFocus(Qt::OtherFocusReason);
@@ -68,10 +72,23 @@ SearchDriver::SearchDriver(SearchControls controls, SearchServices services)
 
 const SettingsValues& SearchDriver::Settings() const { return services_.settings->Values(); }
 
-void SearchDriver::ScanBtnClick() { ScanEx(); }
+void SearchDriver::ScanBtnClick() {
+  if (scanning_) {
+    CancelSearch();
+    return;
+  }
+  ScanEx();
+}
 
 void SearchDriver::SearchBoxKeyPress(QChar key) {
   if (key == QChar(13)) ScanEx();
+  if (key == QChar(27)) CancelSearch();
+}
+
+void SearchDriver::CancelSearch() {
+  if (!scanning_ || cancelled_) return;
+  cancelled_ = true;
+  if (services_.cancelFetch) services_.cancelFetch();
 }
 
 void SearchDriver::ScanEx() {
@@ -81,13 +98,33 @@ void SearchDriver::ScanEx() {
   if (state.SoundInfoRunning != 0) services_.stopSoundInfo();
   if (RunServiceWord(services_.words, text)) return;
   ScanningScope scanning(controls_, scanning_);
+  cancelled_ = false;
   services_.addToHistory(text);
-  Scan();
+  try {
+    Scan();
+  } catch (...) {
+    // A cancelled search, or one the network failed, leaves the list as any
+    // failed search does; only an error of the program is one for the
+    // report window.
+    if (cancelled_) {
+      SetStatus(QCoreApplication::translate("kalvora::SearchDriver", "Поиск отменён"));
+      return;
+    }
+    const std::optional<std::string> reason = TransferFailureText(std::current_exception());
+    if (!reason) throw;
+    ShowMessageBox({QCoreApplication::translate("kalvora::SearchDriver", "Поиск не удался. ") +
+                        QString::fromStdString(*reason),
+                    QCoreApplication::translate("kalvora::SearchDriver", "Ошибка"), MsgIcon::Error,
+                    MsgButtons::Ok});
+  }
 }
 
 void SearchDriver::SetStatus(const QString& text) { controls_.StatusPanel0->setText(text); }
 
 std::vector<std::string> SearchDriver::FetchLines(int offset) {
+  // A cancel that came between two pages (a page being parsed) ends the
+  // search before the next one is asked for.
+  if (cancelled_) throw std::runtime_error("search cancelled");
   // The box is disabled during the search, so its text is the one searched.
   const std::string query = SearchQueryText(controls_.SearchBox->currentText().toStdString());
   return SplitLines(
@@ -132,7 +169,7 @@ void SearchDriver::Scan() {
     const TMusic& music = state.MusicTable[static_cast<size_t>(i)];
     auto* row = new QTreeWidgetItem(QStringList{
         QString::fromStdString(music.Name), QString::fromStdString(SecToTime(music.Length)),
-        QStringLiteral("-.-- MB"), QStringLiteral("--- Kb/s")});
+        QLatin1String(kUnknownSizeText), QLatin1String(kUnknownBitrateText)});
     services_.setRowImage(row, 2);
     for (int column = 1; column <= 3; ++column) row->setTextAlignment(column, Qt::AlignCenter);
     rows.append(row);

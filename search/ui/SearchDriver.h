@@ -37,6 +37,8 @@ struct SearchServices {
   const LiveSettings* settings = nullptr;
   // Fetches a page while window events keep running; errors are thrown.
   std::function<HttpPage(const std::string& url)> fetchPage;
+  // Cuts off the running fetchPage, which then throws.
+  std::function<void()> cancelFetch;
   // Sets a row's icon from the program's row pictures.
   std::function<void(QTreeWidgetItem* row, int image)> setRowImage;
   // Adds a searched text to the search history.
@@ -52,8 +54,12 @@ struct SearchServices {
 class SearchDriver {
  public:
   SearchDriver(SearchControls controls, SearchServices services);
+  // A second click while a search runs cancels it.
   void ScanBtnClick();
+  // Enter searches; Escape (wherever the keyboard is while the box is
+  // held for a search) cancels a running one.
   void SearchBoxKeyPress(QChar key);
+  void CancelSearch();
   void ScanEx();
   void Scan();
   // A search is under way (its pages are being fetched).
@@ -69,6 +75,7 @@ class SearchDriver {
   SearchControls controls_;
   SearchServices services_;
   bool scanning_ = false;
+  bool cancelled_ = false;
 };
 
 }  // namespace kalvora

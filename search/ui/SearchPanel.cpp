@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "base/ui/ErrorHandling.h"
 #include "base/ui/KeyTips.h"
@@ -71,7 +72,7 @@ class KeepEditText {
 
 SearchPanel::SearchPanel(QWidget* window, SearchServices services, QTreeWidget* results,
                          QLabel* status)
-    : ControlPanel(window, "SearchPanel") {
+    : ControlPanel(window, "SearchPanel"), results_(results) {
   MakeControls(kControls);
   SearchBox = Control<QComboBox>("SearchBox");
   ScanBtn = Control<QToolButton>("ScanBtn");
@@ -106,6 +107,12 @@ SearchPanel::~SearchPanel() = default;
 void SearchPanel::AllowSearching(bool allowed) {
   SearchBox->setEnabled(allowed);
   ScanBtn->setEnabled(allowed);
+  if (!allowed) return;
+  // The window's first focus goes to the first control that takes it from
+  // the keyboard, the empty result list: text typed there is lost.
+  QWidget* const focus = SearchBox->window()->focusWidget();
+  if (!focus || (focus == results_ && results_->topLevelItemCount() == 0))
+    SearchBox->setFocus(Qt::OtherFocusReason);
 }
 
 QString SearchPanel::Text() const { return SearchBox->currentText(); }

@@ -25,7 +25,9 @@ class SearchPanel final : public ControlPanel {
   SearchPanel(QWidget* window, SearchServices services, QTreeWidget* results, QLabel* status);
   ~SearchPanel() override;
 
-  // Searching waits for the main window's start-up steps.
+  // Searching waits for the main window's start-up steps. Once allowed,
+  // the keyboard goes to the search box, unless the person has put it
+  // somewhere that takes typing.
   void AllowSearching(bool allowed);
   // The text in the search box now.
   QString Text() const;
@@ -49,6 +51,7 @@ class SearchPanel final : public ControlPanel {
  private:
   QComboBox* SearchBox;
   QToolButton* ScanBtn;
+  QTreeWidget* results_;
   std::unique_ptr<SearchDriver> driver_;
 };
 

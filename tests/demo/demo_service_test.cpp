@@ -683,6 +683,12 @@ TEST_F(DemoServiceTest, PageAndLogInFaultsBreakTheRuleTheyName) {
   const std::string query = encodeQuery("n:300");
   const std::pair<const char*, std::function<void()>> cases[] = {
       {"search-500", [&] { EXPECT_EQ(search(query).status, 500); }},
+      {"search-500-once",
+       [&] {
+         EXPECT_EQ(search(query).status, 500);
+         EXPECT_EQ(search(query).status, 200);
+         EXPECT_EQ(httpGet(service.url("/_demo/faults")).body, "\n");
+       }},
       {"bad-duration",
        [&] {
          const auto markers = findMarkers(pageLines(query));
@@ -745,6 +751,24 @@ TEST_F(DemoServiceTest, PageAndLogInFaultsBreakTheRuleTheyName) {
     EXPECT_EQ(login.status, 0);
     EXPECT_FALSE(login.complete);
     EXPECT_EQ(service.requests("/?act=login").size(), loginsBefore + 1);
+  }
+  {
+    SCOPED_TRACE("silent-site, silent-search");
+    service.setFaults({"silent-site", "silent-search"});
+    for (const char* path : {"/version_2", "/mail/", "/gsearch.php"}) {
+      SCOPED_TRACE(path);
+      const size_t before = service.requests(path).size();
+      HttpRequest request;
+      request.url = service.url(path);
+      if (std::string(path) == "/mail/") {
+        request.method = "POST";
+        request.body = "a=1";
+      }
+      request.timeoutMs = 1000;
+      const HttpReply reply = httpRequest(request);
+      EXPECT_EQ(reply.status, 0);
+      EXPECT_EQ(service.requests(path).size(), before + 1);
+    }
   }
   service.setFaults({});
   const auto lines = pageLines(query);

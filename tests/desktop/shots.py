@@ -56,6 +56,41 @@ def main_playing_dark(desktop, input_, service):
     return program, window
 
 
+def main_16_rows(desktop, input_, service):
+    # The first count at which the result list needs its scroll bar.
+    program, window = started(desktop, input_, service, settings={"length": "0"})
+    window.search("n:16/kbps:224")
+    wait_for("16 rows", lambda: window.found() == 16)
+    wait_for("the sizes probed", lambda: all(
+        row[3].endswith("Kb/s") and not row[3].startswith("-") for row in window.results().rows()))
+    return program, window
+
+
+def main_hour_label(desktop, input_, service):
+    # A track over an hour long, played from near its end.
+    program, window = started(desktop, input_, service, settings={"length": "0"})
+    window.search("n:1/dur:3725/kbps:64")
+    window.found()
+    window.click_row(window.results(), 0, button="right")
+    wait_for("the track playing", lambda: window.time_text().endswith("\\62:05"))
+    import pyatspi  # noqa: PLC0415 - only this picture needs the roles
+    x, y, width, height = reader.extents(window.control("Позиция", pyatspi.ROLE_SLIDER))
+    input_.click(x + width * 99 // 100, y + height // 2)
+    wait_for("the time past the hour", lambda: window.time_text().startswith("61:"), timeout=60)
+    return program, window
+
+
+def main_failed_start(desktop, input_, service):
+    program, window = started(desktop, input_, service)
+    window.search("n:3/dur:200,215,230")
+    window.found()
+    service.set_faults("error-status")
+    window.click_row(window.results(), 1, button="right")
+    wait_for("the word of the failure", lambda: any(
+        t.startswith("Не удалось воспроизвести") for t in window.status_texts()))
+    return program, window
+
+
 def settings(desktop, input_, service):
     program, window = started(desktop, input_, service)
     window.click(window.control("Настройки"))
@@ -69,6 +104,9 @@ SHOTS = {
     "main-search-kino": main_search_kino,
     "main-playing": main_playing,
     "main-playing-dark": main_playing_dark,
+    "main-16-rows": main_16_rows,
+    "main-hour-label": main_hour_label,
+    "main-failed-start": main_failed_start,
     "settings": settings,
 }
 

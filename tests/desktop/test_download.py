@@ -1,11 +1,14 @@
 """Downloading as a person does: a double click on a row, the download list
 counting up, and the file in the music folder; the download row's menu
-stopping, retrying and deleting."""
+stopping, retrying and deleting; closing the window while one runs."""
 import os
 import re
 
-from harness import id3
+import pyatspi
+
+from harness import id3, reader
 from harness.case import DesktopCase, setUpModule  # noqa: F401
+from harness.program import finished_downloads
 
 RUNNING = re.compile(r"(\d+)% (\d+\.\d\d) MB (\d+) Kb/s(?:, \d+:\d\d)?")
 
@@ -39,7 +42,7 @@ class DownloadTest(DesktopCase):
             (m for m in (RUNNING.fullmatch(r[1]) for r in downloads.rows()) if m), None))
         self.assertLess(int(running.group(1)), 100)
 
-        files = self.wait_for("the finished file", lambda: self.finished(program.music),
+        files = self.wait_for("the finished file", lambda: finished_downloads(program.music),
                               timeout=120)
         self.assertEqual(len(files), 1, files)
         self.assertIn(name.split(" - ")[0], files[0])
@@ -58,7 +61,7 @@ class DownloadTest(DesktopCase):
         name = results.row(0)[0]
         self.assertTrue(name.startswith("Rock & Roll Union - "), name)
         window.click_row(results, 0, count=2)
-        files = self.wait_for("the finished file", lambda: self.finished(program.music),
+        files = self.wait_for("the finished file", lambda: finished_downloads(program.music),
                               timeout=120)
         self.assertEqual(files, [name + ".mp3"])
         # The size probers ask for every row's file too, under a name of their own.
@@ -92,7 +95,7 @@ class DownloadTest(DesktopCase):
         self.choose(window, downloads, ["Повторить", "Удалить"], "Повторить")
         self.wait_for("the retried download's row done", lambda: downloads.rows()[0][1].startswith(
             "Готово: "), timeout=120)
-        files = self.wait_for("the retried file", lambda: self.finished(program.music))
+        files = self.wait_for("the retried file", lambda: finished_downloads(program.music))
         self.assertEqual(len(files), 1, files)
         self.assertIn(failed[0].split(" - ")[0], files[0])
         track_paths = {r["path"] for r in service.requests("/cs") if "/audio/10002_" in r["path"]}
@@ -115,6 +118,33 @@ class DownloadTest(DesktopCase):
         self.wait_for("only the finished file left",
                       lambda: sorted(os.listdir(program.music)) == files)
 
+    def test_closing_with_a_download_running_asks_and_keeps_its_part(self):
+        service, program, window = self.start_and_search("n:3/dur:60,61,62/kbps:128",
+                                                         settings={"hide": "0"})
+        service.set_faults("slow")
+        window.click_row(window.results(), 0, count=2)
+        downloads = window.downloads()
+        self.wait_for("a running download", lambda: any(
+            RUNNING.fullmatch(r[1]) for r in downloads.rows()))
+
+        window.close()
+        box = reader.window(window.app, "Вопрос")
+        self.assertTrue(reader.find(box, name_="Идут загрузки: 1. Закрыть программу?"))
+        window.click(reader.find(box, role_=pyatspi.ROLE_PUSH_BUTTON, name_="Нет"))
+        self.wait_for("the question to close", lambda: not reader.is_showing(box))
+        self.assertIsNone(program.ended(timeout=1))
+        self.assertTrue(any(RUNNING.fullmatch(r[1]) for r in downloads.rows()))
+
+        window.close()
+        box = reader.window(window.app, "Вопрос")
+        window.click(reader.find(box, role_=pyatspi.ROLE_PUSH_BUTTON, name_="Да"))
+        self.assertEqual(program.ended(timeout=30), 0)
+        # What arrived waits beside its note for the next download of the track.
+        names = os.listdir(program.music)
+        self.assertEqual(len([n for n in names if n.endswith(".mp3.part")]), 1, names)
+        self.assertEqual(len([n for n in names if n.endswith(".mp3.info")]), 1, names)
+        self.assertEqual([n for n in names if n.endswith(".mp3")], [], names)
+
     def choose(self, window, downloads, offered, item):
         """Right-clicks the download list's only row and clicks `item` in
         its menu, which offers exactly `offered`."""
@@ -128,10 +158,3 @@ class DownloadTest(DesktopCase):
     def failed_row(downloads):
         rows = downloads.rows()
         return rows[0] if len(rows) == 1 and rows[0][1].startswith("Ошибка") else None
-
-    @staticmethod
-    def finished(folder):
-        names = os.listdir(folder)
-        if any(n.endswith(".part") for n in names):
-            return None
-        return [n for n in names if n.endswith(".mp3")] or None

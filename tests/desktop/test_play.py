@@ -2,6 +2,8 @@
 the sound server, and the play button pauses and resumes it."""
 import re
 
+import pyatspi
+
 from harness import reader
 from harness.case import DesktopCase, setUpModule  # noqa: F401
 from harness.sound import SILENCE, SOUND, Recorder
@@ -72,3 +74,28 @@ class PlayTest(DesktopCase):
         self.assertEqual(results.selected_rows(), [0])
         self.assertEqual(window.time_text(), "0:00\\0:00")
         self.assertEqual(reader.name(window.play_button()), "Играть")
+
+    def test_the_spectrum_comes_back_with_the_sound_after_a_stall(self):
+        # A seek far ahead of a slow download: the sound stops until the
+        # bytes are there, longer than the bars take to sink.
+        service, _, window = self.start_and_search("n:2/dur:60,61/kbps:320")
+        service.set_faults("slow")
+        sound = Recorder(self.desktop)
+        self.addCleanup(sound.stop)
+        window.click_row(window.results(), 0, button="right")
+        self.wait_for("sound at the sound server", lambda: sound.level() > SOUND)
+        self.wait_for("bars on the spectrum", lambda: window.spectrum_bar_pixels() > 50)
+
+        x, y, width, height = reader.extents(window.control("Позиция", pyatspi.ROLE_SLIDER))
+        self.input.click(x + width * 8 // 10, y + height // 2)
+        self.wait_for("silence while the download catches up", lambda: sound.level() < SILENCE)
+        self.wait_for("the spectrum's bars sunk", lambda: window.spectrum_bar_pixels() == 0)
+        mark = sound.recorded()
+        self.wait_for("two seconds of the stall", lambda: sound.recorded() > mark + 2)
+        self.assertLess(sound.level(1.5), SILENCE)
+
+        self.wait_for("sound again once the bytes are there", lambda: sound.level() > SOUND,
+                      timeout=60)
+        self.wait_for("bars on the spectrum with the sound",
+                      lambda: window.spectrum_bar_pixels() > 50)
+        self.assertGreater(sound.level(), SOUND)

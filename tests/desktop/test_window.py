@@ -75,7 +75,9 @@ class WindowTest(DesktopCase):
                 self.assertEqual(program.ended(timeout=30), 0)
 
     def test_hiding_the_download_list_changes_the_window_and_is_kept(self):
-        for hide, before, after in (("1", 480, 665), ("0", 665, 480)):
+        # The client heights of windows 480 and 665 high with their title
+        # bar and border.
+        for hide, before, after in (("1", 452, 637), ("0", 637, 452)):
             with self.subTest(hide=hide):
                 self.hide_download_list_from(hide, before, after)
 
@@ -88,6 +90,13 @@ class WindowTest(DesktopCase):
         window.wait_ready()
         self.wait_for(f"a main window {height_before} high",
                       lambda: window.height() == height_before)
+        if hide == "1":
+            # The status bar right under the seek bar and the link below it.
+            bar = reader.extents(reader.find(window.frame, role_=pyatspi.ROLE_STATUS_BAR))
+            seek = reader.extents(window.control("Позиция", pyatspi.ROLE_SLIDER))
+            frame = reader.extents(window.frame)
+            self.assertEqual(bar[1] + bar[3], frame[1] + frame[3])
+            self.assertLessEqual(bar[1] - (seek[1] + seek[3]), 10, (bar, seek))
         written = program.settings()
 
         window.click(window.control("Настройки", pyatspi.ROLE_PUSH_BUTTON))

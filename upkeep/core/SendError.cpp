@@ -9,6 +9,10 @@
 
 namespace kalvora {
 
+void TSendError::Failed() {
+  if (job_.failed && !Terminated()) job_.failed();
+}
+
 void TSendError::Execute() {
   const std::string url = job_.makerSite + kReportPath;
   try {
@@ -17,10 +21,12 @@ void TSendError::Execute() {
     if (!IsSuccessStatus(reply.status)) {
       LogWarning(LogArea::Upkeep, "error report not taken by " + UrlForLog(url) + ": status " +
                                       std::to_string(reply.status));
+      Failed();
       return;
     }
   } catch (const std::exception& error) {
     LogWarning(LogArea::Upkeep, "error report not sent to " + UrlForLog(url) + ": " + error.what());
+    Failed();
     return;
   }
   if (job_.end && !Terminated()) (*job_.end)();

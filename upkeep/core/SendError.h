@@ -1,6 +1,7 @@
 #pragma once
 // The worker that posts an error report to the maker's mail form and then
 // ends the program.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,9 @@ struct SendErrorJob {
   ErrorReport report;
   // Shared by every sender of the run, so the program ends once.
   std::shared_ptr<EndOnce> end;
+  // Called from the sender's thread when its post failed (not when it was
+  // stopped), so the window can offer the send again.
+  std::function<void()> failed;
 };
 
 // Frees itself when its run ends. A post that fails (no connection, or any
@@ -41,6 +45,8 @@ class TSendError : public WorkerThread {
   void Execute() override;
 
  private:
+  void Failed();
+
   SendErrorJob job_;
   std::shared_ptr<HttpClient> client_;
 };

@@ -5,6 +5,17 @@
 #include "net/HttpTransfer.h"
 
 namespace kalvora {
+namespace {
+
+constexpr const char* kNoLengthMessage =
+    "Сайт программы не сообщил размер файла обновления. Обновление не установлено.";
+constexpr const char* kWriteFailedMessage =
+    "Не удалось записать файл обновления на диск. Обновление не установлено.";
+constexpr const char* kCutMessage =
+    "Загрузка обновления прервана: связь с сайтом программы потеряна. Обновление не "
+    "установлено.";
+
+}  // namespace
 
 void DownloadToStream(HttpTransfer& transfer, const std::string& url, std::ostream& out,
                       const DownloadEvents& events, int maxRedirects) {
@@ -19,11 +30,12 @@ void DownloadToStream(HttpTransfer& transfer, const std::string& url, std::ostre
     // A body of no announced length is never taken as complete, so it could
     // only fill the disk for as long as the server kept sending.
     if (!head.contentLength) {
-      refusal = "The update file's length is not announced";
+      refusal = kNoLengthMessage;
       return false;
     }
     if (*head.contentLength > kMaxUpdateBytes) {
-      refusal = "The update file is larger than " + std::to_string(kMaxUpdateBytes >> 20) + " MiB";
+      refusal = "Файл обновления больше " + std::to_string(kMaxUpdateBytes >> 20) +
+                " МиБ. Обновление не установлено.";
       return false;
     }
     if (events.onBegin) events.onBegin(*head.contentLength);
@@ -43,9 +55,25 @@ void DownloadToStream(HttpTransfer& transfer, const std::string& url, std::ostre
   HttpRequest request;
   request.url = url;
   const StreamResult result = client.Stream(std::move(request), handlers);
-  if (writeFailed) throw EIdSocketError("The downloaded file cannot be written");
+  if (writeFailed) throw EIdSocketError(kWriteFailedMessage);
   if (!refusal.empty()) throw EIdSocketError(refusal);
-  ThrowIfFailed(result);
+  // The reasons go to a Russian window; the transfer's own (libcurl's)
+  // words are in the log already.
+  try {
+    ThrowIfFailed(result);
+  } catch (const EIdHTTPProtocolException& error) {
+    if (result.tooManyRedirects) {
+      throw EIdHTTPProtocolException(
+          error.status(),
+          "Сайт программы перенаправляет запрос файла обновления слишком много раз. "
+          "Обновление не установлено.");
+    }
+    throw EIdHTTPProtocolException(
+        error.status(), "Сайт программы ответил на запрос файла обновления ошибкой " +
+                            std::to_string(error.status()) + ". Обновление не установлено.");
+  } catch (const EIdSocketError&) {
+    throw EIdSocketError(kCutMessage);
+  }
 }
 
 }  // namespace kalvora

@@ -24,7 +24,8 @@ struct DownloadEvents {
 // program file is a few megabytes).
 inline constexpr int64_t kMaxUpdateBytes = kMaxWholeFileBytes;
 
-// Failures are thrown as the page fetch throws them: EIdSocketError for a
+// Failures are thrown, with reasons in Russian for the user, as the page
+// fetch throws them: EIdSocketError for a
 // broken or aborted connection, an unwritable stream, or a file whose
 // length is not announced or is over kMaxUpdateBytes (nothing of it is
 // written then),

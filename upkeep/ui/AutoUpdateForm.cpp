@@ -27,6 +27,7 @@
 #include "upkeep/core/FileDigest.h"
 #include "upkeep/core/ProgramEnd.h"
 #include "upkeep/core/UpdateDownload.h"
+#include "upkeep/core/UpdatePlace.h"
 #include "upkeep/core/UpdateScript.h"
 #include "upkeep/core/UpdateSignature.h"
 #include "upkeep/core/VersionFile.h"
@@ -198,6 +199,8 @@ void TAutoUpdateForm::GiveUp() {
   close();
 }
 
+fs::path TAutoUpdateForm::WorkFolder() const { return UpdateWorkFolder(*services_.dataFolder); }
+
 void TAutoUpdateForm::Download() {
   progress_.Start(MillisecondTick());
   complete_ = false;
@@ -212,8 +215,15 @@ void TAutoUpdateForm::Download() {
                                       "В файле версии нет адреса файла обновления")
               .toStdString());
   }
+  // Nothing is downloaded that could not be installed afterwards.
+  if (!SayIfNotInstallable(services_, effects.programFile())) {
+    GiveUp();
+    return;
+  }
   const std::string url = lines[kFileUrlLine];
-  const fs::path target = fs::current_path() / kUpdateFileName;
+  const fs::path folder = WorkFolder();
+  MakeUpdateWorkFolder(folder);
+  const fs::path target = folder / kUpdateFileName;
 
   std::ofstream file = CreateFreshStream(target);
   if (!file)
@@ -221,6 +231,15 @@ void TAutoUpdateForm::Download() {
         QCoreApplication::translate("kalvora::TAutoUpdateForm", "Не удалось создать файл \"%1\"")
             .arg(QString::fromStdString(target.string()))
             .toStdString());
+  // Whatever ends the download short, none of it is left behind to fill
+  // the disk; only a complete file goes on to its checks.
+  bool keep = false;
+  ScopeExit removePartial([&] {
+    if (keep) return;
+    file.close();
+    std::error_code ec;
+    fs::remove(target, ec);
+  });
   QCoreApplication::processEvents();
 
   transfer_ = std::make_unique<HttpTransfer>(nullptr);
@@ -252,7 +271,8 @@ void TAutoUpdateForm::Download() {
   file.close();
   if (closing_) return;
   // Every announced byte arrived: that alone makes the download complete.
-  if (complete_) {
+  if (complete_ && file) {
+    keep = true;
     Install();
     return;
   }
@@ -288,10 +308,11 @@ void TAutoUpdateForm::HTTPWork(int64_t received) {
 }
 
 void TAutoUpdateForm::Install() {
-  const fs::path folder = fs::current_path();
+  const fs::path folder = WorkFolder();
   const fs::path downloaded = folder / kUpdateFileName;
-  if (const auto refusal =
-          Refusal(downloaded, *services_.versionLines, services_.connection->UpdateKey)) {
+  const std::vector<std::string>& lines = *services_.versionLines;
+  const std::string& key = services_.connection->UpdateKey;
+  if (const auto refusal = Refusal(downloaded, lines, key)) {
     LogWarning(LogArea::Upkeep, "update refused: " + refusal->toStdString());
     std::error_code ec;
     fs::remove(downloaded, ec);
@@ -299,7 +320,12 @@ void TAutoUpdateForm::Install() {
     GiveUp();
     return;
   }
-  effects.startScript(WriteUpdateScript(folder, effects.programFile(), effects.processId()));
+  UpdateScriptPlan plan;
+  plan.folder = folder;
+  plan.program = effects.programFile();
+  plan.pid = effects.processId();
+  plan.digest = lines[kDigestLine];
+  effects.startScript(WriteUpdateScript(plan));
   // The main window's close saves the history and the settings; closing
   // this window then ends the process.
   closeMainWindow_();

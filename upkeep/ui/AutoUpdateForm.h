@@ -16,7 +16,9 @@ namespace kalvora {
 class HttpTransfer;
 
 // The update window: downloads the new program file into "Data.tmp" in the
-// current folder, tests it and hands it to the replacement script. An update
+// update's own folder, tests it and hands it to the replacement script.
+// What could not be installed (no update key, a program file this user
+// cannot replace) is not downloaded at all. An update
 // that fails (its download, or a check of the file) says why and closes the
 // window, and the program runs on; closing the window oneself ends it.
 class TAutoUpdateForm : public QDialog {
@@ -62,6 +64,7 @@ class TAutoUpdateForm : public QDialog {
 
  private:
   void Install();
+  std::filesystem::path WorkFolder() const;
   // Closes the window after a failure, leaving the program running.
   void GiveUp();
 

@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <utility>
 
+#include "base/Log.h"
 #include "base/ui/ControlTable.h"
 #include "base/ui/ErrorHandling.h"
 #include "net/ConnectionSettings.h"
@@ -18,6 +19,10 @@ namespace {
 
 constexpr int kMinDescription = 10;
 constexpr int kMinName = 4;
+
+// The length a text has in the posted report, where each line break is
+// the two characters CR LF.
+qsizetype PostedLength(const QString& text) { return text.length() + text.count(u'\n'); }
 
 QPixmap ErrorPicture() {
   QPixmap picture(64, 64);
@@ -113,7 +118,21 @@ void TErrorForm::keyPressEvent(QKeyEvent* event) {
 }
 
 std::shared_ptr<EndOnce> TErrorForm::Ender() {
-  if (!end_) end_ = std::make_shared<EndOnce>(EndProgram);
+  if (!end_) {
+    end_ = std::make_shared<EndOnce>([this] {
+      if (sources_.beforeEnd) {
+        // Whatever fails in the saves, the end still comes: the window
+        // promised it, and another report window would stand in its way.
+        try {
+          sources_.beforeEnd();
+        } catch (...) {
+          LogWarning(LogArea::Upkeep,
+                     "saving before the end failed: " + ExceptionMessage(std::current_exception()));
+        }
+      }
+      EndProgram();
+    });
+  }
   return end_;
 }
 
@@ -127,11 +146,13 @@ void TErrorForm::End() {
 void TErrorForm::CloseBtnClick() { End(); }
 
 void TErrorForm::SendBtnClick() {
-  if (DescriptionMemo->toPlainText().length() < kMinDescription ||
-      NameEdit->text().length() < kMinName) {
+  if (PostedLength(DescriptionMemo->toPlainText()) < kMinDescription ||
+      PostedLength(NameEdit->text()) < kMinName) {
     End();
     return;
   }
+  // One report at a time: the button comes back only if this one fails.
+  SendBtn->setEnabled(false);
   SendErrorJob job;
   job.makerSite = sources_.connection->MakerSite;
   job.reportSender = sources_.connection->ReportSender;
@@ -141,7 +162,19 @@ void TErrorForm::SendBtnClick() {
   job.report.errorText = ErrorText;
   job.report.errorClass = ErrorClass;
   job.report.searchText = sources_.searchText().toStdString();
-  job.end = Ender();
+  // The window lives for the whole run, and every sender is joined before
+  // it goes.
+  if (!senderEnd_) {
+    senderEnd_ = std::make_shared<EndOnce>([this] {
+      QMetaObject::invokeMethod(
+          this, [this] { End(); }, Qt::QueuedConnection);
+    });
+  }
+  job.end = senderEnd_;
+  job.failed = [this] {
+    QMetaObject::invokeMethod(
+        this, [this] { SendBtn->setEnabled(true); }, Qt::QueuedConnection);
+  };
   // The sender owns itself and ends the process once its post is answered;
   // the window stays open meanwhile, and a failed post leaves it so.
   (new TSendError(std::move(job)))->Start();

@@ -22,6 +22,10 @@ struct ErrorReportSources {
   const ConnectionSettings* connection = nullptr;
   // The text of the main window's search box.
   std::function<QString()> searchText;
+  // What an orderly close keeps (the history, the settings, the running
+  // downloads' part files), run once on the user-interface thread before
+  // the window ends the program.
+  std::function<void()> beforeEnd;
 };
 
 // The error report window: tells the user the program will close and
@@ -52,9 +56,10 @@ class TErrorForm : public QDialog {
   // is showing already: a second error then only updates the last one.
   void ShowError(const std::exception_ptr& error);
 
-  // Every way out of the window ends the process at once, without the
-  // saves; a sender calls it from its own thread. Tests replace it before
-  // the window is first used, to watch the end instead of dying.
+  // Every way out of the window ends the process at once, after
+  // `beforeEnd`, on the user-interface thread (a sender asks for it from its
+  // own). Tests replace it before the window is first used, to watch the
+  // end instead of dying.
   std::function<void()> EndProgram;
   // The last uncaught error: its message and type name.
   std::string ErrorText;
@@ -69,8 +74,10 @@ class TErrorForm : public QDialog {
   std::shared_ptr<EndOnce> Ender();
 
   ErrorReportSources sources_;
-  // Shared with the senders: the first of them, or a button, ends the run.
   std::shared_ptr<EndOnce> end_;
+  // Shared by the senders: the first of them to be answered asks this
+  // thread, once, to end the run.
+  std::shared_ptr<EndOnce> senderEnd_;
 };
 
 }  // namespace kalvora

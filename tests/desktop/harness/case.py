@@ -19,11 +19,12 @@ _desktop = None
 _input = None
 
 
-def start_desktop(wayland=False):
+def start_desktop(wayland=False, window_manager=False):
     """The desktop of this process and a keyboard and mouse on it (none
     under Wayland, which lets no client type for another: there a case acts
-    through the accessibility bus alone)."""
-    desktop = Desktop(wayland=wayland)
+    through the accessibility bus alone); `window_manager` runs Openbox on
+    its display."""
+    desktop = Desktop(wayland=wayland, window_manager=window_manager)
     try:
         # Before the accessibility library is first loaded: it reads them once.
         os.environ.pop("DISPLAY", None)
@@ -53,6 +54,17 @@ def setUpModule(wayland=False):  # noqa: N802 - unittest's name
         atexit.register(_end_desktop)
     elif _desktop.wayland != wayland:
         raise RuntimeError("one process runs its desktop cases under one display server")
+
+
+def setUpModuleWithWindowManager():  # noqa: N802 - unittest's name
+    """`setUpModule` for a test file whose cases need a window manager on
+    the desktop: imported under that name."""
+    global _desktop, _input
+    if _desktop is None:
+        _desktop, _input = start_desktop(window_manager=True)
+        atexit.register(_end_desktop)
+    elif not _desktop.window_manager:
+        raise RuntimeError("this process's desktop has no window manager: run the file alone")
 
 
 def _end_desktop():

@@ -139,9 +139,15 @@ class MainWindow:
         self.input.focus(windows[0])
 
     def wait_ready(self, timeout=60):
-        """Until the start-up steps are done: the search box takes input."""
+        """Until the start-up steps are done: the search box takes input, and
+        on an X display the window is mapped (a window manager maps it a
+        moment after the program has shown it; a click before then lands on
+        the desktop)."""
         wait_for("a search box that takes input",
                  lambda: reader.is_enabled(self.search_box()), timeout=timeout)
+        if self.input is not None:
+            wait_for("the main window on the display",
+                     lambda: self.input.windows_of(self.program.pid), timeout=timeout)
 
     def search(self, text, key="Return", click=True):
         """Clicks into the search box (unless the keyboard is there already:

@@ -69,7 +69,7 @@ class DemoService:
 # only what the person changed.
 SETTING_KEYS = ("path", "open", "length", "quest", "next", "hide", "range", "errormessages",
                 "invert", "volume", "update", "tags", "tray",
-                "closetotray", "parallel")
+                "closetotray", "mute", "parallel")
 
 
 def settings_text(values):
@@ -87,7 +87,10 @@ class Kalvora:
     connection file points at `service` and a music folder of its own."""
 
     def __init__(self, desktop, service, settings=None, history=None, connection=None,
-                 extra_env=None):
+                 extra_env=None, launcher=()):
+        """`launcher`: words put before the program's path, for a program
+        started the way a test needs (in a mount namespace of its own, for
+        one); the launcher must exec the program, so its pid stays."""
         self.root = tempfile.mkdtemp(prefix="kalvora-", dir=desktop.root)
         self.data = os.path.join(self.root, "data", "Kalvora")
         self.music = os.path.join(self.root, "Music")
@@ -104,7 +107,7 @@ class Kalvora:
         values = {"path": self.music, "open": "0", "length": "1", "quest": "0", "next": "0",
                   "hide": "1", "range": "0", "errormessages": "1", "invert": "0",
                   "volume": "100", "update": "0", "tags": "1", "tray": "1",
-                  "closetotray": "0", "parallel": "3"}
+                  "closetotray": "0", "mute": "0", "parallel": "3"}
         values.update(settings or {})
         self._write("settings", settings_text(values))
         if history is not None:
@@ -114,7 +117,14 @@ class Kalvora:
         env.update(XDG_DATA_HOME=os.path.join(self.root, "data"), QT_QPA_PLATFORM=desktop.platform,
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
         env.update(extra_env or {})
-        self.child = Child("kalvora", [PROGRAM], env, desktop.logs)
+        self.env = env
+        self.logs = desktop.logs
+        self.child = Child("kalvora", [*launcher, PROGRAM], env, desktop.logs)
+
+    def start_again(self, name="kalvora-again"):
+        """A second start of the program as the person's launcher makes it:
+        the same environment and data folder."""
+        return Child(name, [PROGRAM], self.env, self.logs)
 
     def file(self, name):
         return os.path.join(self.data, name)
@@ -141,3 +151,12 @@ class Kalvora:
 def wait_logged_in(service, timeout=60):
     return wait_for("the log-in's cookie", lambda: service.requests("/login_done"),
                     timeout=timeout)
+
+
+def finished_downloads(folder):
+    """The MP3 files in `folder` once no download there is running (none has
+    a ".part" left); None until then, or while there are none."""
+    names = os.listdir(folder)
+    if any(n.endswith(".part") for n in names):
+        return None
+    return [n for n in names if n.endswith(".mp3")] or None

@@ -15,18 +15,22 @@ WAYLAND_SOCKET = "wayland-kalvora"
 
 
 class Desktop:
-    def __init__(self, with_sound=True, wayland=False):
+    def __init__(self, with_sound=True, wayland=False, window_manager=False):
         """`wayland`: the programs get a Wayland compositor and no display;
-        `platform` names the Qt platform they are to use."""
+        `platform` names the Qt platform they are to use. `window_manager`:
+        Openbox manages the display's windows."""
         self.wayland = wayland
         self.platform = "wayland" if wayland else "xcb"
         self.root = tempfile.mkdtemp(prefix="kalvora-desktop-")
         self.logs = os.path.join(self.root, "logs")
         os.makedirs(self.logs)
         self.children = []
+        self.window_manager = window_manager
         self.env = None
         try:
             self._start(with_sound)
+            if window_manager:
+                self._start_window_manager()
         except BaseException:
             self.close()
             raise
@@ -76,6 +80,22 @@ class Desktop:
             for fd in (read_end, write_end):
                 if fd is not None:
                     os.close(fd)
+
+    def _start_window_manager(self):
+        """Openbox, with its own settings: frames, stacking, focus and
+        transient windows as a person's desktop has them."""
+        wm = Child("window-manager", ["openbox", "--sm-disable"], self.env, self.logs)
+        self.children.append(wm)
+        from Xlib import X, display  # noqa: PLC0415 - only where a manager runs
+        d = display.Display(self.env["DISPLAY"])
+        try:
+            check = d.intern_atom("_NET_SUPPORTING_WM_CHECK")
+            wait_for("the window manager", lambda: not wm.running() or d.screen().root
+                     .get_full_property(check, X.AnyPropertyType) is not None, timeout=30)
+        finally:
+            d.close()
+        if not wm.running():
+            raise RuntimeError("the window manager ended at start:\n" + wm.log_tail())
 
     def _start_wayland(self, env, runtime):
         width, height = SCREEN

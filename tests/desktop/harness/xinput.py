@@ -153,19 +153,78 @@ class Input:
 
     # Windows, as a window manager would treat them.
 
-    def windows_of(self, pid):
-        """The mapped top-level windows of a process."""
+    def windows_of(self, pid, mapped=True):
+        """The top-level windows of a process, only the mapped ones unless
+        `mapped` is False; under a window manager they sit inside its frames."""
         pid_atom = self.d.intern_atom("_NET_WM_PID")
         found = []
-        for window in self.d.screen().root.query_tree().children:
+        for window in self._clients(self.d.screen().root, depth=3):
             try:
                 prop = window.get_full_property(pid_atom, X.AnyPropertyType)
-                if prop and prop.value[0] == pid and \
-                        window.get_attributes().map_state == X.IsViewable:
+                if prop and prop.value[0] == pid and (
+                        not mapped or window.get_attributes().map_state == X.IsViewable):
                     found.append(window)
             except Exception:  # noqa: BLE001 - a window may go while we look
                 continue
         return found
+
+    def _clients(self, parent, depth):
+        try:
+            children = parent.query_tree().children
+        except Exception:  # noqa: BLE001 - gone while we look
+            return
+        wm_state = self.d.intern_atom("WM_STATE")
+        for child in children:
+            yield child
+            # A frame of the window manager holds the client deeper down;
+            # a client's own windows are not looked into.
+            try:
+                is_client = child.get_full_property(wm_state, X.AnyPropertyType) is not None
+            except Exception:  # noqa: BLE001
+                continue
+            if depth > 1 and not is_client:
+                yield from self._clients(child, depth - 1)
+
+    def transient_for(self, window):
+        """The window `window` says it belongs to (WM_TRANSIENT_FOR), or None."""
+        prop = window.get_full_property(self.d.intern_atom("WM_TRANSIENT_FOR"),
+                                        X.AnyPropertyType)
+        return prop.value[0] if prop and len(prop.value) else None
+
+    def stacking_place(self, window):
+        """Where the top-level window holding `window` (its frame, under a
+        window manager) lies among the screen's, from the bottom: a higher
+        number is above."""
+        root = self.d.screen().root
+        top = window
+        while True:
+            parent = top.query_tree().parent
+            if parent.id == root.id:
+                break
+            top = parent
+        return [w.id for w in root.query_tree().children].index(top.id)
+
+    def is_viewable(self, window):
+        try:
+            return window.get_attributes().map_state == X.IsViewable
+        except Exception:  # noqa: BLE001 - gone
+            return False
+
+    def active_window(self):
+        """The window the window manager says has the keyboard (_NET_ACTIVE_WINDOW)."""
+        prop = self.d.screen().root.get_full_property(
+            self.d.intern_atom("_NET_ACTIVE_WINDOW"), X.AnyPropertyType)
+        return prop.value[0] if prop and len(prop.value) else None
+
+    def minimise(self, window):
+        """What a window's minimise box asks of the window manager."""
+        iconic = 3
+        message = xevent.ClientMessage(
+            window=window, client_type=self.d.intern_atom("WM_CHANGE_STATE"),
+            data=(32, [iconic, 0, 0, 0, 0]))
+        self.d.screen().root.send_event(
+            message, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        self.d.sync()
 
     def window_title(self, window):
         name = window.get_full_property(self.d.intern_atom("_NET_WM_NAME"),

@@ -4,14 +4,19 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <filesystem>
+#include <vector>
 
 #include "app/ui/AboutForm.h"
 #include "app/ui/ConnectionForm.h"
@@ -53,6 +58,8 @@ TEST(MainWindow, ShowHideGrowsAndShrinksOnlyBetween480And640) {
   form.ShowHide();
   EXPECT_EQ(form.OuterHeight(), 640);
   EXPECT_FALSE(test::Control<QTreeWidget>(form, "DownloadView")->isHidden());
+  // The client area is the design's, the status bar right under the list.
+  EXPECT_EQ(form.height(), 612);
 
   // Rows still listed: stays expanded.
   test::Control<QTreeWidget>(form, "DownloadView")
@@ -64,6 +71,7 @@ TEST(MainWindow, ShowHideGrowsAndShrinksOnlyBetween480And640) {
   form.ShowHide();
   EXPECT_EQ(form.OuterHeight(), 480);
   EXPECT_TRUE(test::Control<QTreeWidget>(form, "DownloadView")->isHidden());
+  EXPECT_EQ(form.height(), 452);
 
   form.SetOuterHeight(665);
   test::Control<QTreeWidget>(form, "DownloadView")->setVisible(true);
@@ -72,37 +80,85 @@ TEST(MainWindow, ShowHideGrowsAndShrinksOnlyBetween480And640) {
   EXPECT_FALSE(test::Control<QTreeWidget>(form, "DownloadView")->isHidden());
 }
 
-TEST(MainWindow, ColumnBalanceLeavesRoomForTheScrollBar) {
-  AppHarness app;
-  TMainForm& form = Form(app);
+TEST(MainWindow, ColumnBalanceFollowsTheScrollBar) {
+  // Rows of this style are 19 px high here, not the 17 px the counts of 18
+  // and 8 rows were made for: 16 result rows already need the scroll bar.
   struct Case {
-    QTreeWidget* list;
-    int maxItems, count, size, width;
+    const char* list;
+    int size;
+    std::vector<int> counts;
   };
   const Case cases[] = {
-      {test::Control<QTreeWidget>(form, "MusicView"), 18, 17, 365, 365},
-      {test::Control<QTreeWidget>(form, "MusicView"), 18, 18, 365, 348},
-      {test::Control<QTreeWidget>(form, "MusicView"), 18, 40, 365, 348},
-      {test::Control<QTreeWidget>(form, "DownloadView"), 8, 7, 500, 500},
-      {test::Control<QTreeWidget>(form, "DownloadView"), 8, 8, 500, 483},
-      {test::Control<QTreeWidget>(form, "DownloadView"), 8, 0, 500, 500},
+      {"MusicView", 365, {0, 15, 16, 17, 18, 40, 16, 3}},
+      {"DownloadView", 500, {0, 6, 7, 8, 9, 7, 0}},
   };
+  test::HarnessOptions options;
+  options.settings = {{"hide", "0"}};
+  AppHarness app(options);
+  TMainForm& form = Form(app);
+  form.show();
   for (const Case& c : cases) {
-    ColumnBalance(c.list, c.maxItems, c.count, c.size);
-    EXPECT_EQ(c.list->columnWidth(0), c.width)
-        << c.list->objectName().toStdString() << " " << c.count;
+    QTreeWidget* list = test::Control<QTreeWidget>(form, c.list);
+    for (int count : c.counts) {
+      while (list->topLevelItemCount() < count)
+        list->addTopLevelItem(new QTreeWidgetItem(
+            {QStringLiteral("Исполнитель - Название"), QStringLiteral("224 Kb/s")}));
+      while (list->topLevelItemCount() > count) delete list->takeTopLevelItem(0);
+      test::PumpFor(20ms);
+      const bool scrolls = list->verticalScrollBar()->isVisible();
+      int total = 0;
+      for (int column = 0; column < list->columnCount(); ++column)
+        total += list->columnWidth(column);
+      // Every column in view, the last one whole.
+      EXPECT_LE(total, list->viewport()->width()) << c.list << " " << count;
+      EXPECT_EQ(list->columnWidth(0), scrolls ? c.size - 17 : c.size) << c.list << " " << count;
+    }
   }
 }
 
-TEST(MainWindow, RowsAddedAndRemovedRebalanceTheResultList) {
+// What the pointer resting on `widget` at `at` brings up, as the window
+// system's hover does: the tooltip's text, empty for none.
+QString TipAt(QWidget* widget, QPoint at) {
+  // A tip goes a moment after it is told to.
+  QToolTip::hideText();
+  test::PumpUntil([] { return !QToolTip::isVisible(); }, 2s);
+  QHelpEvent hover(QEvent::ToolTip, at, widget->mapToGlobal(at));
+  QApplication::sendEvent(widget, &hover);
+  return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+TEST(MainWindow, TooltipsSayWhatTheScreenCannot) {
   AppHarness app;
   TMainForm& form = Form(app);
-  for (int i = 0; i < 18; ++i)
-    test::Control<QTreeWidget>(form, "MusicView")
-        ->addTopLevelItem(new QTreeWidgetItem({QString::number(i)}));
-  EXPECT_EQ(test::Control<QTreeWidget>(form, "MusicView")->columnWidth(0), 348);
-  delete test::Control<QTreeWidget>(form, "MusicView")->takeTopLevelItem(0);
-  EXPECT_EQ(test::Control<QTreeWidget>(form, "MusicView")->columnWidth(0), 365);
+  form.show();
+  test::PumpFor(50ms);
+  // Column heads that show only a picture.
+  QHeaderView* header = test::Control<QTreeWidget>(form, "MusicView")->header();
+  const QPoint duration(header->sectionViewportPosition(1) + 10, header->height() / 2);
+  EXPECT_EQ(TipAt(header->viewport(), duration), QStringLiteral("Длительность"));
+
+  // Texts cut by their place show whole; those that fit show nothing more.
+  const QString longName = QStringLiteral("Очень длинное имя исполнителя - ") + QString(60, u'я');
+  const QString shortName = QStringLiteral("Кино - Звезда");
+  QLabel* panel = test::Control<QLabel>(form, "StatusPanel1");
+  panel->setText(longName);
+  EXPECT_EQ(TipAt(panel, panel->rect().center()), longName);
+  panel->setText(shortName);
+  EXPECT_EQ(TipAt(panel, panel->rect().center()), QString());
+
+  QTreeWidget* list = test::Control<QTreeWidget>(form, "MusicView");
+  list->addTopLevelItem(new QTreeWidgetItem({longName, QStringLiteral("3:20")}));
+  list->addTopLevelItem(new QTreeWidgetItem({shortName, QStringLiteral("3:20")}));
+  test::PumpFor(20ms);
+  for (int row : {0, 1}) {
+    const QRect cell = list->visualItemRect(list->topLevelItem(row));
+    const QString tip = TipAt(list->viewport(), QPoint(cell.left() + 40, cell.center().y()));
+    if (row == 0) {
+      EXPECT_EQ(tip, longName);
+    } else {
+      EXPECT_NE(tip, shortName);
+    }
+  }
 }
 
 TEST(MainWindow, ColumnDividersCannotBeDragged) {
@@ -170,7 +226,7 @@ TEST(MainWindow, ControlsStandWhereTheLayoutPutsThem) {
       {"CloseBtn", {543, 203, 183, 60}},       {"EkvPanel", {543, 269, 183, 63}},
       {"Playbutton", {543, 336, 48, 54}},      {"VolumeBtn", {600, 338, 23, 25}},
       {"VolumeTrackBar", {626, 338, 100, 25}}, {"PrevBtn", {594, 369, 24, 24}},
-      {"NextBtn", {624, 369, 24, 24}},         {"MLengthLabel", {655, 369, 52, 17}},
+      {"NextBtn", {624, 369, 24, 24}},         {"MLengthLabel", {655, 369, 71, 17}},
       {"MusicProgress", {8, 399, 718, 25}},    {"WebLabel", {434, 421, 292, 13}},
       {"OnlineLoadGauge", {10, 422, 718, 11}}, {"DownloadView", {8, 439, 718, 148}},
       {"PaintBox", {4, 5, 174, 54}},           {"ScanBtn", {675, 23, 23, 22}},

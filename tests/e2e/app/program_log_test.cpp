@@ -135,10 +135,14 @@ TEST(ProgramLog, RefusedUpdateIsLoggedWithItsReason) {
   test::writeFile(root / "offered", "#!/bin/sh\n# new build\n");
   fs::create_directories(root / "work");
   test::CurrentFolder current(root / "work");
+  test::writeFile(root / "installed", "#!/bin/sh\n# old build\n");
   test::DemoService service({"--program", (root / "offered").string()});
   test::HarnessOptions options;
   options.hostPort = service.hostPort();
-  options.settings = {{"update", "1"}};  // and no update key: nothing may be installed
+  // A key, and an offered file that carries no signature: nothing may be
+  // installed.
+  options.updateKey = test::makeEd25519KeyPair().publicBase64;
+  options.settings = {{"update", "1"}};
   AppHarness app(options);
   ProgramLog log;
   ASSERT_TRUE(log.OpenFile(app.dataFolder()));
@@ -153,8 +157,7 @@ TEST(ProgramLog, RefusedUpdateIsLoggedWithItsReason) {
   };
   app.Start();
 
-  const QString refusal = QStringLiteral(
-      "В настройках подключения не задан ключ проверки обновлений. Обновление не установлено.");
+  const QString refusal = QStringLiteral("Файл обновления не подписан. Обновление не установлено.");
   ASSERT_EQ(app.messages.size(), 1u);
   EXPECT_EQ(app.messages[0].text, refusal);
   EXPECT_TRUE(seen.scriptsStarted.empty());

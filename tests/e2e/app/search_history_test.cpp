@@ -5,9 +5,12 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QKeyEvent>
+#include <QSlider>
+#include <filesystem>
 
 #include "tests/e2e/app/StartWithoutService.h"
 #include "tests/e2e/support/Controls.h"
+#include "tests/support/DemoService.h"
 
 namespace kalvora {
 namespace {
@@ -157,6 +160,35 @@ TEST(SearchHistory, UnreadableFileReachesTheHandlerAndIsNotSaved) {
   form.close();
   EXPECT_EQ(errors.size(), 1u);  // no attempt to write it at close
   EXPECT_TRUE(std::filesystem::is_directory(app.historyFile()));
+}
+
+TEST(SearchHistory, AFailedWriteAtCloseCostsNotTheSettingsAndIsAPlainMessage) {
+  // Error reports on: a report window would end the program before the
+  // settings were saved.
+  test::DemoService service;
+  HarnessOptions options;
+  options.hostPort = service.hostPort();
+  options.historyBytes = std::string("first\r\n");
+  options.settings = {{"errormessages", "1"}};
+  AppHarness app(options);
+  app.Start();
+  TMainForm& form = app.main();
+  ASSERT_TRUE(form.HistoryLoaded);
+  form.LiteHistAdd(QStringLiteral("second"));
+  form.findChild<QSlider*>(QStringLiteral("VolumeTrackBar"))->setValue(40);
+  // A file this program cannot replace: a folder at its name.
+  std::filesystem::remove(app.historyFile());
+  std::filesystem::create_directory(app.historyFile());
+  form.close();
+
+  EXPECT_TRUE(app.mainClosed());
+  EXPECT_EQ(ReadFile(app.settingsFile()), app.SettingsFileText({{"volume", "40"}}));
+  ASSERT_EQ(app.messages.size(), 1u);
+  EXPECT_TRUE(
+      app.messages[0].text.startsWith(QStringLiteral("Не удалось сохранить историю поиска: ")))
+      << app.messages[0].text.toStdString();
+  EXPECT_EQ(app.messages[0].caption, QStringLiteral("Ошибка"));
+  EXPECT_FALSE(app.programEnded);
 }
 
 TEST(SearchHistory, TypingSuggestsEntriesAndCompletesInPlace) {

@@ -7,6 +7,7 @@
 
 #include "tests/e2e/app/StartWithoutService.h"
 #include "tests/e2e/support/Controls.h"
+#include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
 
 namespace kalvora {
@@ -35,7 +36,11 @@ void ShowSettings() {
 }
 
 TEST(SettingsWindow, FirstStartWithoutAFileTakesEveryDefault) {
-  AppHarness app;
+  // A start that goes through: the end of a failed one saves the settings.
+  test::DemoService service;
+  test::HarnessOptions options;
+  options.hostPort = service.hostPort();
+  AppHarness app(options);
   // The default music folder is the user's; keep it inside the test's folder.
   const auto home = app.root() / "home";
   std::filesystem::create_directories(home);
@@ -68,7 +73,7 @@ TEST(SettingsWindow, FirstStartWithoutAFileTakesEveryDefault) {
       ReadFile(app.settingsFile()),
       "[Settings]\r\npath=" + (home / "Music").string() +
           "\r\nopen=1\r\nlength=1\r\nquest=1\r\nnext=0\r\nhide=1\r\nrange=0\r\nerrormessages=1\r\n"
-          "invert=0\r\nvolume=100\r\nupdate=1\r\ntags=1\r\ntray=1\r\nclosetotray=0\r\n"
+          "invert=0\r\nvolume=100\r\nupdate=1\r\ntags=1\r\ntray=1\r\nclosetotray=0\r\nmute=0\r\n"
           "parallel=3\r\n");
 }
 

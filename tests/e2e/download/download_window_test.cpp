@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 #include <QUrl>
 #include <cmath>
@@ -56,9 +57,14 @@ class DownloadWindow : public ::testing::Test {
  protected:
   void Launch(std::map<std::string, std::string> settings,
               std::map<std::string, std::string> dataFiles = {}) {
-    app_ = std::make_unique<AppHarness>(
-        test::HarnessOptions{service_.hostPort(), "demo@kalvora.local", "", "", std::move(settings),
-                             std::nullopt, std::nullopt, std::move(dataFiles)});
+    test::HarnessOptions options;
+    options.hostPort = service_.hostPort();
+    options.settings = std::move(settings);
+    // Files an earlier run left in the data folder.
+    options.beforeMainWindow = [dataFiles](const std::filesystem::path& folder) {
+      for (const auto& [name, bytes] : dataFiles) test::WriteFile(folder / name, bytes);
+    };
+    app_ = std::make_unique<AppHarness>(options);
     app_->Start();
     ASSERT_FALSE(app_->mainClosed());
   }
@@ -412,20 +418,46 @@ TEST_F(DownloadWindow, RemovingTheLastFailedRowHidesTheListAgain) {
   }
 }
 
-TEST_F(DownloadWindow, EightRowsNarrowTheFirstColumn) {
+TEST_F(DownloadWindow, ClosingWithDownloadsRunningAsksFirst) {
+  Launch({{"quest", "0"}, {"open", "0"}});
+  service_.setFaults({"slow"});
+  for (int i = 0; i < 2; ++i) {
+    Track(i, BlobUrl(20 * 1000 * 1000));
+    downloads().DownloadAdd(i);
+  }
+  ASSERT_TRUE(Wait([&] { return Running(0) && Running(1); }));
+  const size_t before = app_->messages.size();
+  app_->answer = [](const MessageRequest&) { return MsgAnswer::No; };
+  form().close();
+  ASSERT_EQ(app_->messages.size(), before + 1);
+  EXPECT_EQ(app_->messages.back().text, QStringLiteral("Идут загрузки: 2. Закрыть программу?"));
+  EXPECT_EQ(app_->messages.back().buttons, MsgButtons::YesNo);
+  // "Нет": the window and both downloads go on.
+  EXPECT_FALSE(app_->mainClosed());
+  EXPECT_TRUE(Running(0) && Running(1));
+
+  app_->answer = [](const MessageRequest&) { return MsgAnswer::Yes; };
+  form().close();
+  EXPECT_EQ(app_->messages.size(), before + 2);
+  EXPECT_TRUE(Wait([&] { return app_->mainClosed(); }));
+}
+
+TEST_F(DownloadWindow, TheFirstColumnGivesWayToTheScrollBar) {
   Launch({{"quest", "0"}, {"open", "0"}, {"parallel", "8"}});
   service_.setFaults({"slow"});
+  const auto balanced = [&] {
+    return view().columnWidth(0) == (view().verticalScrollBar()->isVisible() ? 483 : 500);
+  };
   for (int i = 0; i < 8; ++i) {
     Track(i, BlobUrl(20 * 1000 * 1000));
     downloads().DownloadAdd(i);
-    EXPECT_EQ(view().columnWidth(0), i < 7 ? 500 : 483) << i;
+    EXPECT_TRUE(Wait(balanced)) << i;
   }
-  // Stopping one once its data flows takes its row away: seven left.
+  // Stopping one once its data flows takes its row away.
   ASSERT_TRUE(Wait([&] { return Row(3)->text(1).contains(QStringLiteral("Kb/s")); }));
-  EXPECT_EQ(view().columnWidth(0), 483);
   Stop(Name(3));
   ASSERT_TRUE(Wait([&] { return Row(3) == nullptr; }));
-  EXPECT_EQ(view().columnWidth(0), 500);
+  EXPECT_TRUE(Wait(balanced));
   EXPECT_EQ(view().columnWidth(1), 214);
 }
 

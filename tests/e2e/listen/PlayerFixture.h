@@ -29,8 +29,10 @@ using Settings = std::map<std::string, std::string>;
 
 class PlayerApp {
  public:
-  explicit PlayerApp(Settings settings = {}) {
-    SetAudioOutputFactory([] { return MakeNullOutput(); });
+  // `output` stands in for the paced null output where a test watches what
+  // the engine renders.
+  explicit PlayerApp(Settings settings = {}, AudioOutputFactory output = nullptr) {
+    SetAudioOutputFactory(output ? std::move(output) : [] { return MakeNullOutput(); });
     HarnessOptions options;
     options.hostPort = service.hostPort();
     options.settings = std::move(settings);

@@ -8,13 +8,20 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <atomic>
+#include <cstdlib>
+#include <memory>
 #include <set>
+#include <thread>
 
 #include "app/ui/MainForm.h"
+#include "listen/core/AudioOutput.h"
 #include "tests/e2e/listen/PlayerFixture.h"
 #include "tests/e2e/support/Controls.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/FileBytes.h"
 
 namespace kalvora {
 namespace {
@@ -121,6 +128,59 @@ TEST(Player, NextAtEndAdvancesAndStopsAtTheLastRow) {
   EXPECT_TRUE(test::Control<QTimer>(app.form(), "PlayerLength")->isActive());
   EXPECT_EQ(test::Control<QLabel>(app.form(), "MLengthLabel")->text(),
             QStringLiteral("0:03\\0:03"));
+
+  // After the last track the button offers play, and a press starts the
+  // selected row (the last one) over, from the sound already fetched.
+  EXPECT_EQ(test::PlayerRoom(app.form()).PlaybuttonImageIndex(), 0);
+  EXPECT_FALSE(app.Slot(1).Play);
+  QTest::mouseClick(test::Control<QToolButton>(app.form(), "Playbutton"), Qt::LeftButton);
+  ASSERT_TRUE(app.WaitPlaying(1));
+  EXPECT_LT(app.seconds(), 2.0);
+  EXPECT_EQ(test::PlayerRoom(app.form()).PlaybuttonImageIndex(), 2);
+  EXPECT_EQ(app.FileRequests(1), second + 1);
+}
+
+TEST(Player, ARightClickOnNoRowDoesNothing) {
+  for (const char* invert : {"0", "1"}) {
+    SCOPED_TRACE(std::string("invert=") + invert);
+    PlayerApp app(test::Settings{{"invert", invert}, {"quest", "0"}, {"hide", "0"}});
+    app.Search(QStringLiteral("short:3"), 3);
+    const size_t before = app.FileRequests(0);
+    QWidget* viewport = test::Control<QTreeWidget>(app.form(), "MusicView")->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, app.rowCentre(0));
+    // Below the last row, where the list is empty.
+    const QPoint empty(viewport->width() / 2, viewport->height() - 5);
+    ASSERT_EQ(test::Control<QTreeWidget>(app.form(), "MusicView")->itemAt(empty), nullptr);
+    QTest::mousePress(viewport, Qt::RightButton, {}, empty);
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, empty);
+    test::PumpFor(500ms);
+    EXPECT_EQ(app.form().State.OldMusic, -1);
+    EXPECT_EQ(app.FileRequests(0), before);
+    EXPECT_EQ(test::Control<QTreeWidget>(app.form(), "DownloadView")->topLevelItemCount(), 0);
+    EXPECT_EQ(test::Control<QTreeWidget>(app.form(), "MusicView")->currentItem(), app.row(0));
+  }
+}
+
+TEST(Player, DuringASearchOfSeveralPagesNextCountsTheRowsShown) {
+  PlayerApp app(test::Settings{{"range", "9"}, {"length", "0"}});
+  // The first page is in the table, the list still empty: next, clicked
+  // then, has no row to start.
+  bool clicked = false;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (clicked || !test::SearchRoom(app.form()).Driver().Scanning() ||
+        app.form().State.MusicCount == 0)
+      return;
+    clicked = true;
+    QTest::mouseClick(test::Control<QToolButton>(app.form(), "NextBtn"), Qt::LeftButton);
+  });
+  probe.start(0);
+  app.Search(QStringLiteral("n:250"), 250);
+  probe.stop();
+  ASSERT_TRUE(clicked);
+  test::PumpFor(300ms);
+  EXPECT_EQ(app.form().State.OldMusic, -1);
+  EXPECT_TRUE(app.player().CurrentUrl().empty());
 }
 
 TEST(Player, DeadLinksAreSkippedOneRowPerTick) {
@@ -143,13 +203,21 @@ TEST(Player, DeadLinksAreSkippedOneRowPerTick) {
   EXPECT_EQ(app.form().State.OldMusic, 4);
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(app.FileRequests(i), before[static_cast<size_t>(i)] + 1) << "row " << i;
-  // A stream that could not be opened: -1 s for both.
+  // A stream that could not be opened: no time, the play picture, and the
+  // status bar says why nothing plays.
   EXPECT_EQ(test::Control<QLabel>(app.form(), "MLengthLabel")->text(),
-            QStringLiteral("-0:01\\-0:01"));
+            QStringLiteral("0:00\\0:00"));
   EXPECT_EQ(test::Control<QLabel>(app.form(), "StatusPanel1")->text().toStdString(),
-            app.Slot(4).Name);
-  EXPECT_EQ(test::PlayerRoom(app.form()).PlaybuttonImageIndex(), 2);
+            "Не удалось воспроизвести трек");
+  EXPECT_EQ(test::PlayerRoom(app.form()).PlaybuttonImageIndex(), 0);
   EXPECT_EQ(test::Control<QSlider>(app.form(), "MusicProgress")->maximum(), 0);
+  EXPECT_FALSE(test::Control<QSlider>(app.form(), "MusicProgress")->isEnabled());
+
+  // Once the link works again, the play button starts the row anew.
+  app.service.setFaults({});
+  test::Control<QToolButton>(app.form(), "Playbutton")->click();
+  EXPECT_TRUE(app.WaitPlaying(4));
+  EXPECT_EQ(test::PlayerRoom(app.form()).PlaybuttonImageIndex(), 2);
 }
 
 TEST(Player, MuteAndUnmuteRestoreTheVolumeWithTheLoudestPicture) {
@@ -180,6 +248,87 @@ TEST(Player, MuteAndUnmuteRestoreTheVolumeWithTheLoudestPicture) {
   QTest::mouseClick(test::Control<QToolButton>(form, "VolumeBtn"), Qt::LeftButton);
   EXPECT_EQ(volume->value(), 70);
   EXPECT_EQ(test::PlayerRoom(form).VolumeBtnImageIndex(), 3);
+}
+
+// The paced null output, keeping the loudest sample of all it rendered.
+class LoudestSampleOutput : public AudioOutput {
+ public:
+  explicit LoudestSampleOutput(std::shared_ptr<std::atomic<int>> loudest)
+      : loudest_(std::move(loudest)) {}
+  bool Open(int sampleRate, int channels, RenderFn render) override {
+    return paced_->Open(
+        sampleRate, channels,
+        [loudest = loudest_, channels, render = std::move(render)](
+            int16_t* samples, size_t frames, std::chrono::steady_clock::time_point at) {
+          render(samples, frames, at);
+          for (size_t i = 0; i < frames * static_cast<size_t>(channels); ++i) {
+            const int level = std::abs(static_cast<int>(samples[i]));
+            if (level > loudest->load()) loudest->store(level);
+          }
+        });
+  }
+  bool Start() override { return paced_->Start(); }
+  void Stop() override { paced_->Stop(); }
+  void Close() override { paced_->Close(); }
+
+ private:
+  std::shared_ptr<std::atomic<int>> loudest_;
+  std::unique_ptr<AudioOutput> paced_ = MakeNullOutput();
+};
+
+TEST(Player, AMutedPlayerLetsNothingOfANewStreamOut) {
+  auto loudest = std::make_shared<std::atomic<int>>(0);
+  PlayerApp app({{"volume", "0"}},
+                [loudest] { return std::make_unique<LoudestSampleOutput>(loudest); });
+  app.Search(QStringLiteral("n:2"), 2);
+  // The window is slow to finish each start (the seek bar's new range is
+  // set once the stream exists): whatever the stream plays meanwhile is heard.
+  QSlider* seekBar = test::Control<QSlider>(app.form(), "MusicProgress");
+  QObject::connect(seekBar, &QSlider::rangeChanged, seekBar,
+                   [] { std::this_thread::sleep_for(200ms); });
+  QWidget* rows = test::Control<QTreeWidget>(app.form(), "MusicView")->viewport();
+  for (int row : {0, 1}) {
+    QTest::mouseClick(rows, Qt::RightButton, {}, app.rowCentre(row));
+    ASSERT_TRUE(app.WaitPlaying(row)) << row;
+    // Half a second of the track rendered: the tones are loud from the start.
+    ASSERT_TRUE(test::PumpUntil([&] { return app.seconds() > 0.5; }, 10s)) << row;
+    EXPECT_EQ(loudest->load(), 0) << row;
+  }
+}
+
+TEST(Player, TheLongestTimeLabelFitsItsPlace) {
+  PlayerApp app;
+  QLabel* label = test::Control<QLabel>(app.form(), "MLengthLabel");
+  // Ten hours is the longest track the service lists; every digit as wide
+  // as the widest.
+  for (const char* text : {"600:00\\600:00", "888:88\\888:88", "61:20\\62:05"}) {
+    label->setText(QString::fromLatin1(text));
+    const QRect used =
+        label->fontMetrics().boundingRect(label->contentsRect(), label->alignment(), label->text());
+    EXPECT_TRUE(label->contentsRect().contains(used))
+        << text << ": " << used.width() << " of " << label->contentsRect().width();
+    EXPECT_LE(label->geometry().right(), app.form().width() - 8) << text;
+  }
+}
+
+TEST(Player, MutedAtTheEndUnmutesToTheLevelBeforeAtTheNextStart) {
+  std::string saved;
+  {
+    PlayerApp app;
+    test::Control<QSlider>(app.form(), "VolumeTrackBar")->setValue(70);
+    QTest::mouseClick(test::Control<QToolButton>(app.form(), "VolumeBtn"), Qt::LeftButton);
+    app.form().close();
+    saved = test::ReadFile(app.harness->settingsFile());
+  }
+  EXPECT_NE(saved.find("\r\nvolume=0\r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\r\nmute=70\r\n"), std::string::npos) << saved;
+
+  PlayerApp next(test::Settings{{"volume", "0"}, {"mute", "70"}});
+  QSlider* volume = test::Control<QSlider>(next.form(), "VolumeTrackBar");
+  EXPECT_EQ(volume->value(), 0);
+  EXPECT_EQ(test::PlayerRoom(next.form()).VolumeBtnImageIndex(), 0);
+  QTest::mouseClick(test::Control<QToolButton>(next.form(), "VolumeBtn"), Qt::LeftButton);
+  EXPECT_EQ(volume->value(), 70);
 }
 
 TEST(Player, TimeLabelRoundsHalvesToEvenAndTheSeekBarCoversTheTrack) {

@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QSlider>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <chrono>
 
 #include "app/ui/MainForm.h"
 #include "base/ui/BlockingCall.h"
@@ -25,7 +30,6 @@ TEST(StreamStart, TheWindowRunsWhileAStartWaitsAndTheStartEndsAtItsLimit) {
   PlayerApp app;
   app.Search(QStringLiteral("short:5"), 5);
   const size_t before = app.FileRequests(1);
-  const size_t otherBefore = app.FileRequests(2);
   // A byte every 2 s never lets the start go idle: only its whole limit,
   // made short here, ends it.
   app.engine().SetStartLimit(3s);
@@ -33,32 +37,64 @@ TEST(StreamStart, TheWindowRunsWhileAStartWaitsAndTheStartEndsAtItsLimit) {
 
   bool returned = false;
   int ticksDuringStart = 0;
-  bool secondPlayTried = false;
   QTimer events;
   events.setInterval(50);
   QObject::connect(&events, &QTimer::timeout, [&] {
-    if (returned) return;
-    ++ticksDuringStart;
-    // Once the first start is surely waiting on the server.
-    if (!secondPlayTried && app.FileRequests(1) == before + 1) {
-      secondPlayTried = true;
-      app.player().Play(2);
-    }
+    if (!returned) ++ticksDuringStart;
   });
   events.start();
+  const auto started = std::chrono::steady_clock::now();
   app.player().Play(1);
   returned = true;
 
   EXPECT_GT(ticksDuringStart, 1);
-  EXPECT_TRUE(secondPlayTried);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 3s);
   EXPECT_EQ(app.FileRequests(1), before + 1);
-  EXPECT_EQ(app.FileRequests(2), otherBefore);
-  // The dead-link path: no stream, the row still current, a seek bar of 0.
+  // The dead-link path: no stream, the row still current, a seek bar of 0,
+  // and the status bar says the track could not be played.
   EXPECT_EQ(app.stream(), 0u);
   EXPECT_EQ(app.form().State.OldMusic, 1);
   EXPECT_EQ(test::Control<QLabel>(app.form(), "StatusPanel1")->text().toStdString(),
-            app.Slot(1).Name);
+            "Не удалось воспроизвести трек");
   EXPECT_EQ(test::Control<QSlider>(app.form(), "MusicProgress")->maximum(), 0);
+  EXPECT_EQ(test::PlayerRoom(app.form()).PlaybuttonImageIndex(), 0);
+}
+
+TEST(StreamStart, TheLatestChoiceDuringAWaitingStartWins) {
+  PlayerApp app;
+  app.Search(QStringLiteral("short:5"), 5);
+  const size_t first = app.FileRequests(1);
+  const size_t other = app.FileRequests(2);
+  const size_t last = app.FileRequests(3);
+  // Every start would wait its whole minute on a crawling server.
+  app.service.setFaults({"trickle"});
+
+  // Two more choices while the first start waits on the server: another row
+  // (the next button), then a third one; only the latest is started.
+  int step = 0;
+  QTimer events;
+  events.setInterval(50);
+  QObject::connect(&events, &QTimer::timeout, [&] {
+    if (step == 0 && app.FileRequests(1) == first + 1) {
+      step = 1;
+      test::Control<QTreeWidget>(app.form(), "MusicView")->setCurrentItem(app.row(1));
+      QTest::mouseClick(test::Control<QToolButton>(app.form(), "NextBtn"), Qt::LeftButton);
+      app.player().Play(3);
+      // The crawl ends for the start that is left, which then plays.
+      app.service.setFaults({});
+    }
+  });
+  events.start();
+  const auto started = std::chrono::steady_clock::now();
+  QTest::mouseClick(test::Control<QTreeWidget>(app.form(), "MusicView")->viewport(),
+                    Qt::RightButton, {}, app.rowCentre(1));
+  ASSERT_TRUE(app.WaitPlaying(3));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+  EXPECT_EQ(app.FileRequests(1), first + 1);
+  EXPECT_EQ(app.FileRequests(2), other);
+  EXPECT_EQ(app.FileRequests(3), last + 1);
+  EXPECT_EQ(test::Control<QLabel>(app.form(), "StatusPanel1")->text().toStdString(),
+            app.Slot(3).Name);
   EXPECT_EQ(test::PlayerRoom(app.form()).PlaybuttonImageIndex(), 2);
 }
 

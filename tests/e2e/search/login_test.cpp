@@ -1,15 +1,20 @@
 // The log-in at the main window's first showing, against the demo service.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "app/ui/ConnectionForm.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/PasswordForm.h"
+#include "app/ui/SecretStore.h"
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
@@ -53,7 +58,7 @@ TEST(Login, AcceptedLogInStoresTheCookieAndReachesTheHistory) {
   EXPECT_NE(after.back().cookie.find("remixsid="), std::string::npos) << after.back().cookie;
 }
 
-TEST(Login, NoRedirectSaysTheServerIsUnavailableAndEndsWithoutTouchingFiles) {
+TEST(Login, AFailedLogInLeftInTheConnectionWindowEndsWithoutTouchingFiles) {
   DemoService service({"--fault", "login-no-redirect"});
   HarnessOptions options = ForService(service);
   options.historyBytes = std::string("one\r\n\xCA\xE8\xED\xEE\r\n");
@@ -61,7 +66,8 @@ TEST(Login, NoRedirectSaysTheServerIsUnavailableAndEndsWithoutTouchingFiles) {
   const std::string settingsBefore = test::ReadFile(app.settingsFile());
   const std::string historyBefore = test::ReadFile(app.historyFile());
   app.Start();
-  EXPECT_TRUE(app.mainClosed());
+  EXPECT_TRUE(app.programEnded);
+  EXPECT_EQ(app.connectionWindows, 1);
   ASSERT_EQ(app.messages.size(), 1u);
   EXPECT_EQ(app.messages[0].text, QStringLiteral("Сервер недоступен"));
   EXPECT_TRUE(app.messages[0].caption.isEmpty());
@@ -71,20 +77,121 @@ TEST(Login, NoRedirectSaysTheServerIsUnavailableAndEndsWithoutTouchingFiles) {
   EXPECT_EQ(test::ReadFile(app.settingsFile()), settingsBefore);
 }
 
-TEST(Login, ErrorAfterTheRedirectReachesTheErrorBoxAndTheWindowStays) {
-  DemoService service({"--fault", "login-redirect-error"});
+TEST(Login, AFailedLogInIsPutRightInTheConnectionWindowAndTriedAgain) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> serviceArgs;
+    std::string email;                  // what the connection file says
+    std::optional<std::string> stored;  // the password the store holds
+    QString message;
+  };
+  const Case cases[] = {
+      {"the account refused",
+       {},
+       "dmeo@kalvora.local",
+       std::string(),
+       QStringLiteral("Сервер недоступен")},
+      {"a wrong password kept",
+       {"--password", "right"},
+       "demo@kalvora.local",
+       std::string("wrong"),
+       QStringLiteral("Сервер недоступен")},
+      {"the redirect's target failing",
+       {"--fault", "login-redirect-error"},
+       "demo@kalvora.local",
+       std::string(),
+       QStringLiteral("Сервер недоступен: Сервер ответил ошибкой 500.")},
+      {"a log-in never answered",
+       {"--fault", "silent-login"},
+       "demo@kalvora.local",
+       std::string(),
+       QStringLiteral("Сервер недоступен: Сервер не ответил вовремя.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DemoService service(c.serviceArgs);
+    HarnessOptions options = ForService(service);
+    options.email = c.email;
+    options.password = c.stored;
+    options.noPassword = false;
+    AppHarness app(options);
+    app.main().LogInLimits = {1s, std::chrono::milliseconds(0), 1s};
+    QString sentEmail;
+    QString passwordShown = QStringLiteral("?");
+    app.onConnectionWindow = [&](TConnectionForm& form) {
+      ++app.connectionWindows;
+      sentEmail = form.AccountEmailEdit->text();
+      passwordShown = form.AccountPasswordEdit->text();
+      service.setFaults({});
+      form.AccountEmailEdit->setText(QStringLiteral("demo@kalvora.local"));
+      if (c.stored && !c.stored->empty())
+        form.AccountPasswordEdit->setText(QStringLiteral("right"));
+      form.findChild<QPushButton*>(QStringLiteral("SaveBtn"))->click();
+    };
+    app.Start();
+
+    ASSERT_EQ(app.messages.size(), 1u);
+    EXPECT_EQ(app.messages[0].text, c.message);
+    EXPECT_EQ(app.connectionWindows, 1);
+    EXPECT_EQ(sentEmail, QString::fromStdString(c.email));
+    EXPECT_EQ(passwordShown, QString());
+    // Logged in at the second try, and the start went on.
+    EXPECT_FALSE(app.programEnded);
+    EXPECT_TRUE(app.main().HistoryLoaded);
+    // Each redirect followed once; the target failed the first time.
+    EXPECT_EQ(service.requests("/login_done").size(),
+              c.message.endsWith(QStringLiteral("500.")) ? 2u : 1u);
+    if (c.stored && !c.stored->empty()) {
+      EXPECT_EQ(app.main().Secrets->ReadPassword(), std::optional<std::string>("right"));
+    }
+  }
+}
+
+TEST(Login, AFirstStartLeftWithoutConnectionSettingsEndsQuietly) {
+  DemoService service;
   HarnessOptions options = ForService(service);
-  options.settings["errormessages"] = "0";
+  options.beforeMainWindow = [](const std::filesystem::path& data) {
+    std::filesystem::remove(data / "connection");
+  };
   AppHarness app(options);
   app.Start();
-  test::PumpUntil([&] { return !app.messages.empty(); }, 5s);
-  EXPECT_FALSE(app.mainClosed());
-  EXPECT_TRUE(app.main().isVisible());
-  EXPECT_TRUE(app.main().Redirected);
-  EXPECT_FALSE(app.main().HistoryLoaded);
+  EXPECT_EQ(app.connectionWindows, 1);
+  EXPECT_TRUE(app.programEnded);
+  EXPECT_TRUE(app.messages.empty());
+  EXPECT_TRUE(service.requests().empty());
+}
+
+TEST(Login, AnUnreadableConnectionFileSaysWhyAndIsPutRightInTheWindow) {
+  DemoService service;
+  HarnessOptions options = ForService(service);
+  bool planted = false;
+  options.beforeMainWindow = [&](const std::filesystem::path& data) {
+    std::filesystem::remove(data / "connection");
+    planted = mkfifo((data / "connection").c_str(), 0600) == 0;
+  };
+  AppHarness app(options);
+  ASSERT_TRUE(planted);
+  const std::filesystem::path file = app.dataFolder() / "connection";
+  app.onConnectionWindow = [&](TConnectionForm& form) {
+    ++app.connectionWindows;
+    const QString host = QString::fromStdString(service.hostPort());
+    form.LoginHostEdit->setText(host);
+    form.MobileHostEdit->setText(host);
+    form.SearchHostEdit->setText(host);
+    form.FileHostPatternEdit->setText(host + QStringLiteral("/cs{server}"));
+    form.AccountEmailEdit->setText(QStringLiteral("demo@kalvora.local"));
+    form.NoPasswordBox->setChecked(true);
+    form.findChild<QPushButton*>(QStringLiteral("SaveBtn"))->click();
+  };
+  app.Start();
   ASSERT_EQ(app.messages.size(), 1u);
-  EXPECT_EQ(app.messages[0].text, QStringLiteral("HTTP/1.1 500 Internal Server Error"));
-  EXPECT_EQ(app.messages[0].icon, MsgIcon::Error);
+  EXPECT_TRUE(
+      app.messages[0].text.startsWith(QStringLiteral("Не удалось прочитать файл подключения «")))
+      << app.messages[0].text.toStdString();
+  EXPECT_EQ(app.connectionWindows, 1);
+  EXPECT_TRUE(app.main().HistoryLoaded);
+  EXPECT_TRUE(std::filesystem::is_regular_file(file));
+  EXPECT_EQ(service.requests("/login_done").size(), 1u);
 }
 
 TEST(Login, PasswordNothingHoldsIsAskedForOnceUnlessTheAccountHasNone) {

@@ -21,9 +21,11 @@
 #include "search/ui/SearchDriver.h"
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/e2e/support/Controls.h"
+#include "tests/e2e/upkeep/UpkeepWatch.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/FileBytes.h"
+#include "upkeep/ui/ErrorForm.h"
 
 namespace kalvora {
 namespace {
@@ -276,12 +278,12 @@ TEST(SearchWindow, EnterDuringARunningSearchDoesNothing) {
   QObject::connect(&probe, &QTimer::timeout, [&] {
     if (!test::SearchRoom(form).Driver().Scanning() || triedWhileScanning) return;
     triedWhileScanning = true;
+    // The box is held; the button stays, to cancel the search.
     EXPECT_FALSE(test::Control<QComboBox>(form, "SearchBox")->isEnabled());
-    EXPECT_FALSE(test::Control<QToolButton>(form, "ScanBtn")->isEnabled());
+    EXPECT_TRUE(test::Control<QToolButton>(form, "ScanBtn")->isEnabled());
     test::SendKey(Qt::Key_Return);
     QTest::keyClick(test::Control<QComboBox>(form, "SearchBox")->lineEdit(), Qt::Key_Return);
     test::SearchRoom(form).Driver().SearchBoxKeyPress(QChar(13));
-    test::SearchRoom(form).Driver().ScanBtnClick();
   });
   probe.start(0);
   ASSERT_TRUE(w.Search(QStringLiteral("n:250")));
@@ -374,22 +376,77 @@ TEST(SearchWindow, FocusTheUserPutElsewhereStaysThere) {
   }
 }
 
-TEST(SearchWindow, FailingPageReachesTheHandlerAndTheNextSearchWorks) {
-  SearchWindow w(9, false, {"search-500"});
-  ASSERT_TRUE(w.Search(QStringLiteral("Кино")));
-  ASSERT_EQ(w.app.messages.size(), 1u);
-  EXPECT_TRUE(w.app.messages[0].text.contains(QStringLiteral("500")))
-      << w.app.messages[0].text.toStdString();
-  EXPECT_TRUE(test::Control<QComboBox>(w.form(), "SearchBox")->isEnabled());
-  EXPECT_TRUE(test::Control<QToolButton>(w.form(), "ScanBtn")->isEnabled());
-  EXPECT_EQ(w.rows(), 0);
-  EXPECT_EQ(test::Control<QComboBox>(w.form(), "SearchBox")->itemText(0),
-            QStringLiteral("Кино"));  // in the history all the same
+TEST(SearchWindow, AFailedPageIsAMessageNotAProgramFailureAndTheNextSearchWorks) {
+  // With error reports on, as they are by default.
+  struct Case {
+    const char* what;
+    const char* fault;
+    QString message;
+  };
+  const Case cases[] = {
+      {"an error status once", "search-500-once",
+       QStringLiteral("Поиск не удался. Сервер ответил ошибкой 500.")},
+      {"a page never answered", "silent-search",
+       QStringLiteral("Поиск не удался. Сервер не ответил вовремя.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DemoService service;
+    HarnessOptions options;
+    options.hostPort = service.hostPort();
+    options.settings = {{"errormessages", "1"}};
+    AppHarness app(options);
+    app.Start();
+    app.main().SearchPageLimits = {5s, std::chrono::milliseconds(0), 1s};
+    service.setFaults({c.fault});
+    app.Search(QStringLiteral("Кино"));
+    ASSERT_TRUE(test::PumpUntil([&] { return !test::SearchRoom(app.main()).Driver().Scanning(); },
+                                kSearchTimeout));
+    ASSERT_EQ(app.messages.size(), 1u);
+    EXPECT_EQ(app.messages[0].text, c.message);
+    EXPECT_EQ(app.messages[0].caption, QStringLiteral("Ошибка"));
+    EXPECT_FALSE(app.programEnded);
+    EXPECT_FALSE(test::Windows().error->isVisible());
+    EXPECT_TRUE(test::Control<QComboBox>(app.main(), "SearchBox")->isEnabled());
+    EXPECT_TRUE(test::Control<QToolButton>(app.main(), "ScanBtn")->isEnabled());
+    EXPECT_EQ(test::Control<QTreeWidget>(app.main(), "MusicView")->topLevelItemCount(), 0);
 
-  w.service.setFaults({});
-  ASSERT_TRUE(w.Search(QStringLiteral("Кино")));
-  EXPECT_EQ(w.status(), QStringLiteral("Найдено: 145"));
-  EXPECT_EQ(w.app.messages.size(), 1u);
+    if (std::string(c.fault) == "silent-search") service.setFaults({});
+    app.Search(QStringLiteral("Кино"));
+    ASSERT_TRUE(test::PumpUntil([&] { return !test::SearchRoom(app.main()).Driver().Scanning(); },
+                                kSearchTimeout));
+    EXPECT_TRUE(test::Control<QLabel>(app.main(), "StatusPanel0")
+                    ->text()
+                    .startsWith(QStringLiteral("Найдено: ")));
+    EXPECT_GT(test::Control<QTreeWidget>(app.main(), "MusicView")->topLevelItemCount(), 0);
+    EXPECT_EQ(app.messages.size(), 1u);
+  }
+}
+
+TEST(SearchWindow, EscapeOrASecondClickCancelsARunningSearch) {
+  for (const bool escape : {true, false}) {
+    SCOPED_TRACE(escape ? "Escape" : "a second click");
+    SearchWindow w(0, false, {"silent-search"});
+    TMainForm& form = w.form();
+    test::When([&] { return !w.service.requests("/gsearch.php").empty(); },
+               [&] {
+                 if (escape) {
+                   test::SendKey(Qt::Key_Escape);
+                 } else {
+                   QTest::mouseClick(test::Control<QToolButton>(form, "ScanBtn"), Qt::LeftButton);
+                 }
+               });
+    ASSERT_TRUE(w.Search(QStringLiteral("Кино")));
+    EXPECT_EQ(w.status(), QStringLiteral("Поиск отменён"));
+    EXPECT_TRUE(w.app.messages.empty());
+    EXPECT_EQ(w.rows(), 0);
+    EXPECT_TRUE(test::Control<QComboBox>(form, "SearchBox")->isEnabled());
+    EXPECT_TRUE(test::Control<QToolButton>(form, "ScanBtn")->isEnabled());
+
+    w.service.setFaults({});
+    ASSERT_TRUE(w.Search(QStringLiteral("Кино")));
+    EXPECT_EQ(w.status(), QStringLiteral("Найдено: 100"));
+  }
 }
 
 TEST(SearchWindow, BrokenPageStopsTheSearchWithTheParserError) {

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/ui/AboutForm.h"
+#include "app/ui/ConnectionForm.h"
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/SecretStore.h"
@@ -27,10 +28,13 @@ namespace {
 // The harness alive now; there is one at a time.
 AppHarness* current = nullptr;
 
-// Sees every report window that opens, whoever created it.
+// Sees every report window and connection window that opens, whoever
+// created it.
 class ReportWindowWatcher : public QObject {
  public:
-  explicit ReportWindowWatcher(std::function<void()>& onOpen) : onOpen_(onOpen) {}
+  ReportWindowWatcher(std::function<void()>& onOpen,
+                      std::function<void(TConnectionForm&)>& onConnection)
+      : onOpen_(onOpen), onConnection_(onConnection) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -40,12 +44,35 @@ class ReportWindowWatcher : public QObject {
           if (onOpen_) onOpen_();
         });
       }
+      if (auto* form = qobject_cast<TConnectionForm*>(watched)) {
+        QTimer::singleShot(0, form, [this, form] {
+          if (onConnection_) onConnection_(*form);
+        });
+      }
     }
     return false;
   }
 
  private:
   std::function<void()>& onOpen_;
+  std::function<void(TConnectionForm&)>& onConnection_;
+};
+
+// Swallows the main window's close when `swallow` says so.
+class StartEndWatcher : public QObject {
+ public:
+  explicit StartEndWatcher(std::function<bool()> swallow) : swallow_(std::move(swallow)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Close || !swallow_()) return false;
+    // An accepted close event hides the window even when filtered out.
+    event->ignore();
+    return true;
+  }
+
+ private:
+  std::function<bool()> swallow_;
 };
 
 }  // namespace
@@ -76,7 +103,7 @@ AppHarness::AppHarness(HarnessOptions options) {
   }
   WriteFile(settingsFile(), SettingsFileText(options.settings));
   if (options.historyBytes) WriteFile(historyFile(), *options.historyBytes);
-  for (const auto& [name, bytes] : options.dataFiles) WriteFile(dataFolder() / name, bytes);
+  if (options.beforeMainWindow) options.beforeMainWindow(dataFolder());
 
   answer = [](const MessageRequest& request) {
     return request.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
@@ -92,15 +119,30 @@ AppHarness::AppHarness(HarnessOptions options) {
     report->EndProgram = [this] { programEnded.store(true); };
     test::Control<QPushButton>(*report, "CloseBtn")->click();
   };
-  reportWatcher_ = std::make_unique<ReportWindowWatcher>(onReportWindow);
+  onConnectionWindow = [this](TConnectionForm& form) {
+    ++connectionWindows;
+    // Left at the start, the window ends the program: recorded instead.
+    if (!windows_->main->StartupDone()) endAtStartRecorded_ = true;
+    form.reject();
+  };
+  reportWatcher_ = std::make_unique<ReportWindowWatcher>(onReportWindow, onConnectionWindow);
   qApp->installEventFilter(reportWatcher_.get());
   windows_ = std::make_unique<ProgramWindows>();
   windows_->CreateMain(std::make_shared<MemorySecretStore>(options.password));
   QObject::connect(windows_->main, &TMainForm::closed, [this] { closed_ = true; });
   current = this;
+  closeWatcher_ = std::make_unique<StartEndWatcher>([this] {
+    if (!endAtStartRecorded_) return false;
+    endAtStartRecorded_ = false;
+    programEnded.store(true);
+    return true;
+  });
+  windows_->main->installEventFilter(closeWatcher_.get());
 }
 
 AppHarness::~AppHarness() {
+  if (windows_->main) windows_->main->removeEventFilter(closeWatcher_.get());
+  closeWatcher_.reset();
   reportWatcher_.reset();
   SetMessageHook(nullptr);
   SetApplicationErrorHandler(nullptr);
@@ -140,6 +182,7 @@ std::string AppHarness::SettingsFileText(const std::map<std::string, std::string
                                                                {"tags", "1"},
                                                                {"tray", "1"},
                                                                {"closetotray", "0"},
+                                                               {"mute", "0"},
                                                                {"parallel", "3"}};
   for (const auto& [key, value] : changes) {
     bool known = false;

@@ -19,6 +19,7 @@
 
 namespace kalvora {
 
+class TConnectionForm;
 class TMainForm;
 class ProgramWindows;
 class SecretStore;
@@ -42,8 +43,9 @@ struct HarnessOptions {
   // The connection file's record that the account has no password; unset
   // writes no such key, as older files have none.
   std::optional<bool> noPassword;
-  // Further files of the data folder, by name, as an earlier run left them.
-  std::map<std::string, std::string> dataFiles = {};
+  // Runs once the data folder's files are written, before the main window
+  // is made (and reads them): the place to break or remove one.
+  std::function<void(const std::filesystem::path& dataFolder)> beforeMainWindow;
 };
 
 class AppHarness {
@@ -91,6 +93,14 @@ class AppHarness {
   std::function<void()> onReportWindow;
   std::atomic<bool> programEnded{false};
 
+  // Runs from the event loop each time a connection window opens. By
+  // default it counts the window in `connectionWindows` and leaves it
+  // through "Отмена"; when that ends the program at the start (a failed
+  // log-in, a first start without settings), the end is recorded in
+  // `programEnded` instead of happening, and the main window stays.
+  std::function<void(TConnectionForm&)> onConnectionWindow;
+  int connectionWindows = 0;
+
   // Puts the keyboard focus into the search box of the active main window,
   // clears it, types `text` there one key event per character and presses
   // Enter, each key delivered as the display delivers it (SendKey).
@@ -103,6 +113,8 @@ class AppHarness {
   bool started_ = false;
   std::unique_ptr<QObject> reportWatcher_;
   std::unique_ptr<ProgramWindows> windows_;
+  std::unique_ptr<QObject> closeWatcher_;
+  bool endAtStartRecorded_ = false;
 };
 
 // The windows of the harness alive now (there is one at a time), for the

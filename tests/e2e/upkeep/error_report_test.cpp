@@ -2,8 +2,12 @@
 // were on at start, its ways out, and the report the maker receives.
 #include <gtest/gtest.h>
 
+#include <QSlider>
 #include <QTest>
+#include <QTreeWidget>
 #include <atomic>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,11 +15,14 @@
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
 #include "base/WorkerRegistry.h"
+#include "download/ui/DownloadManager.h"
+#include "download/ui/DownloadPanel.h"
 #include "tests/e2e/support/AppHarness.h"
 #include "tests/e2e/support/Controls.h"
 #include "tests/e2e/upkeep/UpkeepWatch.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/FileBytes.h"
 #include "upkeep/ui/ErrorForm.h"
 
 namespace kalvora {
@@ -103,6 +110,61 @@ TEST(ErrorReport, ForcedErrorOpensTheWindowAndASendIsRecordedThenTheProgramEnds)
   EXPECT_NE(post.body.find("%0D%0A"), std::string::npos);
 }
 
+// Leaves the report window through "Отмена" or a sent report, with a
+// search in the history, a changed setting and a download running: the end
+// keeps what a close of the main window would, and what the download has.
+// One way out a process: the end stops the program's workers for good.
+void ExpectTheEndKeepsWhatACloseWouldAndTheRunningDownload(bool send) {
+  const QString query = QStringLiteral("n:1/dur:300/kbps:320");
+  {
+    DemoService service;
+    ReportScene scene(service, {{"quest", "0"}, {"open", "0"}});
+    TMainForm& form = scene.app->main();
+    scene.app->Search(query);
+    ASSERT_TRUE(test::PumpUntil(
+        [&] { return test::Control<QTreeWidget>(form, "MusicView")->topLevelItemCount() == 1; }));
+    test::Control<QSlider>(form, "VolumeTrackBar")->setValue(40);
+    // A download that trickles, still running when the window ends it all.
+    service.setFaults({"slow"});
+    test::DownloadRoom(form).Downloads().DownloadAdd(0);
+    auto part = [&]() -> std::optional<std::filesystem::path> {
+      for (const auto& entry : std::filesystem::directory_iterator(scene.app->musicFolder()))
+        if (entry.path().extension() == ".part") return entry.path();
+      return std::nullopt;
+    };
+    ASSERT_TRUE(test::PumpUntil([&] { return part() && std::filesystem::file_size(*part()) > 0; }));
+    const std::filesystem::path partFile = *part();
+    test::WhenVisible(test::Windows().error, [&] {
+      if (send) Fill(QStringLiteral("Иван"), QString(), QStringLiteral("1234567890"));
+      QTest::mouseClick(send ? test::Windows().error->SendBtn : test::Windows().error->CloseBtn,
+                        Qt::LeftButton);
+    });
+    scene.app->Search(QStringLiteral("kalvora:forceerror"));
+    ASSERT_TRUE(test::PumpUntil([&] { return scene.ended.load(); }));
+    EXPECT_EQ(test::ReadFile(scene.app->historyFile()), query.toStdString() + "\r\n");
+    EXPECT_EQ(test::ReadFile(scene.app->settingsFile()),
+              scene.app->SettingsFileText({{"quest", "0"}, {"open", "0"}, {"volume", "40"}}));
+    EXPECT_EQ(service.requests("/mail/").size(), send ? 1u : 0u);
+    // The download stopped at the end and kept what it had, to go on with:
+    // its note vouches for every byte of its part file, which grows no more.
+    std::filesystem::path note = partFile;
+    note.replace_extension(".info");
+    const std::string kept = test::ReadFile(note);
+    const uintmax_t size = std::filesystem::file_size(partFile);
+    EXPECT_NE(kept.find("\nbytes " + std::to_string(size) + "\n"), std::string::npos) << kept;
+    test::PumpFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(std::filesystem::file_size(partFile), size);
+  }
+}
+
+TEST(ErrorReport, LeavingThroughCancelKeepsWhatACloseWouldAndTheRunningDownload) {
+  ExpectTheEndKeepsWhatACloseWouldAndTheRunningDownload(false);
+}
+
+TEST(ErrorReport, ASentReportKeepsWhatACloseWouldAndTheRunningDownload) {
+  ExpectTheEndKeepsWhatACloseWouldAndTheRunningDownload(true);
+}
+
 TEST(ErrorReport, CancelAndTooShortTextsEndWithoutAPost) {
   struct Case {
     const char* what;
@@ -133,16 +195,32 @@ TEST(ErrorReport, CancelAndTooShortTextsEndWithoutAPost) {
   }
 }
 
-TEST(ErrorReport, ShortestValidTextsAreSent) {
+// Fills the shortest texts that are sent and clicks "Отправить" three
+// times: one report goes out. One case a process: the end stops the
+// program's workers for good.
+void ExpectOneReportHoweverOftenSendIsClicked(const QString& description) {
   DemoService service;
   ReportScene scene(service);
+  bool disabledWhileSending = false;
   test::WhenVisible(test::Windows().error, [&] {
-    Fill(QStringLiteral("Иван"), QString(), QStringLiteral("1234567890"));
-    QTest::mouseClick(test::Windows().error->SendBtn, Qt::LeftButton);
+    Fill(QStringLiteral("Иван"), QString(), description);
+    for (int click = 0; click < 3; ++click)
+      QTest::mouseClick(test::Windows().error->SendBtn, Qt::LeftButton);
+    disabledWhileSending = !test::Windows().error->SendBtn->isEnabled();
   });
   scene.app->Search(QStringLiteral("kalvora:forceerror"));
   ASSERT_TRUE(test::PumpUntil([&] { return scene.ended.load(); }));
-  ASSERT_EQ(service.requests("/mail/").size(), 1u);
+  ASSERT_TRUE(test::PumpUntil([&] { return WorkerRegistry::Program().Running() == 0; }));
+  EXPECT_TRUE(disabledWhileSending);
+  EXPECT_EQ(service.requests("/mail/").size(), 1u);
+}
+
+TEST(ErrorReport, ShortestValidTextsAreSentOnceHoweverOftenSendIsClicked) {
+  ExpectOneReportHoweverOftenSendIsClicked(QStringLiteral("1234567890"));
+}
+
+TEST(ErrorReport, ALineBreakCountsAsTheCrLfItIsInThePostedReport) {
+  ExpectOneReportHoweverOftenSendIsClicked(QStringLiteral("1234\n1234"));
 }
 
 TEST(ErrorReport, FailedSendKeepsTheWindowOpenUntilTheUserLeaves) {
@@ -150,6 +228,7 @@ TEST(ErrorReport, FailedSendKeepsTheWindowOpenUntilTheUserLeaves) {
   ReportScene scene(service);
   bool openAfterFailure = false;
   bool endedAfterFailure = true;
+  bool sendOfferedAgain = false;
   test::WhenVisible(test::Windows().error, [&] {
     Fill(QStringLiteral("Иван"), QString(), QStringLiteral("1234567890"));
     QTest::mouseClick(test::Windows().error->SendBtn, Qt::LeftButton);
@@ -160,14 +239,16 @@ TEST(ErrorReport, FailedSendKeepsTheWindowOpenUntilTheUserLeaves) {
                  QTimer::singleShot(500, test::Windows().error, [&] {
                    openAfterFailure = test::Windows().error->isVisible();
                    endedAfterFailure = scene.ended.load();
-                   QTest::mouseClick(test::Control<QPushButton>(*test::Windows().error, "CloseBtn"),
-                                     Qt::LeftButton);
+                   // The send may be tried again.
+                   sendOfferedAgain = test::Windows().error->SendBtn->isEnabled();
+                   QTest::mouseClick(test::Windows().error->CloseBtn, Qt::LeftButton);
                  });
                });
   });
   scene.app->Search(QStringLiteral("kalvora:forceerror"));
   EXPECT_TRUE(openAfterFailure);
   EXPECT_FALSE(endedAfterFailure);
+  EXPECT_TRUE(sendOfferedAgain);
   EXPECT_TRUE(scene.ended.load());
 }
 

@@ -141,6 +141,7 @@ TEST(ServiceWords, ForceUpdateOpensTheWindowWithoutAnEarlierCheck) {
   const test::Ed25519KeyPair maker = test::makeEd25519KeyPair();
   test::writeFile(root / "offered", offered);
   test::writeFile(root / "maker.pem", maker.privatePem);
+  test::writeFile(root / "kalvora", "#!/bin/sh\n# old build\n");
   fs::create_directories(root / "work");
   test::CurrentFolder current(root / "work");
   DemoService service(
@@ -161,8 +162,10 @@ TEST(ServiceWords, ForceUpdateOpensTheWindowWithoutAnEarlierCheck) {
 
   EXPECT_EQ(caption, QStringLiteral("Обновление"));
   EXPECT_EQ(service.requests("/version_2").size(), 1u);
-  EXPECT_EQ(test::readFile(root / "work" / "Data.tmp"), offered);
-  EXPECT_EQ(seen.scriptsStarted, std::vector<fs::path>{root / "work" / "update.sh"});
+  const fs::path work = app.dataFolder() / "update";
+  EXPECT_TRUE(test::readFile(work / "Data.tmp") == offered);
+  EXPECT_EQ(seen.scriptsStarted, std::vector<fs::path>{work / "update.sh"});
+  EXPECT_TRUE(fs::is_empty(root / "work"));
   EXPECT_TRUE(seen.ended);
   EXPECT_EQ(test::Control<QComboBox>(app.main(), "SearchBox")->currentText(), QString());
 }

@@ -2,6 +2,7 @@
 // it downloads, what it refuses to install, and how it ends the program.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QTest>
 #include <algorithm>
 #include <cctype>
@@ -18,6 +19,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestKeys.h"
 #include "upkeep/core/FileDigest.h"
+#include "upkeep/core/UpdatePlace.h"
 #include "upkeep/core/UpdateScript.h"
 #include "upkeep/ui/AutoUpdateForm.h"
 
@@ -25,6 +27,7 @@ namespace kalvora {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using test::AppHarness;
 using test::DemoService;
 using test::HarnessOptions;
@@ -44,7 +47,7 @@ std::string NewProgramBytes() {
 
 // A folder with the files of one update: the offered program file, the
 // maker's signing key, the file the update would replace, and the current
-// folder where "Data.tmp" and the script go.
+// folder, which holds the user's own files of the update's names.
 struct UpdateFolder {
   test::TempDir root{"kalvora-update"};
   fs::path offered = root / "offered";
@@ -60,8 +63,30 @@ struct UpdateFolder {
     fs::create_directories(installed.parent_path());
     test::writeFile(installed, "#!/bin/sh\n# old build\n");
     fs::create_directories(work);
+    test::writeFile(work / "Data.tmp", "the user's data\n");
+    test::writeFile(work / "update.sh", "the user's script\n");
+  }
+  // The maker's site offering the update, signed by the maker.
+  std::vector<std::string> SignedOffer() const {
+    return {"--program", offered.string(), "--sign-key", signKey.string()};
+  }
+  // The user's files in the current folder are as they were.
+  void ExpectUsersFilesKept() const {
+    EXPECT_EQ(test::readFile(work / "Data.tmp"), "the user's data\n");
+    EXPECT_EQ(test::readFile(work / "update.sh"), "the user's script\n");
   }
 };
+
+fs::path UpdateWork(const AppHarness& app) { return app.dataFolder() / "update"; }
+
+// A start that checks for updates against `service`, with `updateKey`.
+HarnessOptions CheckingStart(const DemoService& service, const std::string& updateKey) {
+  HarnessOptions options;
+  options.hostPort = service.hostPort();
+  options.updateKey = updateKey;
+  options.settings = {{"update", "1"}};
+  return options;
+}
 
 // Should the window stay open after a failure, it is closed as a user
 // would, so the test ends (and fails) instead of waiting for ever.
@@ -132,16 +157,32 @@ TEST(UpdateCheck, NoWindowWhenTheVersionFileOffersNothingNew) {
   }
 }
 
+TEST(UpdateCheck, ASilentMakersSiteHoldsTheStartOnlyForTheCheckLimit) {
+  DemoService service({"--fault", "silent-site"});
+  HarnessOptions options;
+  options.hostPort = service.hostPort();
+  options.settings = {{"update", "1"}};
+  AppHarness app(options);
+  app.main().UpdateCheckLimits = {1s, 1s, 1s};
+  std::unique_ptr<test::ShowCounter> windows;
+  app.onWindowsCreated = [&] {
+    windows = std::make_unique<test::ShowCounter>(test::Windows().update);
+  };
+  app.Start();
+  EXPECT_EQ(service.requests("/version_2").size(), 1u);
+  EXPECT_EQ(windows->shown, 0);
+  EXPECT_TRUE(app.messages.empty());
+  // The start went on: logged in, history loaded, the search box takes input.
+  EXPECT_TRUE(app.main().HistoryLoaded);
+  EXPECT_TRUE(test::Control<QComboBox>(app.main(), "SearchBox")->isEnabled());
+}
+
 TEST(UpdateCheck, DifferingDigestDownloadsTestsAndInstalls) {
   UpdateFolder folder;
   test::CurrentFolder current(folder.work);
   DemoService service({"--program", folder.offered.string(), "--sign-key", folder.signKey.string(),
                        "--version-name", "2.1 бета"});
-  HarnessOptions options;
-  options.hostPort = service.hostPort();
-  options.updateKey = folder.maker.publicBase64;
-  options.settings = {{"update", "1"}};
-  AppHarness app(options);
+  AppHarness app(CheckingStart(service, folder.maker.publicBase64));
   test::UpdateEffects seen;
   QString caption;
   app.onWindowsCreated = [&] {
@@ -153,20 +194,22 @@ TEST(UpdateCheck, DifferingDigestDownloadsTestsAndInstalls) {
 
   EXPECT_EQ(caption, QStringLiteral("Обновление до версии 2.1 бета"));
   EXPECT_EQ(service.requests("/files/kalvora-new").size(), 1u);
-  EXPECT_EQ(test::readFile(folder.work / "Data.tmp"), folder.offeredBytes);
+  EXPECT_TRUE(test::readFile(UpdateWork(app) / "Data.tmp") == folder.offeredBytes);
   EXPECT_EQ(test::Windows().update->ProgressBar->maximum(),
             static_cast<int>(folder.offeredBytes.size()));
+  folder.ExpectUsersFilesKept();
 
   // The script is written for this program and started; the main window
   // closed (its saves ran) before the update window ended the program.
-  const fs::path script = folder.work / "update.sh";
+  const fs::path script = UpdateWork(app) / "update.sh";
   ASSERT_EQ(seen.scriptsStarted, std::vector<fs::path>{script});
   const std::string text = test::readFile(script);
   EXPECT_NE(text.find("program=" + ShellQuote(folder.installed.string())), std::string::npos)
       << text;
-  EXPECT_NE(text.find("new=" + ShellQuote((folder.work / "Data.tmp").string())), std::string::npos)
+  EXPECT_NE(text.find("new=" + ShellQuote((UpdateWork(app) / "Data.tmp").string())),
+            std::string::npos)
       << text;
-  EXPECT_NE(text.find("kill -0 4242424"), std::string::npos) << text;
+  EXPECT_NE(text.find("\npid=4242424\n"), std::string::npos) << text;
   EXPECT_TRUE(seen.ended);
   EXPECT_TRUE(seen.mainClosedAtEnd);
   EXPECT_TRUE(app.messages.empty());
@@ -179,14 +222,10 @@ TEST(UpdateCheck, DownloadGoesToANewDataFileNotThroughALinkPlantedThere) {
   test::CurrentFolder current(folder.work);
   const fs::path elsewhere = folder.root / "elsewhere";
   test::writeFile(elsewhere, "someone's file\n");
-  fs::create_symlink(elsewhere, folder.work / "Data.tmp");
-  DemoService service(
-      {"--program", folder.offered.string(), "--sign-key", folder.signKey.string()});
-  HarnessOptions options;
-  options.hostPort = service.hostPort();
-  options.updateKey = folder.maker.publicBase64;
-  options.settings = {{"update", "1"}};
-  AppHarness app(options);
+  DemoService service(folder.SignedOffer());
+  AppHarness app(CheckingStart(service, folder.maker.publicBase64));
+  fs::create_directories(UpdateWork(app));
+  fs::create_symlink(elsewhere, UpdateWork(app) / "Data.tmp");
   test::UpdateEffects seen;
   app.onWindowsCreated = [&] {
     test::Watch(*test::Windows().update, seen, folder.installed, [&] { return app.mainClosed(); });
@@ -196,13 +235,13 @@ TEST(UpdateCheck, DownloadGoesToANewDataFileNotThroughALinkPlantedThere) {
 
   // Compared whole, not printed: a failure would show the program's bytes.
   EXPECT_TRUE(test::readFile(elsewhere) == "someone's file\n");
-  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder.work / "Data.tmp")));
-  EXPECT_TRUE(test::readFile(folder.work / "Data.tmp") == folder.offeredBytes);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(UpdateWork(app) / "Data.tmp")));
+  EXPECT_TRUE(test::readFile(UpdateWork(app) / "Data.tmp") == folder.offeredBytes);
   EXPECT_EQ(seen.scriptsStarted.size(), 1u);
 }
 
 TEST(UpdateCheck, RefusedDownloadInstallsNothingAndSaysWhy) {
-  enum class Fault { ForeignSigner, WrongDigest, Unsigned, NoKey };
+  enum class Fault { ForeignSigner, WrongDigest, Unsigned };
   struct Case {
     const char* what;
     Fault fault;
@@ -217,9 +256,6 @@ TEST(UpdateCheck, RefusedDownloadInstallsNothingAndSaysWhy) {
            "Обновление не установлено.")},
       {"no signature line", Fault::Unsigned,
        QStringLiteral("Файл обновления не подписан. Обновление не установлено.")},
-      {"no key in the settings", Fault::NoKey,
-       QStringLiteral("В настройках подключения не задан ключ проверки обновлений. Обновление не "
-                      "установлено.")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -239,9 +275,8 @@ TEST(UpdateCheck, RefusedDownloadInstallsNothingAndSaysWhy) {
                                             service.url("/files/kalvora-new") + "\r\n");
     HarnessOptions options;
     options.hostPort = service.hostPort();
-    options.updateKey = c.fault == Fault::NoKey           ? std::string()
-                        : c.fault == Fault::ForeignSigner ? stranger.publicBase64
-                                                          : folder.maker.publicBase64;
+    options.updateKey =
+        c.fault == Fault::ForeignSigner ? stranger.publicBase64 : folder.maker.publicBase64;
     options.settings = {{"update", "1"}};
     AppHarness app(options);
     test::UpdateEffects seen;
@@ -254,7 +289,7 @@ TEST(UpdateCheck, RefusedDownloadInstallsNothingAndSaysWhy) {
     };
     app.answer = [&](const MessageRequest& request) {
       if (request.caption == QStringLiteral("Ошибка")) {
-        dataLeftAtMessage = fs::exists(folder.work / "Data.tmp");
+        dataLeftAtMessage = fs::exists(UpdateWork(app) / "Data.tmp");
         windowOpenAtMessage = test::Windows().update->isVisible();
       }
       return MsgAnswer::Ok;
@@ -266,7 +301,8 @@ TEST(UpdateCheck, RefusedDownloadInstallsNothingAndSaysWhy) {
     EXPECT_EQ(app.messages[0].icon, MsgIcon::Error);
     EXPECT_EQ(service.requests("/files/kalvora-new").size(), 1u);
     EXPECT_FALSE(dataLeftAtMessage);
-    EXPECT_FALSE(fs::exists(folder.work / "update.sh"));
+    EXPECT_FALSE(fs::exists(UpdateWork(app) / "update.sh"));
+    folder.ExpectUsersFilesKept();
     EXPECT_TRUE(seen.scriptsStarted.empty());
     // The message is shown over the window, which then closes by itself;
     // the program goes on with its start-up.
@@ -275,18 +311,97 @@ TEST(UpdateCheck, RefusedDownloadInstallsNothingAndSaysWhy) {
   }
 }
 
+TEST(UpdateCheck, WithoutAnUpdateKeyEachVersionIsToldOnceAndNeverDownloaded) {
+  UpdateFolder folder;
+  test::CurrentFolder current(folder.work);
+  DemoService service({"--program", folder.offered.string(), "--sign-key", folder.signKey.string(),
+                       "--version-name", "2.1"});
+  HarnessOptions options;
+  options.hostPort = service.hostPort();
+  options.settings = {{"update", "1"}};
+  fs::path told;
+  {
+    AppHarness app(options);
+    test::UpdateEffects seen;
+    std::unique_ptr<test::ShowCounter> windows;
+    app.onWindowsCreated = [&] {
+      test::Watch(*test::Windows().update, seen, folder.installed,
+                  [&] { return app.mainClosed(); });
+      windows = std::make_unique<test::ShowCounter>(test::Windows().update);
+      CloseIfStillOpenLater();
+    };
+    app.Start();
+    EXPECT_EQ(windows->shown, 0);
+    ASSERT_EQ(app.messages.size(), 1u);
+    EXPECT_TRUE(app.messages[0].text.startsWith(
+        QStringLiteral("Вышла новая версия программы: 2.1. В настройках подключения не задан "
+                       "ключ проверки обновлений")))
+        << app.messages[0].text.toStdString();
+    EXPECT_TRUE(app.messages[0].text.endsWith(QString::fromStdString(service.baseUrl())));
+    EXPECT_TRUE(service.requests("/files/").empty());
+    EXPECT_FALSE(fs::exists(UpdateWork(app) / "Data.tmp"));
+    ExpectStartUpWentOnWithSettingsReachable(app, seen);
+    told = folder.root / "told";
+    fs::copy_file(UpdateWork(app) / "told", told);
+  }
+  // The next start, with what the first one remembered: silence, no window.
+  AppHarness next(options);
+  fs::create_directories(UpdateWork(next));
+  fs::copy_file(told, UpdateWork(next) / "told");
+  std::unique_ptr<test::ShowCounter> windows;
+  next.onWindowsCreated = [&] {
+    windows = std::make_unique<test::ShowCounter>(test::Windows().update);
+  };
+  next.Start();
+  EXPECT_EQ(windows->shown, 0);
+  EXPECT_TRUE(next.messages.empty());
+  EXPECT_EQ(service.requests("/version_2").size(), 2u);
+  EXPECT_TRUE(service.requests("/files/").empty());
+  folder.ExpectUsersFilesKept();
+}
+
+TEST(UpdateCheck, AFailedInstallationIsToldAtTheNextStartAndNotTriedAgain) {
+  UpdateFolder folder;
+  test::CurrentFolder current(folder.work);
+  DemoService service(folder.SignedOffer());
+  AppHarness app(CheckingStart(service, folder.maker.publicBase64));
+  // What the script leaves when it could not put the file in place.
+  fs::create_directories(UpdateWork(app));
+  test::writeFile(UpdateWork(app) / kInstallNoteName, FileDigest(folder.offered) + "\nmove\n");
+  std::unique_ptr<test::ShowCounter> windows;
+  app.onWindowsCreated = [&] {
+    windows = std::make_unique<test::ShowCounter>(test::Windows().update);
+    windows->onShow = [] { test::Windows().update->reject(); };
+  };
+  app.Start();
+  ASSERT_EQ(app.messages.size(), 1u);
+  EXPECT_TRUE(app.messages[0].text.startsWith(
+      QStringLiteral("Обновление не установлено: файл программы «")))
+      << app.messages[0].text.toStdString();
+  EXPECT_EQ(windows->shown, 0);
+  EXPECT_TRUE(service.requests("/files/").empty());
+  EXPECT_FALSE(fs::exists(UpdateWork(app) / kInstallNoteName));
+  EXPECT_TRUE(app.main().HistoryLoaded);
+}
+
 TEST(UpdateCheck, FailedDownloadClosesItsWindowInstallsNothingAndStartUpGoesOn) {
   // With error reports on, the failure still goes to a plain error box,
   // since every way out of the report window would end the program.
+  const QString cut = QStringLiteral(
+      "Загрузка обновления прервана: связь с сайтом программы потеряна. Обновление не "
+      "установлено.");
   struct Case {
     const char* what;
     std::string fault;
     const char* errorMessages;
+    QString message;
   };
   const Case cases[] = {
-      {"download cut off", "drop-mid-body", "0"},
-      {"download cut off, reports on", "drop-mid-body", "1"},
-      {"program file missing, reports on", "error-status", "1"},
+      {"download cut off", "drop-mid-body", "0", cut},
+      {"download cut off, reports on", "drop-mid-body", "1", cut},
+      {"program file missing, reports on", "error-status", "1",
+       QStringLiteral("Сайт программы ответил на запрос файла обновления ошибкой 404. Обновление "
+                      "не установлено.")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -312,11 +427,12 @@ TEST(UpdateCheck, FailedDownloadClosesItsWindowInstallsNothingAndStartUpGoesOn) 
     EXPECT_EQ(app.messages[0].icon, MsgIcon::Error);
     EXPECT_EQ(app.messages[0].caption, QStringLiteral("Kalvora"));
     EXPECT_FALSE(app.programEnded);
-    if (c.fault == "drop-mid-body") {
-      EXPECT_LT(test::readFile(folder.work / "Data.tmp").size(), folder.offeredBytes.size());
-    }
+    // In Russian, as the window is; and nothing of the file stays behind.
+    EXPECT_EQ(app.messages[0].text, c.message);
+    EXPECT_FALSE(fs::exists(UpdateWork(app) / "Data.tmp"));
     EXPECT_TRUE(seen.scriptsStarted.empty());
-    EXPECT_FALSE(fs::exists(folder.work / "update.sh"));
+    EXPECT_FALSE(fs::exists(UpdateWork(app) / "update.sh"));
+    folder.ExpectUsersFilesKept();
     ExpectStartUpWentOnWithSettingsReachable(app, seen);
   }
 }
@@ -327,6 +443,7 @@ TEST(UpdateCheck, ClosingTheWindowMidDownloadEndsAtOnceWithoutSaving) {
   DemoService service({"--program", folder.offered.string(), "--fault", "stall"});
   HarnessOptions options;
   options.hostPort = service.hostPort();
+  options.updateKey = folder.maker.publicBase64;
   options.settings = {{"update", "1"}, {"volume", "40"}};
   AppHarness app(options);
   const std::string settingsBefore = test::readFile(app.settingsFile());

@@ -100,6 +100,7 @@ TEST(SettingsFile, HandWrittenFileLoadsAndKeepsWhatItDoesNotKnow) {
             "update=1\r\n"
             "tags=1\r\n"
             "tray=1\r\n"
+            "mute=0\r\n"
             "parallel=3\r\n"
             "\r\n"
             "[Extra]\r\n"
@@ -123,7 +124,7 @@ TEST(SettingsFile, NewFileListsTheKeysInWritingOrder) {
             "[Settings]\r\npath=/"
             "music\r\nopen=1\r\nlength=1\r\nquest=1\r\nnext=1\r\nhide=1\r\nrange=3\r\n"
             "errormessages=1\r\ninvert=0\r\nvolume=7\r\nupdate=0\r\ntags=0\r\ntray=0\r\n"
-            "closetotray=0\r\nparallel=3\r\n");
+            "closetotray=0\r\nmute=0\r\nparallel=3\r\n");
   EXPECT_EQ(LoadSettingsFile(file, "/default"), values);
 }
 

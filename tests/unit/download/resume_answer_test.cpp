@@ -84,7 +84,7 @@ TEST(ResumeAnswer, APartialAnswerThatIsNotExactlyTheRestIsRefused) {
 // The version an answer speaks for, the file's bound, and a 416 that says
 // the bytes kept are all of it.
 TEST(ResumeAnswer, ValidatorsBoundAndTheKeptWholeDecide) {
-  const auto head = [](long status, std::string range, std::string validators) {
+  const auto head = [](long status, const std::string& range, const std::string& validators) {
     HttpResponseHead h;
     h.status = status;
     if (!range.empty()) h.headers.emplace_back("content-range", range);

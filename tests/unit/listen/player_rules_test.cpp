@@ -37,7 +37,7 @@ TEST(VolumeButtonImage, EveryPositionHasItsLevel) {
 
 TEST(PlayerTime, LabelTextsRoundHalvesToEven) {
   const std::pair<double, const char*> cases[] = {{0.0, "0:00"},  {2.5, "0:02"},   {3.5, "0:04"},
-                                                  {59.6, "1:00"}, {222.0, "3:42"}, {-1.0, "-0:01"}};
+                                                  {59.6, "1:00"}, {222.0, "3:42"}, {-1.0, "0:00"}};
   for (const auto& [seconds, text] : cases) EXPECT_EQ(PlayerTimeText(seconds), text) << seconds;
   EXPECT_EQ(TimeLabel("1:05", "3:42"), "1:05\\3:42");
 }

@@ -95,7 +95,8 @@ TEST(SoundInfoDemo, FileFaults) {
   const Case cases[] = {
       // An error page still gives its own length.
       {"error-status", -1, "", ""},
-      {"no-content-length", 0, "0.00 MB", "18 Kb/s"},
+      // No size learnt: the row keeps its placeholders.
+      {"no-content-length", 0, "-.-- MB", "--- Kb/s"},
       // The head comes at once and the body never: the probe does not wait for it.
       {"stall", -1, "", ""},
   };
@@ -128,7 +129,7 @@ TEST(SoundInfoDemo, HungProbeGivesZeroAndTheRestOfItsRangeFills) {
   ASSERT_TRUE(probe.RunUntilDone(20000));
 
   EXPECT_EQ(probe.state->MusicTable[0].Size, 0);
-  EXPECT_EQ(probe.cells[0], std::make_pair(std::string("0.00 MB"), std::string("18 Kb/s")));
+  EXPECT_EQ(probe.cells[0], std::make_pair(std::string("-.-- MB"), std::string("--- Kb/s")));
   for (int row = 1; row < 10; ++row) {
     const test::DemoTrack& track = tracks[static_cast<size_t>(row)];
     EXPECT_EQ(probe.state->MusicTable[static_cast<size_t>(row)].Size, AnnouncedSize(track.url))

@@ -25,9 +25,10 @@ TEST(TrackDetails, BitrateFromWholeKibibytesAndLength) {
       {5242880, 131, 320},  // 5120 KiB over 131 s: 312.7
       {3840000, 240, 128},  // 3750 KiB: exactly 125
       {1023, 1, 18},        // under one KiB counts as none
-      {0, 200, 18},         // size unknown
-      {5242880, 0, 18},     // no length: nothing to divide by
-      {5242880, -3, 18},    // nor here
+      // Nothing to compute from: not known, rather than the table's lowest.
+      {0, 200, 0},       // the probe learnt no size
+      {5242880, 0, 0},   // no length: nothing to divide by
+      {5242880, -3, 0},  // nor here
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GetMusicBitrate(c.size, c.length), c.bitrate) << c.size << " / " << c.length;
@@ -37,13 +38,15 @@ TEST(TrackDetails, BitrateFromWholeKibibytesAndLength) {
 void ExpectSizeTexts() {
   // 5242 and 5243 bytes lie either side of 0.005 MiB.
   const std::pair<int32_t, const char*> cases[] = {
-      {0, "0.00 MB"},       {131072, "0.13 MB"},    {1048576, "1.00 MB"},     {5242880, "5.00 MB"},
+      {0, "-.-- MB"},       {131072, "0.13 MB"},    {1048576, "1.00 MB"},     {5242880, "5.00 MB"},
       {3500000, "3.34 MB"}, {10485760, "10.00 MB"}, {999999999, "953.67 MB"}, {1572864, "1.50 MB"},
       {5242, "0.00 MB"},    {5243, "0.01 MB"},
   };
   for (const auto& [size, text] : cases) EXPECT_EQ(parsMusicSize(size), text) << size;
   EXPECT_EQ(parsMusicBitrate(128), "128 Kb/s");
   EXPECT_EQ(parsMusicBitrate(18), "18 Kb/s");
+  // A failed probe keeps the placeholders the search wrote.
+  EXPECT_EQ(parsMusicBitrate(0), "--- Kb/s");
 }
 
 TEST(TrackDetails, SizeTextTwoDecimalsHalfUp) { ExpectSizeTexts(); }

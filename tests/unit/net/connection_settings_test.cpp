@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
 
 #include "base/WholeFile.h"
 #include "net/ConnectionSettings.h"
@@ -116,6 +119,25 @@ TEST(ConnectionSettings, FailedSaveLeavesTheEarlierFile) {
   settings.UpdateKey = std::string(1500, 'K');
   test::ExpectFailedSavesLeaveTheFile(file, "[Connection]\r\nLoginHost=old.local\r\n",
                                       [&] { settings.Save(file); });
+}
+
+TEST(ConnectionSettings, AnUnreadableFileSaysWhyAndASaveReplacesIt) {
+  test::TempDir folder;
+  const auto file = ConnectionSettings::FilePath(folder.path());
+  ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+  try {
+    ConnectionSettings::Load(file);
+    ADD_FAILURE() << "no error";
+  } catch (const EConnectionFileError& error) {
+    EXPECT_EQ(std::string(error.what())
+                  .rfind("Не удалось прочитать файл подключения «" + file.string() + "»: ", 0),
+              0u)
+        << error.what();
+  }
+  ConnectionSettings settings;
+  settings.LoginHost = "127.0.0.1:8080";
+  settings.Save(file);
+  EXPECT_EQ(ConnectionSettings::Load(file).LoginHost, "127.0.0.1:8080");
 }
 
 }  // namespace

@@ -87,6 +87,38 @@ TEST(HttpLimits, AnswerTimeOutEndsARequestNobodyAnswers) {
   EXPECT_EQ(body.size(), 4000u);
 }
 
+TEST(HttpLimits, IdleLimitEndsASilentPeerButNotASlowSteadyOne) {
+  test::CannedHttpServer server({{"/held", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}},
+                                {"/held"});
+  test::Route stalled = Body(std::string(100, 'x'));
+  stalled.sendOnly = 10;
+  stalled.holdAfterSend = true;
+  server.Set("/stalled", stalled);
+  // Longer in all than the limit, but never a gap as long.
+  test::Route steady = Body(std::string(8, 's'));
+  steady.bytesPerSecond = 2;
+  server.Set("/steady", steady);
+
+  const TimeLimits limits{std::chrono::seconds(5), std::chrono::milliseconds(0), 1500ms};
+  for (const char* path : {"/held", "/stalled"}) {
+    SCOPED_TRACE(path);
+    HttpClient client(nullptr);
+    client.limits = limits;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      client.Get(server.Url(path));
+      ADD_FAILURE() << "no error";
+    } catch (const EIdSocketError& error) {
+      EXPECT_STREQ(error.what(), "Nothing received for 1500 ms");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+  }
+  server.Release();
+  HttpClient client(nullptr);
+  client.limits = limits;
+  EXPECT_EQ(client.Get(server.Url("/steady")).body, std::string(8, 's'));
+}
+
 // Aborts `client` should a call run past a minute, so that a call held up
 // for ever fails its test instead of hanging it.
 class Watchdog {

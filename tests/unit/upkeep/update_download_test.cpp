@@ -59,21 +59,25 @@ TEST(UpdateDownload, FailuresAreTheExceptionsOfThePageFetch) {
     int maxRedirects;
     bool writable;
     std::optional<long> protocolStatus;  // none: a socket error
-    std::optional<std::string> message;  // none: whatever the connection said
+    std::optional<std::string> message;
   };
   const Case cases[] = {
       {"more redirects than allowed", site.Url("/files/latest"), 0, true, 302,
-       "Maximum number of redirects exceeded"},
-      {"error status", site.Url("/files/missing"), 15, true, 404, "HTTP/1.1 404 Not Found"},
+       "Сайт программы перенаправляет запрос файла обновления слишком много раз. Обновление не "
+       "установлено."},
+      {"error status", site.Url("/files/missing"), 15, true, 404,
+       "Сайт программы ответил на запрос файла обновления ошибкой 404. Обновление не "
+       "установлено."},
       {"unwritable file", site.Url("/files/latest"), 15, false, std::nullopt,
-       "The downloaded file cannot be written"},
+       "Не удалось записать файл обновления на диск. Обновление не установлено."},
       {"no announced length", site.Url("/files/unannounced"), 15, true, std::nullopt,
-       "The update file's length is not announced"},
+       "Сайт программы не сообщил размер файла обновления. Обновление не установлено."},
       {"announced length over the bound", site.Url("/files/huge"), 15, true, std::nullopt,
-       "The update file is larger than 256 MiB"},
+       "Файл обновления больше 256 МиБ. Обновление не установлено."},
       // Nothing listens on port 9 of the loopback.
       {"no connection", "http://127.0.0.1:9/files/kalvora-new", 15, true, std::nullopt,
-       std::nullopt},
+       "Загрузка обновления прервана: связь с сайтом программы потеряна. Обновление не "
+       "установлено."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

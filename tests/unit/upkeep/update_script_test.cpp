@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitFor.h"
+#include "upkeep/core/UpdatePlace.h"
 #include "upkeep/core/UpdateScript.h"
 
 extern char** environ;
@@ -48,39 +50,21 @@ void WriteFile(const fs::path& file, const std::string& text, fs::perms perms) {
   fs::permissions(file, perms);
 }
 
-TEST(UpdateScript, BatchFileHasTheThirteenLinesWithQuotedNames) {
-  struct Case {
-    const char* name;
-    const char* quoted;
-  };
-  const Case cases[] = {{"Kalvora.exe", "\"Kalvora.exe\""},
-                        {"my 100% app.exe", "\"my 100%% app.exe\""}};
-  for (const auto& c : cases) {
-    const std::string q = c.quoted;
-    const std::string expected =
-        "if not exist data.tmp (\r\n"
-        "del %0\r\n"
-        ") else (\r\n"
-        "goto REN\r\n"
-        ")\r\n"
-        ":REN\r\n"
-        "del " +
-        q +
-        "\r\n"
-        "if exist " +
-        q +
-        " (\r\n"
-        "goto REN\r\n"
-        ")\r\n"
-        "ren data.tmp " +
-        q +
-        "\r\n"
-        "start \"\" " +
-        q +
-        "\r\n"
-        "del %0\r\n";
-    EXPECT_EQ(UpdateBatchText(c.name), expected);
-  }
+TEST(UpdateScript, BatchFileQuotesThePathsAndNotesOnlyTheDigestsDigits) {
+  UpdateScriptPlan plan;
+  plan.folder = "C:\\Users\\u\\AppData\\Local\\Kalvora\\update";
+  plan.program = "C:\\Programs\\my 100% app\\Kalvora.exe";
+  plan.pid = 4242;
+  plan.digest = "0123abcdEF\" & del *";
+  const std::string text = UpdateBatchText(plan);
+  // Every line ends in CR LF.
+  EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);
+  EXPECT_NE(text.find("move /y \"C:\\Programs\\my 100%% app\\Kalvora.exe.update\" "
+                      "\"C:\\Programs\\my 100%% app\\Kalvora.exe\""),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("(echo 0123abcdEFde& echo %step%)"), std::string::npos) << text;
+  EXPECT_EQ(text.find("del *"), std::string::npos) << text;
 }
 
 TEST(UpdateScript, QuotedWordsReachTheShellUnchanged) {
@@ -97,38 +81,73 @@ TEST(UpdateScript, QuotedWordsReachTheShellUnchanged) {
   }
 }
 
-// The program's file and the working folder have names a careless script
-// would split or expand.
+// The program's file and the update's folder have names a careless script
+// would split or expand. The programs say where they were started from a
+// folder of their own, since their folder may be read-only.
 struct UpdateScene {
   test::TempDir root;
   fs::path appFolder = root.path() / "app's folder";
   fs::path workFolder = root.path() / "work $HOME";
   fs::path program = appFolder / "kalvora prog";
-  fs::path started = appFolder / "kalvora prog.started";
+  fs::path started = root.path() / "started";
+  std::string oldProgram = Program("old");
 
   UpdateScene() {
     fs::create_directories(appFolder);
     fs::create_directories(workFolder);
-    WriteFile(program, "#!/bin/sh\necho old >\"$0.started\"\n", static_cast<fs::perms>(0755));
+    WriteFile(program, oldProgram, static_cast<fs::perms>(0755));
+  }
+  std::string Program(const std::string& name) const {
+    return "#!/bin/sh\necho " + name + " >>" + ShellQuote(started.string()) + "\n";
+  }
+  UpdateScriptPlan Plan(int64_t pid) const {
+    UpdateScriptPlan plan;
+    plan.folder = workFolder;
+    plan.program = program;
+    plan.pid = pid;
+    plan.digest = "0123456789abcdef0123456789ABCDEF";
+    return plan;
+  }
+  // Runs the script as the ended program would have it run, from the
+  // update's folder, with the program's folder read-only when asked: a
+  // read-only bind mount for root, whom no permission stops, else a folder
+  // this user cannot write.
+  int Run(const fs::path& script, bool readOnlyAppFolder) const {
+    std::vector<std::string> args = {"/bin/sh", script.string()};
+    if (readOnlyAppFolder) {
+      if (geteuid() == 0) {
+        const std::string folder = ShellQuote(appFolder.string());
+        args = {"unshare", "-m", "/bin/sh", "-c",
+                "mount --bind -o ro " + folder + " " + folder + " && exec /bin/sh " +
+                    ShellQuote(script.string())};
+      } else {
+        fs::permissions(appFolder, static_cast<fs::perms>(0555));
+      }
+    }
+    const pid_t shell = Spawn(args);
+    int status = -1;
+    if (shell > 0) waitpid(shell, &status, 0);
+    fs::permissions(appFolder, static_cast<fs::perms>(0755));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 };
 
 TEST(UpdateScript, ReplacesTheProgramOnceItHasEndedAndStartsTheNewOne) {
   UpdateScene scene;
-  const std::string newProgram = "#!/bin/sh\necho new >\"$0.started\"\n";
+  const std::string newProgram = scene.Program("new");
   // Downloaded files are not executable.
   WriteFile(scene.workFolder / "Data.tmp", newProgram, static_cast<fs::perms>(0644));
 
   const pid_t running = Spawn({"sleep", "30"});
   ASSERT_GT(running, 0);
-  const fs::path script = WriteUpdateScript(scene.workFolder, scene.program, running);
+  const fs::path script = WriteUpdateScript(scene.Plan(running));
   EXPECT_EQ(script, scene.workFolder / "update.sh");
   const pid_t shell = Spawn({"/bin/sh", script.string()});
   ASSERT_GT(shell, 0);
 
   // While the old program runs, its file stays.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(ReadFile(scene.program), "#!/bin/sh\necho old >\"$0.started\"\n");
+  EXPECT_EQ(ReadFile(scene.program), scene.oldProgram);
   EXPECT_TRUE(fs::exists(scene.workFolder / "Data.tmp"));
 
   kill(running, SIGTERM);
@@ -137,25 +156,56 @@ TEST(UpdateScript, ReplacesTheProgramOnceItHasEndedAndStartsTheNewOne) {
   waitpid(shell, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-  ASSERT_TRUE(test::WaitFor([&] { return fs::exists(scene.started); }, std::chrono::seconds(10)));
   EXPECT_TRUE(
-      test::WaitFor([&] { return ReadFile(scene.started) == "new\n"; }, std::chrono::seconds(5)));
+      test::WaitFor([&] { return ReadFile(scene.started) == "new\n"; }, std::chrono::seconds(10)));
   EXPECT_EQ(ReadFile(scene.program), newProgram);
   EXPECT_NE(fs::status(scene.program).permissions() & fs::perms::owner_exec, fs::perms::none);
   EXPECT_FALSE(fs::exists(scene.workFolder / "Data.tmp"));
   EXPECT_FALSE(fs::exists(script));
+  EXPECT_FALSE(fs::exists(scene.workFolder / kInstallNoteName));
+  // Nothing of the swap is left beside the program.
+  EXPECT_EQ(std::distance(fs::directory_iterator(scene.appFolder), fs::directory_iterator()), 1);
+}
+
+TEST(UpdateScript, AFailedStepStartsTheOldProgramWithANoteForTheNextStart) {
+  struct Case {
+    const char* what;
+    bool readOnlyAppFolder;
+    std::string newProgram;  // empty: the scene's "new" program
+    const char* step;
+  };
+  const Case cases[] = {
+      {"the program's folder is read-only", true, "", "copy"},
+      // The system cannot run it: the old file is put back.
+      {"the new file does not start", false, "#!/nonexistent/interpreter\n", "start"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UpdateScene scene;
+    WriteFile(scene.workFolder / "Data.tmp",
+              c.newProgram.empty() ? scene.Program("new") : c.newProgram,
+              static_cast<fs::perms>(0644));
+    const fs::path script = WriteUpdateScript(scene.Plan(999999999));
+    EXPECT_NE(scene.Run(script, c.readOnlyAppFolder), 0);
+
+    EXPECT_TRUE(
+        test::WaitFor([&] { return ReadFile(scene.started) == "old\n"; }, std::chrono::seconds(10)))
+        << ReadFile(scene.started);
+    EXPECT_EQ(ReadFile(scene.program), scene.oldProgram);
+    EXPECT_EQ(ReadFile(scene.workFolder / kInstallNoteName),
+              std::string("0123456789abcdef0123456789ABCDEF\n") + c.step + "\n");
+    EXPECT_FALSE(fs::exists(scene.workFolder / "Data.tmp"));
+    EXPECT_FALSE(fs::exists(script));
+    EXPECT_EQ(std::distance(fs::directory_iterator(scene.appFolder), fs::directory_iterator()), 1);
+  }
 }
 
 TEST(UpdateScript, WithoutADownloadItOnlyRemovesItself) {
   UpdateScene scene;
-  const fs::path script = WriteUpdateScript(scene.workFolder, scene.program, getpid());
-  const pid_t shell = Spawn({"/bin/sh", script.string()});
-  ASSERT_GT(shell, 0);
-  int status = 0;
-  waitpid(shell, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const fs::path script = WriteUpdateScript(scene.Plan(getpid()));
+  EXPECT_EQ(scene.Run(script, false), 0);
   EXPECT_FALSE(fs::exists(script));
-  EXPECT_EQ(ReadFile(scene.program), "#!/bin/sh\necho old >\"$0.started\"\n");
+  EXPECT_EQ(ReadFile(scene.program), scene.oldProgram);
   EXPECT_FALSE(fs::exists(scene.started));
 }
 
@@ -193,7 +243,7 @@ TEST(UpdateScript, IsWrittenAsANewFileWhateverStoodAtItsName) {
         break;
     }
     if (c.written) {
-      EXPECT_EQ(WriteUpdateScript(scene.workFolder, scene.program, 4242), at);
+      EXPECT_EQ(WriteUpdateScript(scene.Plan(4242)), at);
       // Read only when plain: opening a pipe without a writer would wait.
       const bool plain = fs::is_regular_file(fs::symlink_status(at));
       EXPECT_TRUE(plain);
@@ -201,7 +251,7 @@ TEST(UpdateScript, IsWrittenAsANewFileWhateverStoodAtItsName) {
         EXPECT_EQ(ReadFile(at).rfind("#!/bin/sh\n", 0), 0u) << ReadFile(at);
       }
     } else {
-      EXPECT_THROW(WriteUpdateScript(scene.workFolder, scene.program, 4242), std::runtime_error);
+      EXPECT_THROW(WriteUpdateScript(scene.Plan(4242)), std::runtime_error);
       EXPECT_TRUE(fs::is_directory(at));
     }
     EXPECT_EQ(ReadFile(elsewhere), "kept\n");
