@@ -25,6 +25,7 @@ struct SettingsValues {
   bool tags = true;          // write artist and title into each downloaded file
   bool tray = true;          // an icon in the desktop's tray
   bool closetotray = false;  // closing the window hides it into the tray
+  int parallel = 3;          // downloads running at once, 1..10; the rest wait in the queue
 
   bool operator==(const SettingsValues&) const = default;
 };

@@ -60,12 +60,13 @@ std::string uploadersTag() {
 void serve(const httplib::Request& req, httplib::Response& res, ServiceContext& ctx,
            ServedFile file, const Faults& faults) {
   file.dropAtPercent = ctx.options.dropAtPercent;
+  file.bytesPerSecond = ctx.options.throttle;
   if (!faults.has(Fault::ErrorStatus) && !applyRange(req, res, file, faults)) return;
   serveFile(res, std::move(file), faults, ctx.stopping);
 }
 
 void serveMp3(const httplib::Request& req, httplib::Response& res, ServiceContext& ctx,
-              const TrackAudio& audio) {
+              const TrackAudio& audio, std::shared_ptr<void> inFlight = {}) {
   const Faults faults = ctx.faults.snapshot();
   const bool changed = faults.has(Fault::ChangedFile);
   // Another tone: the same frame sizes, other audio bytes.
@@ -81,6 +82,7 @@ void serveMp3(const httplib::Request& req, httplib::Response& res, ServiceContex
     mp3->read(offset, out, length);
   };
   setValidators(file, trackFileName(audio), changed);
+  file.inFlight = std::move(inFlight);
   serve(req, res, ctx, std::move(file), faults);
 }
 
@@ -101,8 +103,20 @@ void holdProbe(httplib::Response& res, ServiceContext& ctx) {
   res.set_content(renderErrorPage(504, "Нет ответа"), kHtml1251);
 }
 
+// Records a file request; one that wants the body is counted among the
+// bodies under way for as long as the token it gives lives.
+std::shared_ptr<void> recordFileRequest(const httplib::Request& req, ServiceContext& ctx) {
+  if (req.method != "GET" || isSizeProbe(req)) {
+    ctx.log.record(req);
+    return {};
+  }
+  const long transfers = ++ctx.fileBodies;
+  ctx.log.record(req, nullptr, transfers);
+  return std::shared_ptr<void>(nullptr, [&ctx](void*) { --ctx.fileBodies; });
+}
+
 void trackFile(const httplib::Request& req, httplib::Response& res, ServiceContext& ctx) {
-  ctx.log.record(req);
+  std::shared_ptr<void> inFlight = recordFileRequest(req, ctx);
   long server = 0;
   long user = 0;
   if (!parseNumber(req.matches[1].str(), server) || !parseNumber(req.matches[2].str(), user)) {
@@ -113,7 +127,7 @@ void trackFile(const httplib::Request& req, httplib::Response& res, ServiceConte
   if (ctx.faults.snapshot().has(Fault::HungProbe) && audio->id % 10 == 1 && isSizeProbe(req)) {
     return holdProbe(res, ctx);
   }
-  serveMp3(req, res, ctx, *audio);
+  serveMp3(req, res, ctx, *audio, std::move(inFlight));
 }
 
 void longMp3(const httplib::Request& req, httplib::Response& res, ServiceContext& ctx) {
@@ -127,7 +141,7 @@ void longMp3(const httplib::Request& req, httplib::Response& res, ServiceContext
 }
 
 void blob(const httplib::Request& req, httplib::Response& res, ServiceContext& ctx) {
-  ctx.log.record(req);
+  std::shared_ptr<void> inFlight = recordFileRequest(req, ctx);
   std::uint64_t size = 0;
   if (!parseNumber(req.matches[1].str(), size) || size > kMaxBlob) return notFound(res);
   const Faults faults = ctx.faults.snapshot();
@@ -142,6 +156,7 @@ void blob(const httplib::Request& req, httplib::Response& res, ServiceContext& c
     }
   };
   setValidators(file, "blob-" + std::to_string(size), changed);
+  file.inFlight = std::move(inFlight);
   serve(req, res, ctx, std::move(file), faults);
 }
 

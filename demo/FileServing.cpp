@@ -27,6 +27,8 @@ struct Transfer {
   bool trickle = false;
   bool endless = false;  // the file again and again after its end
   const std::atomic<bool>* stopping = nullptr;
+  std::uint64_t bytesPerSecond = 0;
+  std::shared_ptr<void> inFlight;
   std::vector<char> buffer;
   std::chrono::steady_clock::time_point started;
 
@@ -57,6 +59,13 @@ struct Transfer {
       const auto due = started + std::chrono::microseconds(offset * 1000000 / kSlowBytesPerSecond);
       if (!waitUntil(due, sink)) return false;
     }
+    if (bytesPerSecond > 0) {
+      // Pieces of a twentieth of a second, so that the pace is even.
+      length = static_cast<std::size_t>(
+          std::min<std::uint64_t>(length, std::max<std::uint64_t>(1024, bytesPerSecond / 20)));
+      const auto due = started + std::chrono::microseconds(offset * 1000000 / bytesPerSecond);
+      if (!waitUntil(due, sink)) return false;
+    }
     if (trickle) {
       length = 1;
       const auto due = started + std::chrono::seconds(offset * kTrickleSecondsPerByte);
@@ -70,6 +79,7 @@ struct Transfer {
       std::fprintf(stderr, "kalvora-demo-service: body read failed: %s\n", e.what());
       return false;
     }
+    if (!endless && offset + length >= stopAt) inFlight.reset();
     return sink.write(buffer.data(), length);
   }
 };
@@ -100,6 +110,8 @@ void serveFile(httplib::Response& res, ServedFile file, const Faults& faults,
   transfer->trickle = faults.has(Fault::Trickle);
   transfer->endless = faults.has(Fault::EndlessBody) && file.size > 0;
   transfer->stopping = &stopping;
+  transfer->bytesPerSecond = file.bytesPerSecond;
+  transfer->inFlight = std::move(file.inFlight);
   const std::uint64_t size = file.size;
   const std::string contentType = file.contentType;
   transfer->file = std::move(file);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "demo/FaultSet.h"
@@ -31,6 +32,13 @@ struct ServedFile {
   std::string contentRange;
   // Where `drop-mid-body` breaks the body off, in percent of `size`.
   int dropAtPercent = 50;
+  // Bytes a second the body is held to (0: no limit).
+  std::uint64_t bytesPerSecond = 0;
+  // Held while the body goes out and let go just before its last piece
+  // does (or when the answer ends any other way), so that whoever counts
+  // bodies under way has counted this one out before its peer can have it
+  // all and ask for the next.
+  std::shared_ptr<void> inFlight;
 };
 
 // `stopping` turns true when the service shuts down; a stalled or slow

@@ -30,6 +30,7 @@ std::string usageText() {
   return "usage: kalvora-demo-service --port N --state DIR [--tracks N] [--fault NAME]...\n"
          "         [--email E] [--password P] [--program FILE] [--version-name TEXT]\n"
          "         [--sign-key PEM] [--version-file FILE] [--cache DIR] [--drop-at PERCENT]\n"
+         "         [--throttle BYTES]\n"
          "  --port N           port on 127.0.0.1; 0 picks a free one\n"
          "  --state DIR        requests.jsonl and the audio cache go here\n"
          "  --tracks N         searchable catalogue size (default 1200)\n"
@@ -45,6 +46,7 @@ std::string usageText() {
          "  --cache DIR        encoded audio cycles (default <state>/mp3-cache); may be\n"
          "                     shared by several services\n"
          "  --drop-at PERCENT  where drop-mid-body breaks a body off (default 50)\n"
+         "  --throttle BYTES   every file body at most BYTES a second (default: no limit)\n"
          "See demo/README.md.\n";
 }
 
@@ -86,6 +88,8 @@ Options parseOptions(int argc, const char* const* argv) {
       options.versionFile = std::filesystem::path(value);
     } else if (option == "--drop-at") {
       options.dropAtPercent = static_cast<int>(number(option, value, 0, 100));
+    } else if (option == "--throttle") {
+      options.throttle = static_cast<std::uint64_t>(number(option, value, 1024, 1L << 30));
     } else {
       throw UsageError("unknown option " + std::string(option));
     }

@@ -27,6 +27,8 @@ struct Options {
   std::optional<std::filesystem::path> versionFile;
   // Where `drop-mid-body` breaks a body off, in percent of its bytes.
   int dropAtPercent = 50;
+  // Bytes a second every file body is held to; 0: as fast as it goes.
+  std::uint64_t throttle = 0;
   bool help = false;
 };
 

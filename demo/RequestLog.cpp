@@ -86,7 +86,8 @@ RequestLog::RequestLog(const std::filesystem::path& file) : file_(std::fopen(fil
   if (!file_) throw std::runtime_error("cannot open the request log " + file.string());
 }
 
-void RequestLog::record(const httplib::Request& req, const QueryPairs* fields) {
+void RequestLog::record(const httplib::Request& req, const QueryPairs* fields,
+                        std::optional<long> transfers) {
   std::string line = "{\"seq\":";
   const std::lock_guard lock(mutex_);
   line += std::to_string(++sequence_);
@@ -119,6 +120,7 @@ void RequestLog::record(const httplib::Request& req, const QueryPairs* fields) {
     }
     line.push_back('}');
   }
+  if (transfers) line += ",\"transfers\":" + std::to_string(*transfers);
   line += "}\n";
   std::fwrite(line.data(), 1, line.size(), file_.get());
   std::fflush(file_.get());

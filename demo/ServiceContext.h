@@ -33,6 +33,8 @@ struct ServiceContext {
   Mp3Synth synth;
   std::unique_ptr<Ed25519Signer> signer;
   std::atomic<bool> stopping{false};
+  // Track and blob bodies under way (size probes not counted).
+  std::atomic<long> fileBodies{0};
 
  private:
   std::vector<char> blobPattern_;

@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const kalvora::SettingsValues read = kalvora::ReadSettings(ini, defaultPath);
   FUZZ_CHECK(read.range >= 0 && read.range <= kalvora::kMaxRange);
   FUZZ_CHECK(read.volume >= 0 && read.volume <= kalvora::kMaxVolume);
+  FUZZ_CHECK(read.parallel >= kalvora::kMinParallel && read.parallel <= kalvora::kMaxParallel);
 
   const std::string before = ini.Text();
   FUZZ_CHECK(kalvora::IniFile::Parse(before).Text() == before);

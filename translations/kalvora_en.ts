@@ -4,28 +4,8 @@
 <context>
     <name>kalvora::DownloadManager</name>
     <message>
-        <source>Вы хотите загрузить %1?</source>
-        <translation>Do you want to download %1?</translation>
-    </message>
-    <message>
         <source>Вопрос</source>
         <translation>Question</translation>
-    </message>
-    <message>
-        <source>Подготовка...</source>
-        <translation>Preparing...</translation>
-    </message>
-    <message>
-        <source>Остановить</source>
-        <translation>Stop</translation>
-    </message>
-    <message>
-        <source>Повторить</source>
-        <translation>Retry</translation>
-    </message>
-    <message>
-        <source>Удалить</source>
-        <translation>Delete</translation>
     </message>
     <message>
         <source>Папка с музыкой не существует.</source>
@@ -42,6 +22,94 @@
     <message>
         <source>Ошибка: </source>
         <translation>Error: </translation>
+    </message>
+    <message>
+        <source> и ещё %1</source>
+        <translation> and %1 more</translation>
+    </message>
+    <message>
+        <source>Вы хотите загрузить %1?</source>
+        <translation>Do you want to download %1?</translation>
+    </message>
+    <message>
+        <source>Вы хотите загрузить выбранные песни (%1)?</source>
+        <translation>Do you want to download the chosen songs (%1)?</translation>
+    </message>
+    <message>
+        <source>В очереди</source>
+        <translation>Queued</translation>
+    </message>
+    <message>
+        <source>Подготовка...</source>
+        <translation>Preparing...</translation>
+    </message>
+    <message>
+        <source>Пауза: %1</source>
+        <translation>Paused: %1</translation>
+    </message>
+    <message>
+        <source>Готово: %1 MB</source>
+        <translation>Done: %1 MB</translation>
+    </message>
+    <message>
+        <source>Загрузка завершена</source>
+        <translation>Download finished</translation>
+    </message>
+    <message>
+        <source>Загрузки завершены: %1</source>
+        <translation>Downloads finished: %1</translation>
+    </message>
+    <message>
+        <source>Показать в папке</source>
+        <translation>Show in folder</translation>
+    </message>
+    <message>
+        <source>Загрузка не удалась</source>
+        <translation>Download failed</translation>
+    </message>
+    <message>
+        <source>Загрузки не удались: %1</source>
+        <translation>Downloads failed: %1</translation>
+    </message>
+    <message>
+        <source>Список загрузок не прочитан: %1.</source>
+        <translation>The download list was not read: %1.</translation>
+    </message>
+    <message>
+        <source> Файл сохранён как %1.</source>
+        <translation> The file was kept as %1.</translation>
+    </message>
+    <message>
+        <source>Пауза</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Продолжить</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>Убрать из списка</source>
+        <translation>Remove from the list</translation>
+    </message>
+    <message>
+        <source>Повторить</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Открыть</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Убрать завершённые</source>
+        <translation>Remove finished</translation>
+    </message>
+    <message>
+        <source>Остановить</source>
+        <translation>Stop</translation>
     </message>
 </context>
 <context>
@@ -189,6 +257,18 @@
     <message>
         <source>Битрейт</source>
         <translation>Bitrate</translation>
+    </message>
+    <message>
+        <source>Скачать выбранные</source>
+        <translation>Download selected</translation>
+    </message>
+    <message>
+        <source>Уже в папке с музыкой</source>
+        <translation>Already in the music folder</translation>
+    </message>
+    <message>
+        <source>В списке загрузок</source>
+        <translation>In the download list</translation>
     </message>
 </context>
 <context>
@@ -599,6 +679,14 @@ You can send an error report and add what you did.</translation>
     <message>
         <source>Закрытое окно прячется в лоток; выход — из меню значка</source>
         <translation>A closed window hides in the tray; quit from the icon&apos;s menu</translation>
+    </message>
+    <message>
+        <source>Одновременных загрузок</source>
+        <translation>Downloads at once</translation>
+    </message>
+    <message>
+        <source>Сколько песен загружается сразу; остальные ждут в очереди.</source>
+        <translation>How many songs download at once; the others wait in the queue.</translation>
     </message>
 </context>
 <context>

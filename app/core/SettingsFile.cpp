@@ -41,6 +41,7 @@ SettingsValues ReadSettings(const IniFile& ini, const std::string& defaultPath) 
   v.tags = ReadBool(ini, "tags", v.tags);
   v.tray = ReadBool(ini, "tray", v.tray);
   v.closetotray = ReadBool(ini, "closetotray", v.closetotray);
+  v.parallel = std::clamp(ReadInt(ini, "parallel", v.parallel), kMinParallel, kMaxParallel);
   return v;
 }
 
@@ -62,6 +63,7 @@ void WriteSettings(IniFile& ini, const SettingsValues& v) {
   // Muted at the end, the program starts silent and its unmute still knows
   // the level to go back to.
   ini.SetInt(kSettingsSection, "mute", v.mute);
+  ini.SetInt(kSettingsSection, "parallel", v.parallel);
 }
 
 std::filesystem::path SettingsFilePath(const std::filesystem::path& dataFolder) {

@@ -14,14 +14,17 @@ namespace kalvora {
 inline constexpr const char* kSettingsSection = "Settings";
 inline constexpr int kMaxRange = 9;
 inline constexpr int kMaxVolume = 100;
+inline constexpr int kMinParallel = 1;
+inline constexpr int kMaxParallel = 10;
 
-// Values read from `ini`; `range` and `volume` outside their ranges are
+// Values read from `ini`; `range`, `volume` and `parallel` outside their ranges are
 // brought to the nearest end, since the controls that hold them take
 // nothing else.
 SettingsValues ReadSettings(const IniFile& ini, const std::string& defaultPath);
 // Writes every key into `ini` in this order: path, open, length, quest,
 // next, hide, range, errormessages, invert, volume, update, tags, tray,
-// closetotray. Keys already
+// closetotray, parallel (the later ones came later: files without them still
+// read). Keys already
 // present are updated where they stand; other keys and sections stay.
 void WriteSettings(IniFile& ini, const SettingsValues& values);
 

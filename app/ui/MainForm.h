@@ -27,6 +27,8 @@ class QMenu;
 class QPushButton;
 class QStatusBar;
 
+class QTimer;
+
 namespace kalvora {
 
 class ProgramWindows;
@@ -152,6 +154,12 @@ class TMainForm : public QWidget {
   // The rooms of the subsystems (MainFormPanels.cpp).
   void CreateSearchPanels();
   void CreatePlayerPanels();
+  // Downloads the selected rows when `index` is one of them, else that row.
+  void DownloadRows(int index);
+  // The result rows' marks of tracks in the download list or the music
+  // folder, a moment after either changed.
+  void RefreshMarks();
+  QTimer* marksTimer_ = nullptr;
   void WireEvents();
   // The window-wide keys over the rooms (MainKeys.h).
   void WireKeys();

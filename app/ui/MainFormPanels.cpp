@@ -1,6 +1,10 @@
 // The subsystems' rooms over the main window: each gets the services it
 // uses and calls back up here for what belongs to the windows above it or
 // to another room.
+#include <QTimer>
+#include <QTreeWidget>
+#include <algorithm>
+
 #include "app/ui/Forms.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/MprisService.h"
@@ -59,7 +63,7 @@ void TMainForm::CreatePlayerPanels() {
   player.state = &State;
   player.cookies = &Cookie;
   player.settings = &Settings;
-  player.downloadAdd = [this](int index) { downloads_->Downloads().DownloadAdd(index); };
+  player.downloadAdd = [this](int index) { DownloadRows(index); };
   // The play button's picture changes whenever a track starts, pauses or
   // resumes: the moment the media controls hear of it.
   player.playPictureChanged = [this] {
@@ -86,13 +90,49 @@ void TMainForm::CreatePlayerPanels() {
   downloads.cookies = &Cookie;
   downloads.settings = &Settings;
   downloads.showHide = [this] { ShowHide(); };
+  downloads.windowActive = [this] { return isActiveWindow(); };
+  downloads.dataFolder = [this] { return DataFolder; };
+  marksTimer_ = new QTimer(this);
+  marksTimer_->setSingleShot(true);
+  marksTimer_->setInterval(200);
+  connect(marksTimer_, &QTimer::timeout, this, GuardedSlot([this] { RefreshMarks(); }));
+  downloads.listChanged = [this] { marksTimer_->start(); };
+  connect(results_->Rows()->model(), &QAbstractItemModel::rowsInserted, marksTimer_,
+          qOverload<>(&QTimer::start));
   downloads_ = new DownloadPanel(this, std::move(downloads), StatusPanel1);
+  connect(results_, &ResultList::downloadSelected, this, GuardedSlot([this] {
+            downloads_->Downloads().DownloadAddMany(results_->SelectedRows());
+          }));
 
   Updates = std::make_unique<UpdateCheck>(UpdateSources(), [this](const QString& caption) {
     if (!windows_.update) return;
     windows_.update->setWindowTitle(caption);
     windows_.update->exec();
   });
+}
+
+void TMainForm::DownloadRows(int index) {
+  std::vector<int> rows = results_->SelectedRows();
+  if (std::find(rows.begin(), rows.end(), index) == rows.end()) rows = {index};
+  downloads_->Downloads().DownloadAddMany(rows);
+}
+
+void TMainForm::RefreshMarks() {
+  const DownloadManager& downloads = downloads_->Downloads();
+  const int rows = std::min(results_->Rows()->topLevelItemCount(), State.MusicCount);
+  for (int i = 0; i < rows; ++i) {
+    switch (downloads.TrackMark(State.MusicTable[static_cast<size_t>(i)].Name)) {
+      case DownloadManager::Mark::None:
+        results_->SetMark(i, ResultList::Mark::None);
+        break;
+      case DownloadManager::Mark::InList:
+        results_->SetMark(i, ResultList::Mark::InList);
+        break;
+      case DownloadManager::Mark::InFolder:
+        results_->SetMark(i, ResultList::Mark::InFolder);
+        break;
+    }
+  }
 }
 
 }  // namespace kalvora

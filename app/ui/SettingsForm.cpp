@@ -25,7 +25,7 @@ constexpr int kInnerLeft = 10;
 constexpr int kInnerWidth = kBoxWidth - 2 * kInnerLeft;
 constexpr int kCheckTop = 68;
 constexpr int kCheckStep = 21;
-constexpr int kButtonTop = 317;
+constexpr int kButtonTop = 343;
 constexpr int kButtonHeight = 25;
 // The longest music folder its box takes.
 constexpr int kFolderMaxLength = 255;
@@ -54,10 +54,10 @@ TSettingsForm::TSettingsForm(TMainForm& main, QWidget* parent)
   // A fixed single border with a caption and no border icons.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(394, 350);
+  setFixedSize(394, 376);
 
   GlobalBox = Named(new QGroupBox(tr("Общие настройки"), this), "GlobalBox");
-  GlobalBox->setGeometry(kBoxLeft, 6, kBoxWidth, 301);
+  GlobalBox->setGeometry(kBoxLeft, 6, kBoxWidth, 327);
 
   DirectoryLabel = Named(new QLabel(tr("Папка загрузки песен"), GlobalBox), "DirectoryLabel");
   DirectoryLabel->setGeometry(kInnerLeft, 20, kInnerWidth, 16);
@@ -100,6 +100,15 @@ TSettingsForm::TSettingsForm(TMainForm& main, QWidget* parent)
   MusicCountBox->setCurrentIndex(0);
   WorkMusicCount->setBuddy(MusicCountBox);
 
+  const int parallelTop = countTop + 26;
+  ParallelLabel = Named(new QLabel(tr("Одновременных загрузок"), GlobalBox), "ParallelLabel");
+  ParallelLabel->setGeometry(kInnerLeft, parallelTop, 250, 22);
+  ParallelBox = Named(new QSpinBox(GlobalBox), "ParallelBox");
+  ParallelBox->setGeometry(kInnerLeft + kInnerWidth - 80, parallelTop, 80, 22);
+  ParallelBox->setRange(kMinParallel, kMaxParallel);
+  ParallelBox->setToolTip(tr("Сколько песен загружается сразу; остальные ждут в очереди."));
+  ParallelLabel->setBuddy(ParallelBox);
+
   auto button = [this](const char* name, const QString& text, int left, int width) {
     auto* b = Named(new QPushButton(text, this), name);
     b->setGeometry(left, kButtonTop, width, kButtonHeight);
@@ -114,7 +123,7 @@ TSettingsForm::TSettingsForm(TMainForm& main, QWidget* parent)
   for (QWidget* texted : std::initializer_list<QWidget*>{
            DirectoryLabel, KillByLengthBox, AskBeforeBox, OpenAfterBox, NextAtEndBox,
            HideLoadWinBox, InvertBox, TagsBox, TrayBox, CloseToTrayBox, WorkMusicCount,
-           ConnectionBtn, SaveBtn, CloseBtn}) {
+           ParallelLabel, ConnectionBtn, SaveBtn, CloseBtn}) {
     CondenseToFit(texted);
   }
 
@@ -149,6 +158,9 @@ void TSettingsForm::FollowControls() {
   });
   connect(MusicCountBox, &QComboBox::currentIndexChanged, this,
           [this](int index) { settings_.Change([index](SettingsValues& v) { v.range = index; }); });
+  connect(ParallelBox, &QSpinBox::valueChanged, this, [this](int value) {
+    settings_.Change([value](SettingsValues& v) { v.parallel = value; });
+  });
 }
 
 std::filesystem::path TSettingsForm::SettingsPath(const std::filesystem::path& dataFolder) {
@@ -171,6 +183,7 @@ void TSettingsForm::Apply(const SettingsValues& v) {
   NextAtEndBox->setChecked(v.next);
   HideLoadWinBox->setChecked(v.hide);
   MusicCountBox->setCurrentIndex(v.range);
+  ParallelBox->setValue(v.parallel);
   InvertBox->setChecked(v.invert);
   TagsBox->setChecked(v.tags);
   TrayBox->setChecked(v.tray);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QToolButton>
 #include <filesystem>
 
@@ -42,6 +43,9 @@ class TSettingsForm : public QDialog {
   QCheckBox* CloseToTrayBox = nullptr;  // `closetotray`: the close box hides into it
   QLabel* WorkMusicCount = nullptr;
   QComboBox* MusicCountBox = nullptr;
+  // How many downloads run at once (setting `parallel`).
+  QLabel* ParallelLabel = nullptr;
+  QSpinBox* ParallelBox = nullptr;
   QPushButton* ConnectionBtn = nullptr;
   QPushButton* SaveBtn = nullptr;
   QPushButton* CloseBtn = nullptr;

@@ -2,16 +2,26 @@
 // the same files from one demo service in the same run:
 //   1. one 200 MB file: wall time against `curl -o`, and how far the
 //      program's peak memory rises over its idle figure;
-//   2. twenty 20 MB files at once: wall time against
-//      `curl --parallel --parallel-max 20`, and the longest time the
-//      user-interface thread went without serving its event loop.
-// Prints figures and ratios; the targets are ≤ 1.10, < 16 MB, ≤ 1.25, ≤ 50 ms.
+//   2. twenty 20 MB files asked at once, three running at a time (the
+//      queue's default limit): wall time against
+//      `curl --parallel --parallel-max 3` and a sync of its files (the
+//      program has its files on the disk when it says done), and the
+//      longest time the user-interface thread went without serving its
+//      event loop;
+//   3. five hundred tracks asked at once: how much memory each waiting row
+//      takes, and the user-interface thread's longest block while they
+//      are queued and run.
+// Prints figures and ratios; the targets are ≤ 1.10, < 16 MB, ≤ 1.25,
+// ≤ 50 ms, ≤ 4 KiB a row, ≤ 16 ms.
+#include <malloc.h>
+
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,8 +33,10 @@
 #include "bench/support/LoadAverage.h"
 #include "bench/support/Median.h"
 #include "bench/support/TimedApplication.h"
+#include "download/core/DownloadQueue.h"
 #include "download/ui/DownloadManager.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/support/DemoService.h"
 
 namespace kalvora {
@@ -72,6 +84,7 @@ bench::TimedApplication* App() { return bench::TimedApplication::Instance(); }
 struct WindowRun {
   double seconds = 0;
   double longestBlockMs = 0;
+  double askingMs = 0;  // the request of every track at once
   double longestEventMs = 0;
   double longestEventCpuMs = 0;
   std::string longestEvent;
@@ -98,37 +111,55 @@ class Bench {
   fs::path Music() const { return app_.musicFolder(); }
   static std::string Name(int i) { return "Track " + std::to_string(i); }
 
-  // Requests tracks 0..count-1 through the download list and runs the event
-  // loop until every one has ended, timing the gaps between its turns.
-  WindowRun Download(int count, const std::string& url) {
+  // Requests tracks 0..count-1 at once through the download list and runs
+  // the event loop until every one has finished, timing the gaps between
+  // its turns; the request itself counts as one such gap. `afterAsking`
+  // runs once the rows stand.
+  WindowRun Download(int count, const std::string& url,
+                     const std::function<void()>& afterAsking = {}) {
     TMainForm& form = app_.main();
+    DownloadManager& downloads = test::DownloadRoom(form).Downloads();
+    std::vector<int> ids;
     for (int i = 0; i < count; ++i) {
       form.State.MusicTable[static_cast<size_t>(i)].Url = url;
       form.State.MusicTable[static_cast<size_t>(i)].Name = Name(i);
+      ids.push_back(i);
     }
     WindowRun run;
     bench::LatencyProbe probe;
     const auto start = Clock::now();
-    for (int i = 0; i < count; ++i) form.Downloads->DownloadAdd(i);
+    downloads.DownloadAddMany(ids);
+    const double askingMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (afterAsking) afterAsking();
     probe.Start();
+    const DownloadQueue& queue = downloads.Queue();
     // Looked at every millisecond: the wall time is one of the figures.
     bench::RunLoopUntil(
         [&] {
-          for (int i = 0; i < count; ++i) {
-            if (form.Downloads->isDownloading(QString::fromStdString(Name(i)))) return false;
-          }
-          return true;
+          // Every row done and every worker's thread ended, so that the
+          // next round's requests of the same names are taken.
+          return std::all_of(
+              queue.Rows().begin(), queue.Rows().end(), [&downloads](const DownloadRow& r) {
+                return (r.state == DownloadState::Finished || r.state == DownloadState::Failed) &&
+                       !downloads.isDownloading(QString::fromStdString(r.item.Name));
+              });
         },
         std::chrono::minutes(5), std::chrono::milliseconds(1));
     probe.Stop();
-    run.longestBlockMs = probe.Longest();
+    run.longestBlockMs = std::max(probe.Longest(), askingMs);
+    run.askingMs = askingMs;
     run.seconds = Seconds(Clock::now() - start);
     run.longestEventMs = App()->longestMs;
     run.longestEventCpuMs = App()->longestCpuMs;
     run.longestEvent = App()->longestEvent;
     for (int i = 0; i < count; ++i) {
       if (!fs::exists(Music() / (Name(i) + ".mp3"))) {
-        std::fprintf(stderr, "download %d did not complete\n", i);
+        const DownloadRow* row = queue.Find(Name(i));
+        std::fprintf(stderr, "download %d did not complete: %s\n", i,
+                     !row                                    ? "no row"
+                     : row->state == DownloadState::Failed   ? row->failure.c_str()
+                     : row->state == DownloadState::Finished ? "finished, no file"
+                                                             : "still in the list");
         std::exit(1);
       }
     }
@@ -136,6 +167,7 @@ class Bench {
   }
 
   void Clear() {
+    test::DownloadRoom(app_.main()).Downloads().RemoveFinished();
     for (const auto& entry : fs::directory_iterator(Music())) fs::remove(entry.path());
   }
 
@@ -187,7 +219,7 @@ int Run() {
   std::vector<double> workers20, curl20, curl20Synced, blocks;
   WindowRun worst;
   double longestCpu = 0;
-  std::vector<std::string> args = {"--parallel", "--parallel-max", "20"};
+  std::vector<std::string> args = {"--parallel", "--parallel-max", "3"};
   std::vector<std::string> syncArgs = {"sync"};
   for (int i = 0; i < 20; ++i) {
     syncArgs.push_back((bench.Music() / ("curl" + std::to_string(i))).string());
@@ -215,8 +247,28 @@ int Run() {
       viaCurl();
     }
   }
-  const double ratio2 = Median(workers20) / Median(curl20);
+  const double ratio2 = Median(workers20) / Median(curl20Synced);
   const double longestBlock = *std::max_element(blocks.begin(), blocks.end());
+
+  // Five hundred rows waiting: what each costs, and whether the window
+  // keeps answering while they queue and run.
+  std::vector<double> perRowKiB, blocks500, asking500;
+  double cpu500 = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    // The heap in use, not the resident figure: freed memory the earlier
+    // rounds left to the allocator would hide what the rows take.
+    const size_t before = mallinfo2().uordblks;
+    size_t after = before;
+    const WindowRun run =
+        bench.Download(500, bench.Url(64 * 1024), [&after] { after = mallinfo2().uordblks; });
+    perRowKiB.push_back(static_cast<double>(after - before) / 1024.0 / 500.0);
+    blocks500.push_back(run.longestBlockMs);
+    asking500.push_back(run.askingMs);
+    cpu500 = std::max(cpu500, run.longestEventCpuMs);
+    bench.Clear();
+  }
+  const double rowKiB = Median(perRowKiB);
+  const double block500 = *std::max_element(blocks500.begin(), blocks500.end());
 
   auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
   std::printf(
@@ -228,11 +280,18 @@ int Run() {
       "peak memory           idle %.1f MiB  peak %.1f MiB  growth %.1f MiB (target < 16: %s)\n",
       idleKiB / 1024.0, peakKiB / 1024.0, growthMiB, verdict(growthMiB < 16));
   std::printf(
-      "twenty 20 MiB files   workers %.3f s  curl --parallel %.3f s  ratio %.3f (target <= 1.25: "
-      "%s)\n",
-      Median(workers20), Median(curl20), ratio2, verdict(ratio2 <= 1.25));
-  std::printf("                      curl --parallel, then sync of the files %.3f s  ratio %.3f\n",
-              Median(curl20Synced), Median(workers20) / Median(curl20Synced));
+      "twenty 20 MiB files   three at a time: workers %.3f s  curl --parallel-max 3 %.3f s  "
+      "ratio %.3f\n",
+      Median(workers20), Median(curl20), Median(workers20) / Median(curl20));
+  std::printf(
+      "                      curl --parallel-max 3, then sync of the files %.3f s  ratio %.3f "
+      "(target <= 1.25: %s)\n",
+      Median(curl20Synced), ratio2, verdict(ratio2 <= 1.25));
+  std::printf(
+      "five hundred asked    %.2f KiB a waiting row (target <= 4: %s); longest block while "
+      "they queue and run %.1f ms (target <= 16: %s),\n"
+      "  of which asking for all %.1f ms (median); most CPU time one event took %.1f ms\n",
+      rowKiB, verdict(rowKiB <= 4), block500, verdict(block500 <= 16), Median(asking500), cpu500);
   std::printf(
       "user-interface thread longest block %.1f ms (target <= 50: %s); longest event %.1f ms "
       "(%s),\n"

@@ -12,6 +12,8 @@ struct TDownloadItem {
   // The setting `tags` when the download was asked for: the whole file
   // gets an artist and title tag before it takes its name.
   bool Tags = true;
+
+  bool operator==(const TDownloadItem&) const = default;
 };
 
 }  // namespace kalvora

@@ -1,8 +1,7 @@
 #pragma once
 // The window side of the downloads, as a download worker sees it: the
-// download list's rows, the window layout, the setting `open`, the open
-// question and the shell. The window layer implements it; core tests use a
-// plain fake.
+// download list's rows and what ended each download, the window layout, the setting `open`, the
+// open question and the shell. The window layer implements it; core tests use a plain fake.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "base/Music.h"
+#include "download/core/DownloadQueue.h"
 #include "download/core/StatusBoard.h"
 
 namespace kalvora {
@@ -25,7 +25,10 @@ class DownloadSink {
   virtual int RowCount() const = 0;
   virtual std::string RowCaption(int row) const = 0;
   virtual void SetRowStatus(int row, const std::string& text) = 0;
-  virtual void DeleteRow(int row) = 0;
+  // The worker of the row captioned `name` is done with its transfer: the
+  // list shows what became of it (a finished row, a failure's reason, a
+  // paused row, or the row gone after a stop).
+  virtual void DownloadEnded(const std::string& name, const DownloadOutcome& outcome) = 0;
   // Expands or collapses the window to the download list.
   virtual void ShowHide() = 0;
   // The setting `open`: ask to open a file once it has been downloaded.

@@ -30,6 +30,11 @@ std::string FileFailure(const std::string& path) {
 
 }  // namespace
 
+void DownloadHandle::Pause() {
+  slot_->keep.store(true);
+  Stop();
+}
+
 void DownloadHandle::Stop() {
   control_->stop.store(true);
   std::lock_guard lock(slot_->mutex);
@@ -65,21 +70,29 @@ void TDownloadThread::Execute() {
   ReleaseClient();
   // A progress text still on its way must not land on the row after this.
   host_->DropStatus(this);
-  // A person's stop throws away what arrived; the program's end keeps it,
-  // as a failure does, so the next download of the track goes on from it.
-  const bool discard = Terminated() && !StoppedByProgramEnd();
+  // A person's stop throws away what arrived; a pause and the program's end
+  // keep it, as a failure does, so the next download of the track goes on
+  // from it.
+  const bool discard = Terminated() && !StoppedByProgramEnd() && !slot_->keep.load();
   const bool kept = !outcome.completed && outcome.resumable && !discard && KeepForRetry();
+  DownloadOutcome ended;
+  ended.bytes = MusicFile ? MusicFile->Size() : 0;
+  ended.total = Known.contentLength.value_or(0);
   MusicFile.reset();  // removes the part file unless it became the target or was kept
   if (!kept && !PartName.empty()) RemoveResumeNote(PartName);
-  if (outcome.completed || Terminated()) {
-    HTTPWorkEnd();
+  if (outcome.completed) {
+    ended.end = DownloadOutcome::End::Completed;
+  } else if (Terminated()) {
+    ended.end = DownloadOutcome::End::Stopped;
   } else {
     LogWarning(LogArea::Download,
                "download of \"" + Item.Name + "\" from " + UrlForLog(Item.Url) +
                    " failed: " + outcome.failure +
                    (outcome.cause.empty() ? std::string() : " (" + outcome.cause + ")"));
-    MarkFailed(outcome.failure);
+    ended.end = DownloadOutcome::End::Failed;
+    ended.failure = outcome.failure;
   }
+  HTTPWorkEnd(ended);
   host_->Call([](DownloadSink& view) { view.ShowHide(); });
   if (outcome.completed) OfferToOpen();
 }
@@ -241,6 +254,7 @@ bool TDownloadThread::TakeHead(const HttpResponseHead& head, Attempt& attempt) {
   Known.contentLength = plan.total;
   StartSize = static_cast<int32_t>(static_cast<uint32_t>(plan.from));
   NowSize = StartSize;
+  Left.Start(Tick(), plan.from);
   HTTTPWorkBegin(plan.total.value_or(0));
   return true;
 }
@@ -249,7 +263,10 @@ TDownloadThread::Outcome TDownloadThread::Judge(const TransferResult& result,
                                                 const Attempt& attempt) {
   const int64_t have = MusicFile->Size();
   // Only a failed write leaves bytes in the file that are not the server's.
-  if (Terminated()) return {false, {}, {}, attempt.writeFailure.empty()};
+  // A pause that came when the whole body was in keeps it as the track.
+  const bool wholeAnyway = slot_->keep.load() && result.end == TransferEnd::Complete &&
+                           attempt.writeFailure.empty() && attempt.badRange.empty();
+  if (Terminated() && !wholeAnyway) return {false, {}, {}, attempt.writeFailure.empty()};
   if (!attempt.writeFailure.empty())
     return {false, QT_TRANSLATE_NOOP("kalvora::DownloadThread", "не удалось записать файл"),
             attempt.writeFailure};
@@ -333,15 +350,15 @@ void TDownloadThread::HTTPWork(int64_t workCount) {
   const auto thisAttempt =
       static_cast<int32_t>(static_cast<uint32_t>(NowSize) - static_cast<uint32_t>(StartSize));
   Speed = AverageSpeed(thisAttempt, now - StartTime, Speed);
-  host_->ShowStatus(this, Item.Name, DownloadStatusText(FullSize, NowSize, Speed));
+  Left.Sample(now, static_cast<uint32_t>(NowSize));
+  const std::optional<int64_t> secondsLeft =
+      FullSize == 0 ? std::nullopt : Left.SecondsLeft(static_cast<uint32_t>(FullSize));
+  host_->ShowStatus(this, Item.Name, DownloadStatusText(FullSize, NowSize, Speed, secondsLeft));
   Time = Tick();
 }
 
-void TDownloadThread::HTTPWorkEnd() {
-  host_->Call([this](DownloadSink& view) {
-    const int row = SearchByName(view, Item.Name);
-    if (row >= 0) view.DeleteRow(row);
-  });
+void TDownloadThread::HTTPWorkEnd(const DownloadOutcome& outcome) {
+  host_->Call([this, &outcome](DownloadSink& view) { view.DownloadEnded(Item.Name, outcome); });
 }
 
 int TDownloadThread::SearchByName(const DownloadSink& view, const std::string& name) {
@@ -350,14 +367,6 @@ int TDownloadThread::SearchByName(const DownloadSink& view, const std::string& n
     if (view.RowCaption(row) == name) return row;
   }
   return -1;
-}
-
-void TDownloadThread::MarkFailed(const std::string& reason) {
-  const std::string text = FailureStatusText(reason);
-  host_->Call([this, &text](DownloadSink& view) {
-    const int row = SearchByName(view, Item.Name);
-    if (row >= 0) view.SetRowStatus(row, text);
-  });
 }
 
 void TDownloadThread::OfferToOpen() {

@@ -4,6 +4,7 @@
 // row at the end, or marks it "Ошибка" with the reason. A failed download
 // keeps what arrived in its ".part" with a side note, and the next download
 // of the same target asks the server only for the rest.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "download/core/DownloadSink.h"
 #include "download/core/PartFile.h"
 #include "download/core/ResumeNote.h"
+#include "download/core/TimeLeft.h"
 #include "net/HttpTransfer.h"
 
 namespace kalvora {
@@ -26,6 +28,9 @@ namespace kalvora {
 struct DownloadClientSlot {
   std::mutex mutex;
   HttpTransfer* client = nullptr;
+  // Set with the stop flag by a pause: the stop keeps what arrived, part
+  // file and note, for the download to go on later.
+  std::atomic<bool> keep{false};
 };
 
 // What the download table keeps of a started worker. It stays valid after
@@ -44,6 +49,10 @@ class DownloadHandle {
   // ends a transfer waiting for data at once. A worker that has not connected
   // yet finishes its transfer and then discards it.
   void Stop();
+  // Stops the worker as Stop does, but what arrived stays, part file and
+  // note, as after a failure; a transfer that completes all the same is
+  // kept as the track.
+  void Pause();
 
  private:
   std::string name_;
@@ -69,6 +78,8 @@ class TDownloadThread final : public WorkerThread {
   uint32_t StartTime = 0;
   // Average KiB/s since the start; 0 in the first second.
   int32_t Speed = 0;
+  // Seconds left from the recent speed, for the status text.
+  TimeLeft Left;
   TDownloadItem Item;
 
   // Valid once Item is set; take it before Start, the object may be gone after.
@@ -81,8 +92,8 @@ class TDownloadThread final : public WorkerThread {
   // The given name, three T's and all (ARCHITECTURE.md, "Given names").
   void HTTTPWorkBegin(int64_t workCountMax);
   void HTTPWork(int64_t workCount);
-  // Removes the worker's row.
-  void HTTPWorkEnd();
+  // Tells the list how the transfer ended; its row shows it from then on.
+  void HTTPWorkEnd(const DownloadOutcome& outcome);
   // User-interface thread: the first row of the list captioned `name`, or -1.
   static int SearchByName(const DownloadSink& view, const std::string& name);
 
@@ -126,7 +137,6 @@ class TDownloadThread final : public WorkerThread {
   // could not (the caller removes both then).
   bool KeepForRetry();
   void ReleaseClient();
-  void MarkFailed(const std::string& reason);
   void OfferToOpen();
 
   std::shared_ptr<DownloadHost> host_;

@@ -18,38 +18,6 @@ constexpr std::string_view kFirstLine = "kalvora-part 1\n";
 // Far more than a note ever needs; a bigger file is not one.
 constexpr size_t kMaxNoteBytes = 64 * 1024;
 
-bool KeptAsIs(unsigned char byte) { return byte > 0x20 && byte < 0x7F && byte != '%'; }
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::optional<std::string> Unescape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte == '%') {
-      if (i + 2 >= text.size()) return std::nullopt;
-      const int high = HexDigit(text[i + 1]);
-      const int low = HexDigit(text[i + 2]);
-      if (high < 0 || low < 0) return std::nullopt;
-      const auto decoded = static_cast<unsigned char>(high * 16 + low);
-      // Only what the writer escapes may come escaped.
-      if (KeptAsIs(decoded)) return std::nullopt;
-      out += static_cast<char>(decoded);
-      i += 2;
-    } else if (KeptAsIs(byte)) {
-      out += static_cast<char>(byte);
-    } else {
-      return std::nullopt;
-    }
-  }
-  return out;
-}
-
 std::optional<int64_t> Count(std::string_view text) {
   int64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -84,7 +52,7 @@ class NoteReader {
  private:
   static bool TakeText(std::string& field, std::string_view value, bool& seen) {
     if (std::exchange(seen, true)) return false;
-    auto text = Unescape(value);
+    auto text = PercentDecodeExact(value, KeptInOwnFile);
     if (!text) return false;
     field = std::move(*text);
     return true;
@@ -112,11 +80,11 @@ std::string ResumeNotePath(const std::string& target) { return target + ".info";
 
 std::string FormatResumeNote(const ResumeNote& note) {
   std::string text(kFirstLine);
-  text += "url " + PercentEncode(note.url, KeptAsIs) + "\n";
+  text += "url " + PercentEncode(note.url, KeptInOwnFile) + "\n";
   text += "bytes " + std::to_string(note.bytes) + "\n";
-  if (!note.etag.empty()) text += "etag " + PercentEncode(note.etag, KeptAsIs) + "\n";
+  if (!note.etag.empty()) text += "etag " + PercentEncode(note.etag, KeptInOwnFile) + "\n";
   if (!note.lastModified.empty())
-    text += "last-modified " + PercentEncode(note.lastModified, KeptAsIs) + "\n";
+    text += "last-modified " + PercentEncode(note.lastModified, KeptInOwnFile) + "\n";
   if (note.contentLength) text += "content-length " + std::to_string(*note.contentLength) + "\n";
   return text;
 }

@@ -4,9 +4,11 @@
 // bitrate, the player marks and plays them, so those get the list itself
 // (Rows()); what a person does with the mouse on it comes out as signals.
 #include <Qt>
+#include <vector>
 
 #include "base/ui/ControlTable.h"
 
+class QMenu;
 class QTreeWidget;
 
 namespace kalvora {
@@ -18,6 +20,11 @@ class ResultList final : public ControlPanel {
   explicit ResultList(QWidget* window);
 
   QTreeWidget* Rows() const { return MusicView; }
+  // The selected rows, in list order (Ctrl and Shift choose several).
+  std::vector<int> SelectedRows() const;
+  // What a row's track already is on this machine, shown beside its name.
+  enum class Mark { None, InList, InFolder };
+  void SetMark(int row, Mark mark);
 
  signals:
   void rowClicked();
@@ -26,8 +33,11 @@ class ResultList final : public ControlPanel {
   // double click do.
   void rowEnter();
   void rowCtrlEnter();
-  // A right press, after it has selected the row under it.
+  // A right press, after it has selected the row under it; a right press
+  // on a row of a selection of several opens the list's menu instead.
   void mouseDown(Qt::MouseButton button);
+  // "Скачать выбранные" in that menu.
+  void downloadSelected();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -36,6 +46,8 @@ class ResultList final : public ControlPanel {
   bool FilterListMouse(QEvent* event);
 
   QTreeWidget* MusicView;
+  // The menu of a selection of several rows.
+  QMenu* MusicMenu;
 };
 
 }  // namespace kalvora

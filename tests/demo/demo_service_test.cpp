@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -641,6 +642,41 @@ TEST_F(DemoServiceTest, EndlessAndTricklingBodiesNeverEndAndCrawl) {
   EXPECT_LE(crawled.body.size(), 2u);
   EXPECT_EQ(crawled.body, file.substr(0, crawled.body.size()));
   EXPECT_EQ(crawled.header("content-length").value_or(""), std::to_string(file.size()));
+}
+
+TEST_F(DemoServiceTest, ThrottleHoldsBodiesToItsPaceAndTheLogCountsTrackBodiesUnderWay) {
+  DemoService throttled({"--throttle", "65536"});
+  std::string url = trackUrl(findMarkers(pageLines(encodeQuery("n:1/dur:4/kbps:128"))).at(0));
+  const std::string file = httpGet(url).body;
+  ASSERT_GT(file.size(), 60000u);
+  url.replace(url.find(service.hostPort()), service.hostPort().size(), throttled.hostPort());
+
+  const auto started = std::chrono::steady_clock::now();
+  std::vector<HttpReply> replies(3);
+  std::vector<std::thread> clients;
+  for (auto& reply : replies) clients.emplace_back([&reply, &url] { reply = httpGet(url); });
+  HttpRequest probe;
+  probe.url = url;
+  probe.userAgent = "GetUrlSize";
+  probe.headersOnly = true;
+  EXPECT_EQ(httpRequest(probe).status, 200);
+  for (auto& client : clients) client.join();
+  // About a second each, side by side.
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(800));
+  for (const auto& reply : replies) EXPECT_EQ(reply.body, file);
+
+  std::multiset<long> counts;
+  for (const auto& request : throttled.requests("/cs")) {
+    if (request.header("user-agent") == "GetUrlSize") {
+      EXPECT_EQ(request.transfers, -1);  // a probe is no transfer
+    } else {
+      counts.insert(request.transfers);
+    }
+  }
+  EXPECT_EQ(counts, (std::multiset<long>{1, 2, 3}));
+  // Each was counted out before its last bytes went.
+  EXPECT_EQ(httpGet(url).body, file);
+  EXPECT_EQ(throttled.requests("/cs").back().transfers, 1);
 }
 
 TEST_F(DemoServiceTest, PageAndLogInFaultsBreakTheRuleTheyName) {

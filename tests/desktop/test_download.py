@@ -10,7 +10,7 @@ from harness import id3, reader
 from harness.case import DesktopCase, setUpModule  # noqa: F401
 from harness.program import finished_downloads
 
-RUNNING = re.compile(r"(\d+)% (\d+\.\d\d) MB (\d+) Kb/s")
+RUNNING = re.compile(r"(\d+)% (\d+\.\d\d) MB (\d+) Kb/s(?:, \d+:\d\d)?")
 
 
 class DownloadTest(DesktopCase):
@@ -82,7 +82,7 @@ class DownloadTest(DesktopCase):
         service.set_faults("trickle")
         window.click_row(results, 0, count=2)
         self.wait_for("the download's row", lambda: downloads.row_count() == 1)
-        self.choose(window, downloads, ["Остановить"], "Остановить")
+        self.choose(window, downloads, ["Пауза", "Остановить"], "Остановить")
         self.wait_for("the stopped download's row to go", lambda: downloads.row_count() == 0)
         self.wait_for("an empty music folder", lambda: os.listdir(program.music) == [])
 
@@ -93,8 +93,8 @@ class DownloadTest(DesktopCase):
         failed = self.wait_for("the failed row", lambda: self.failed_row(downloads))
         service.set_faults()
         self.choose(window, downloads, ["Повторить", "Удалить"], "Повторить")
-        self.wait_for("the retried download's row to go", lambda: downloads.row_count() == 0,
-                      timeout=120)
+        self.wait_for("the retried download's row done", lambda: downloads.rows()[0][1].startswith(
+            "Готово: "), timeout=120)
         files = self.wait_for("the retried file", lambda: finished_downloads(program.music))
         self.assertEqual(len(files), 1, files)
         self.assertIn(failed[0].split(" - ")[0], files[0])
@@ -102,6 +102,11 @@ class DownloadTest(DesktopCase):
         self.assertEqual(len(track_paths), 1, track_paths)
         self.assert_tagged_as_served(os.path.join(program.music, files[0]), failed[0],
                                      service.fetch(track_paths.pop()))
+
+        # The finished row stays until it is taken out of the list.
+        self.choose(window, downloads, ["Открыть", "Показать в папке", "Убрать из списка",
+                                        "Убрать завершённые"], "Убрать завершённые")
+        self.wait_for("the finished row to go", lambda: downloads.row_count() == 0)
 
         # "Удалить" takes a failed row away with what it left on disk.
         service.set_faults("drop-mid-body")
@@ -145,7 +150,7 @@ class DownloadTest(DesktopCase):
         its menu, which offers exactly `offered`."""
         window.click_row(downloads, 0, button="right")
         items = window.menu()
-        self.assertEqual(sorted(items), sorted(offered))
+        self.assertEqual(sorted(n for n in items if n), sorted(offered))
         window.click(items[item])
         self.wait_for("the menu to close", window.no_menu)
 

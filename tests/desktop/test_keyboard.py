@@ -98,7 +98,8 @@ class KeyboardTest(DesktopCase):
         self.input.key("m", modifiers=("Control",))
         self.wait_for("the volume muted", lambda: value(volume) == 0)
 
-        # A download held at its start: Menu offers its stop, Delete stops it.
+        # A download held at its start: Menu offers its pause and stop,
+        # Delete stops it.
         service.set_faults("trickle")
         self.input.key("f", modifiers=("Control",))
         self.input.key("Tab")
@@ -110,11 +111,11 @@ class KeyboardTest(DesktopCase):
         self.focus_by_tab(window, "Загрузки")
         self.input.key("Down")
         self.input.key("Menu")
-        self.assertEqual(sorted(window.menu()), ["Остановить"])
+        self.assertEqual(sorted(window.menu()), ["Остановить", "Пауза"])
         self.input.key("Escape")
         self.wait_for("the menu closed", window.no_menu)
         self.input.key("F10", modifiers=("Shift",))
-        self.assertEqual(sorted(window.menu()), ["Остановить"])
+        self.assertEqual(sorted(window.menu()), ["Остановить", "Пауза"])
         self.input.key("Escape")
         self.wait_for("the menu closed", window.no_menu)
         self.input.key("Delete")

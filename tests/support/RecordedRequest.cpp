@@ -189,6 +189,8 @@ RecordedRequest parseRecordedRequest(std::string_view jsonLine) {
       request.headers = reader.stringObject();
     } else if (key == "fields") {
       request.fields = reader.stringObject();
+    } else if (key == "transfers") {
+      request.transfers = reader.number();
     } else {
       reader.skipValue();
     }

@@ -17,6 +17,8 @@ struct RecordedRequest {
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;  // names in lower case
   std::vector<std::pair<std::string, std::string>> fields;   // decoded form ("/mail/" posts)
+  // File bodies under way with this one (track and blob GETs); -1 when not told.
+  long transfers = -1;
 
   // The path without its query.
   std::string pathOnly() const;

@@ -100,12 +100,13 @@ class DesktopCase(unittest.TestCase):
     def wait_for(self, what, condition, timeout=30.0):
         return wait_for(what, condition, timeout)
 
-    def start(self, names=None, **options):
-        """A fresh demo service and the program logged in to it with its
-        window ready; `options` go to the program, `names` are what its
-        controls are announced as (main_window.ENGLISH for an English
-        desktop). Both end with the case."""
-        service = self.own(DemoService(self.desktop))
+    def start(self, names=None, service_options=(), **options):
+        """A fresh demo service (with `service_options` on its command line)
+        and the program logged in to it with its window ready; `options` go
+        to the program, `names` are what its controls are announced as
+        (main_window.ENGLISH for an English desktop). Both end with the
+        case."""
+        service = self.own(DemoService(self.desktop, *service_options))
         program = self.own(Kalvora(self.desktop, service, **options))
         window = MainWindow(program, self.input, **({"names": names} if names else {}))
         wait_logged_in(service)

@@ -123,12 +123,12 @@ class MainWindow:
 
     # What a person does.
 
-    def click(self, acc, button="left", count=1):
+    def click(self, acc, button="left", count=1, modifiers=()):
         x, y = reader.centre(acc)
-        self.input.click(x, y, button=button, count=count)
+        self.input.click(x, y, button=button, count=count, modifiers=modifiers)
 
-    def click_row(self, table, row, button="left", count=1):
-        self.click(table.cell(row, 0), button=button, count=count)
+    def click_row(self, table, row, button="left", count=1, modifiers=()):
+        self.click(table.cell(row, 0), button=button, count=count, modifiers=modifiers)
 
     def take_keyboard(self):
         """Gives the main window the keyboard, as a window manager does with

@@ -69,7 +69,7 @@ class DemoService:
 # only what the person changed.
 SETTING_KEYS = ("path", "open", "length", "quest", "next", "hide", "range", "errormessages",
                 "invert", "volume", "update", "tags", "tray",
-                "closetotray", "mute")
+                "closetotray", "mute", "parallel")
 
 
 def settings_text(values):
@@ -107,7 +107,7 @@ class Kalvora:
         values = {"path": self.music, "open": "0", "length": "1", "quest": "0", "next": "0",
                   "hide": "1", "range": "0", "errormessages": "1", "invert": "0",
                   "volume": "100", "update": "0", "tags": "1", "tray": "1",
-                  "closetotray": "0", "mute": "0"}
+                  "closetotray": "0", "mute": "0", "parallel": "3"}
         values.update(settings or {})
         self._write("settings", settings_text(values))
         if history is not None:

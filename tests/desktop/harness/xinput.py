@@ -132,14 +132,21 @@ class Input:
         xtest.fake_input(self.d, X.MotionNotify, x=int(x), y=int(y))
         self.d.sync()
 
-    def click(self, x, y, button="left", count=1):
+    def click(self, x, y, button="left", count=1, modifiers=()):
+        """Clicks with `modifiers` ("Control", "Shift") held down."""
         self.move(x, y)
         time.sleep(0.05)
+        mods = [self._keys[KEYS[m]][0] for m in modifiers]
+        for code in mods:
+            xtest.fake_input(self.d, X.KeyPress, code)
         for _ in range(count):
             xtest.fake_input(self.d, X.ButtonPress, BUTTONS[button])
             xtest.fake_input(self.d, X.ButtonRelease, BUTTONS[button])
             self.d.sync()
             time.sleep(0.03)
+        for code in reversed(mods):
+            xtest.fake_input(self.d, X.KeyRelease, code)
+        self.d.sync()
 
     def double_click(self, x, y):
         self.click(x, y, count=2)

@@ -9,7 +9,6 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
-#include <QProcess>
 #include <QSlider>
 #include <cmath>
 #include <vector>
@@ -20,49 +19,20 @@
 #include "base/Version.h"
 #include "tests/e2e/listen/PlayerFixture.h"
 #include "tests/support/EventWait.h"
+#include "tests/support/PrivateBus.h"
 
 namespace kalvora {
 namespace {
 
 using namespace std::chrono_literals;
 using test::PlayerApp;
+using test::PrivateBus;
 
 const QString kName = QStringLiteral("org.mpris.MediaPlayer2.") + QLatin1String(kAppId);
 const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString kRoot = QStringLiteral("org.mpris.MediaPlayer2");
 const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
-
-// A session bus daemon of the test's own, ended with it.
-class PrivateBus {
- public:
-  PrivateBus() {
-    daemon_.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                   QStringLiteral("--print-address=1")});
-    test::PumpUntil(
-        [&] { return daemon_.canReadLine() || daemon_.state() == QProcess::NotRunning; }, 10s);
-    address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-  }
-  ~PrivateBus() {
-    for (const QString& name : connections_) QDBusConnection::disconnectFromBus(name);
-    daemon_.kill();
-    daemon_.waitForFinished();
-  }
-  PrivateBus(const PrivateBus&) = delete;
-  PrivateBus& operator=(const PrivateBus&) = delete;
-
-  const QString& address() const { return address_; }
-  QDBusConnection Connect(const QString& name) {
-    connections_.push_back(name);
-    return QDBusConnection::connectToBus(address_, name);
-  }
-
- private:
-  QProcess daemon_;
-  QString address_;
-  std::vector<QString> connections_;
-};
 
 // Records every PropertiesChanged the player interface sends.
 class ChangeRecorder : public QObject {

@@ -73,7 +73,8 @@ TEST(SettingsWindow, FirstStartWithoutAFileTakesEveryDefault) {
       ReadFile(app.settingsFile()),
       "[Settings]\r\npath=" + (home / "Music").string() +
           "\r\nopen=1\r\nlength=1\r\nquest=1\r\nnext=0\r\nhide=1\r\nrange=0\r\nerrormessages=1\r\n"
-          "invert=0\r\nvolume=100\r\nupdate=1\r\ntags=1\r\ntray=1\r\nclosetotray=0\r\nmute=0\r\n");
+          "invert=0\r\nvolume=100\r\nupdate=1\r\ntags=1\r\ntray=1\r\nclosetotray=0\r\nmute=0\r\n"
+          "parallel=3\r\n");
 }
 
 TEST(SettingsWindow, StartUpReadsTheFileAndTheVolumeOnlyThen) {
@@ -148,14 +149,18 @@ TEST(SettingsWindow, ApplyWritesTheFileAndAppliesHide) {
   test::Windows().settings->HideLoadWinBox->click();
   test::Windows().settings->NextAtEndBox->click();
   test::Windows().settings->MusicCountBox->setCurrentIndex(9);
+  test::Windows().settings->ParallelBox->setValue(5);
   test::Control<QSlider>(form, "VolumeTrackBar")->setValue(64);
   QTest::mouseClick(test::Windows().settings->SaveBtn, Qt::LeftButton);
   test::PumpFor(20ms);
   EXPECT_FALSE(test::Windows().settings->isVisible());
   EXPECT_EQ(form.OuterHeight(), 665);
   EXPECT_FALSE(test::Control<QTreeWidget>(form, "DownloadView")->isHidden());
-  EXPECT_EQ(ReadFile(app.settingsFile()),
-            SettingsText(app, {{"hide", "0"}, {"next", "1"}, {"range", "9"}, {"volume", "64"}}));
+  EXPECT_EQ(
+      ReadFile(app.settingsFile()),
+      SettingsText(
+          app,
+          {{"hide", "0"}, {"next", "1"}, {"range", "9"}, {"volume", "64"}, {"parallel", "5"}}));
 }
 
 TEST(SettingsWindow, CancelLeavesTheFileButTheChangeStaysInForceAndIsSavedAtClose) {
@@ -264,7 +269,7 @@ TEST(SettingsWindow, EveryControlWithItsTextsFitsInTheWindow) {
   StartUntilShown(app);
   ShowSettings();
   EXPECT_EQ(test::Windows().settings->windowTitle(), QStringLiteral("Настройки"));
-  EXPECT_EQ(test::Windows().settings->size(), QSize(394, 350));
+  EXPECT_EQ(test::Windows().settings->size(), QSize(394, 376));
   EXPECT_FALSE(test::Windows().settings->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_EQ(test::Windows().settings->GlobalBox->title(), QStringLiteral("Общие настройки"));
   struct Texted {

@@ -9,11 +9,14 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QUrl>
+#include <cmath>
 #include <filesystem>
 #include <set>
 
@@ -25,8 +28,10 @@
 #include "tests/e2e/support/Controls.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/DemoTracks.h"
+#include "tests/support/DesktopStandIns.h"
 #include "tests/support/EventWait.h"
 #include "tests/support/PlainHttp.h"
+#include "tests/support/PrivateBus.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TrackTagRead.h"
 
@@ -50,10 +55,15 @@ class ShellOpens : public QObject {
 
 class DownloadWindow : public ::testing::Test {
  protected:
-  void Launch(std::map<std::string, std::string> settings) {
+  void Launch(std::map<std::string, std::string> settings,
+              std::map<std::string, std::string> dataFiles = {}) {
     test::HarnessOptions options;
     options.hostPort = service_.hostPort();
     options.settings = std::move(settings);
+    // Files an earlier run left in the data folder.
+    options.beforeMainWindow = [dataFiles](const std::filesystem::path& folder) {
+      for (const auto& [name, bytes] : dataFiles) test::WriteFile(folder / name, bytes);
+    };
     app_ = std::make_unique<AppHarness>(options);
     app_->Start();
     ASSERT_FALSE(app_->mainClosed());
@@ -195,7 +205,7 @@ TEST_F(DownloadWindow, QuestionAnsweredNoChangesNothing) {
   EXPECT_EQ(app_->messages.size(), 1u);
 }
 
-TEST_F(DownloadWindow, CompletedDownloadIsTheServedFileAndItsRowGoes) {
+TEST_F(DownloadWindow, CompletedDownloadIsTheServedFileAndItsRowStaysDone) {
   Launch({{"quest", "1"}, {"open", "0"}});
   const int64_t size = 3 * 1000 * 1000 + 7;
   Track(0, BlobUrl(size));
@@ -207,10 +217,15 @@ TEST_F(DownloadWindow, CompletedDownloadIsTheServedFileAndItsRowGoes) {
   EXPECT_EQ(row->data(0, Qt::UserRole + 1).toInt(), 9);
 
   ASSERT_TRUE(Wait([&] { return !Running(0); }));
-  EXPECT_EQ(Row(0), nullptr);
+  ASSERT_NE(Row(0), nullptr);
+  EXPECT_EQ(Row(0)->text(1), QStringLiteral("Готово: 2.86 MB"));
   EXPECT_EQ(test::ReadFile(Target(0)), Served(size));
   EXPECT_FALSE(fs::exists(Target(0).string() + ".part"));
   EXPECT_EQ(Questions(), std::vector<QString>{Asked("Вы хотите загрузить ", 0)});
+  // A track the list holds is not asked for again.
+  downloads().DownloadAdd(0);
+  EXPECT_EQ(Questions().size(), 1u);
+  EXPECT_EQ(view().topLevelItemCount(), 1);
 }
 
 TEST_F(DownloadWindow, SettingsWindowChangesApplyAtOnceEvenWhenCancelled) {
@@ -248,6 +263,8 @@ TEST_F(DownloadWindow, WriteTagsInTheSettingsWindowDecidesWhetherAFileIsTagged) 
   EXPECT_TRUE(test::Windows().settings->TagsBox->isChecked());
   auto download = [&] {
     fs::remove(target);
+    // A finished row stays until it is taken out of the list.
+    downloads().RemoveFinished();
     Track(0, name, url);
     downloads().DownloadAdd(0);
     return Wait([&] {
@@ -333,11 +350,12 @@ TEST_F(DownloadWindow, FailedDownloadKeepsTheEarlierFileAndSaysSo) {
   }
   EXPECT_TRUE(Questions().empty());
 
-  // Asked for again, the track gets a fresh row in place of the failed one.
+  // Asked for again, the track goes on in the failed one's row.
   service_.setFaults({});
   downloads().DownloadAdd(0);
+  EXPECT_EQ(view().topLevelItemCount(), 2);
   ASSERT_TRUE(Wait([&] { return !Running(0); }));
-  EXPECT_EQ(Row(0), nullptr);
+  EXPECT_EQ(Row(0)->text(1), QStringLiteral("Готово: 3.81 MB"));
   EXPECT_EQ(test::ReadFile(Target(0)), Served(4 * 1000 * 1000));
 }
 
@@ -425,7 +443,7 @@ TEST_F(DownloadWindow, ClosingWithDownloadsRunningAsksFirst) {
 }
 
 TEST_F(DownloadWindow, TheFirstColumnGivesWayToTheScrollBar) {
-  Launch({{"quest", "0"}, {"open", "0"}});
+  Launch({{"quest", "0"}, {"open", "0"}, {"parallel", "8"}});
   service_.setFaults({"slow"});
   const auto balanced = [&] {
     return view().columnWidth(0) == (view().verticalScrollBar()->isVisible() ? 483 : 500);
@@ -492,18 +510,22 @@ TEST_F(DownloadWindow, TrackWhoseOpenQuestionIsOnScreenIsStillBeingDownloaded) {
   QMessageBox* box = openBox();
   EXPECT_EQ(box->text(), Asked("Вы хотите открыть файл ", 0));
   EXPECT_FALSE(box->isModal());
-  EXPECT_EQ(Row(0), nullptr);
+  EXPECT_TRUE(Row(0)->text(1).startsWith(QStringLiteral("Готово")));
   EXPECT_EQ(test::ReadFile(Target(0)), Served(300000));
 
   // Still running while the question waits: a new request is refused unasked.
   EXPECT_TRUE(Running(0));
   downloads().DownloadAdd(0);
-  EXPECT_EQ(view().topLevelItemCount(), 0);
+  EXPECT_EQ(view().topLevelItemCount(), 1);
   EXPECT_EQ(Questions(), (std::vector<QString>{Asked("Вы хотите загрузить ", 0),
                                                Asked("Вы хотите открыть файл ", 0)}));
 
   box->button(QMessageBox::No)->click();
   ASSERT_TRUE(Wait([&] { return !Running(0); }));
+  // Taken out of the list, the track can be asked for again.
+  OpenMenu(Row(0));
+  Choose(QStringLiteral("Убрать из списка"));
+  EXPECT_EQ(Row(0), nullptr);
   downloads().DownloadAdd(0);
   EXPECT_EQ(Questions().back(), Asked("Вы хотите загрузить ", 0));
   EXPECT_NE(Row(0), nullptr);
@@ -542,7 +564,8 @@ TEST_F(DownloadWindow, HostileNamesStayInsideTheirOwnFile) {
     ASSERT_TRUE(Wait([&] { return !downloads().isDownloading(QString::fromStdString(c.name)); }));
     EXPECT_EQ(test::ReadFile(cover), "the album's picture") << i;
     if (c.stem) {
-      EXPECT_EQ(RowNamed(c.name), nullptr) << i;
+      ASSERT_NE(RowNamed(c.name), nullptr) << i;
+      EXPECT_TRUE(RowNamed(c.name)->text(1).startsWith(QStringLiteral("Готово: "))) << i;
       const std::string stem = *c.stem ? std::string(c.stem) : longName.substr(0, 246);
       EXPECT_EQ(test::ReadFile(app_->musicFolder() / (stem + ".mp3")), Served(300000)) << i;
     } else {
@@ -597,15 +620,15 @@ TEST_F(DownloadWindow, RowMenuRetriesAFailedDownloadFromWhereItBrokeOff) {
     ASSERT_EQ(Row(i)->text(1), QStringLiteral("Ошибка: связь прервана"));
     EXPECT_EQ(fs::file_size(Target(i).string() + ".part"), 2400000u);
 
-    EXPECT_EQ(OpenMenu(Row(i)),
+    EXPECT_EQ(OpenMenu(Row(i)).mid(0, 2),
               (QStringList{QStringLiteral("Повторить"), QStringLiteral("Удалить")}));
     service_.setFaults(c.retryFaults);
     const std::string served = test::httpGet(BlobUrl(size)).body;
     Choose(QStringLiteral("Повторить"));
-    // The same row, no second one (a quick retry may already have ended and
-    // taken its row away; a second row would leave the failed one standing).
-    EXPECT_LE(view().topLevelItemCount(), 1);
-    ASSERT_TRUE(Wait([&] { return !Running(i) && Row(i) == nullptr; }));
+    // The same row, no second one; the earlier cases' rows stay done.
+    EXPECT_EQ(view().topLevelItemCount(), i + 1);
+    ASSERT_TRUE(
+        Wait([&] { return !Running(i) && Row(i)->text(1).startsWith(QStringLiteral("Готово")); }));
     EXPECT_EQ(test::ReadFile(Target(i)), served);
     EXPECT_FALSE(fs::exists(Target(i).string() + ".part"));
     EXPECT_FALSE(fs::exists(Target(i).string() + ".info"));
@@ -625,7 +648,7 @@ TEST_F(DownloadWindow, RowMenuStopsARunningDownloadAndDeletesAFailedOne) {
   Track(0, BlobUrl(20 * 1000 * 1000));
   downloads().DownloadAdd(0);
   ASSERT_TRUE(Wait([&] { return Row(0) && Row(0)->text(1).contains(QStringLiteral("Kb/s")); }));
-  EXPECT_EQ(OpenMenu(Row(0)), QStringList{QStringLiteral("Остановить")});
+  EXPECT_EQ(OpenMenu(Row(0)), (QStringList{QStringLiteral("Пауза"), QStringLiteral("Остановить")}));
   Choose(QStringLiteral("Остановить"));
   ASSERT_TRUE(Wait([&] { return !Running(0); }, 5s));
   EXPECT_EQ(Row(0), nullptr);
@@ -662,11 +685,16 @@ TEST_F(DownloadWindow, RestartBetweenFailureAndNewDownloadResumes) {
   test::WriteFile(music / "old.mp3.info", "kalvora-part 1\nurl http://h/f\nbytes 3\n");
   for (const char* old : {"old.mp3.part", "old.mp3.info"})
     fs::last_write_time(music / old, fs::file_time_type::clock::now() - 8 * 24h);
+  // The data folder is the harness's own; the list moves along by hand.
+  test::PumpFor(500ms);
+  const std::string list = test::ReadFile(app_->dataFolder() / "downloads");
 
   app_.reset();
   service_.setFaults({});
-  Launch(settings);
-  EXPECT_EQ(view().topLevelItemCount(), 0);  // the list starts empty
+  Launch(settings, {{"downloads", list}});
+  // The failed row comes back as it was.
+  ASSERT_TRUE(Wait([&] { return Row(0) != nullptr; }));
+  EXPECT_EQ(Row(0)->text(1), QStringLiteral("Ошибка: связь прервана"));
   ASSERT_TRUE(Wait([&] { return !fs::exists(music / "old.mp3.part"); }));
   EXPECT_FALSE(fs::exists(music / "old.mp3.info"));
   EXPECT_TRUE(fs::exists(target.string() + ".part"));
@@ -678,6 +706,227 @@ TEST_F(DownloadWindow, RestartBetweenFailureAndNewDownloadResumes) {
   EXPECT_EQ(Ranges().at(1), "bytes=600000-");
   EXPECT_FALSE(fs::exists(target.string() + ".part"));
   EXPECT_FALSE(fs::exists(target.string() + ".info"));
+}
+
+// The percentage a row's text shows, or -1.
+int PercentOf(const QTreeWidgetItem* row) {
+  static const QRegularExpression percent(QStringLiteral("^(?:Пауза: )?(\\d+)%"));
+  const QRegularExpressionMatch match = percent.match(row ? row->text(1) : QString());
+  return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+bool Done(const QTreeWidgetItem* row) {
+  return row && row->text(1).startsWith(QStringLiteral("Готово: "));
+}
+
+TEST_F(DownloadWindow, TenTracksAtOnceRunThreeAtATimeTheRestWaiting) {
+  Launch({{"quest", "1"}, {"open", "0"}});
+  // About 0.6 s a track: the three running overlap.
+  test::DemoService throttled({"--throttle", "262144"});
+  std::vector<int> ids;
+  std::vector<std::string> urls;
+  for (int i = 0; i < 10; ++i) {
+    urls.push_back(throttled.url("/blob/" + std::to_string(150000 + i)));
+    Track(i, urls.back());
+    ids.push_back(i);
+  }
+  downloads().DownloadAddMany(ids);
+  EXPECT_EQ(Questions(),
+            std::vector<QString>{QStringLiteral("Вы хотите загрузить выбранные песни (10)?")});
+  ASSERT_EQ(view().topLevelItemCount(), 10);
+  for (int i = 3; i < 10; ++i) EXPECT_EQ(Row(i)->text(1), QStringLiteral("В очереди")) << i;
+  ASSERT_TRUE(Wait(
+      [&] {
+        for (int i = 0; i < 10; ++i) {
+          if (!Done(Row(i))) return false;
+        }
+        return true;
+      },
+      60s));
+
+  const auto requests = throttled.requests("/blob/");
+  ASSERT_EQ(requests.size(), 10u);
+  long most = 0;
+  std::set<std::string> firstThree;
+  for (size_t k = 0; k < requests.size(); ++k) {
+    most = std::max(most, requests[k].transfers);
+    if (k < 3) firstThree.insert(requests[k].path);
+  }
+  EXPECT_EQ(most, 3);
+  EXPECT_EQ(firstThree, (std::set<std::string>{"/blob/150000", "/blob/150001", "/blob/150002"}));
+  EXPECT_EQ(requests.back().path, "/blob/150009");
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(test::ReadFile(Target(i)), test::httpGet(urls[static_cast<size_t>(i)]).body) << i;
+}
+
+TEST_F(DownloadWindow, PauseKeepsWhatArrivedAndContinueGoesOnWithARange) {
+  Launch({{"quest", "0"}, {"open", "0"}});
+  test::DemoService throttled({"--throttle", "262144"});
+  const std::string url = throttled.url("/blob/1000000");  // about 4 s
+  Track(0, url);
+  downloads().DownloadAdd(0);
+  ASSERT_TRUE(Wait([&] { return PercentOf(Row(0)) >= 40; }));
+  EXPECT_EQ(OpenMenu(Row(0)), (QStringList{QStringLiteral("Пауза"), QStringLiteral("Остановить")}));
+  Choose(QStringLiteral("Пауза"));
+  ASSERT_TRUE(Wait([&] { return Row(0)->text(1).startsWith(QStringLiteral("Пауза: ")); }, 5s));
+  ASSERT_TRUE(Wait([&] { return !Running(0); }, 5s));
+  EXPECT_TRUE(Row(0)->text(1).endsWith(QStringLiteral("% 0.95 MB")))
+      << Row(0)->text(1).toStdString();
+  const uintmax_t kept = fs::file_size(Target(0).string() + ".part");
+  EXPECT_GE(kept, 400000u);
+  EXPECT_EQ(PercentOf(Row(0)), static_cast<int>((kept + 5000) / 10000));
+  EXPECT_FALSE(fs::exists(Target(0)));
+
+  // The bar behind the text reaches as far as the text says, and no further.
+  view().clearSelection();
+  test::PumpFor(50ms);
+  const QImage picture = view().viewport()->grab().toImage();
+  const QRect cell = view().visualRect(view().model()->index(0, 1));
+  const int y = cell.top() + 3;  // above the text
+  const int reach = cell.left() + cell.width() * PercentOf(Row(0)) / 100;
+  const QColor bar(0xb9e4b0);
+  EXPECT_EQ(picture.pixelColor(cell.left() + 4, y), bar);
+  EXPECT_EQ(picture.pixelColor(reach - 6, y), bar);
+  EXPECT_NE(picture.pixelColor(reach + 6, y), bar);
+  EXPECT_NE(picture.pixelColor(cell.right() - 6, y), bar);
+
+  EXPECT_EQ(OpenMenu(Row(0)),
+            (QStringList{QStringLiteral("Продолжить"), QStringLiteral("Убрать из списка")}));
+  Choose(QStringLiteral("Продолжить"));
+  ASSERT_TRUE(Wait([&] { return Done(Row(0)); }));
+  EXPECT_EQ(Row(0)->text(1), QStringLiteral("Готово: 0.95 MB"));
+  EXPECT_EQ(test::ReadFile(Target(0)), test::httpGet(url).body);
+  const auto requests = throttled.requests("/blob/");
+  ASSERT_GE(requests.size(), 2u);
+  EXPECT_EQ(requests[1].header("range"), "bytes=" + std::to_string(kept) + "-");
+}
+
+TEST_F(DownloadWindow, ARestartBringsBackEveryRowAndARunningOneGoesOnFromItsPart) {
+  test::TempDir music("kalvora-music");
+  const std::map<std::string, std::string> settings = {
+      {"quest", "0"}, {"open", "0"}, {"parallel", "1"}, {"path", music.path().string()}};
+  Launch(settings);
+  test::DemoService throttled({"--throttle", "262144"});
+  const auto target = [&music](int i) { return music / (Name(i) + ".mp3"); };
+  Track(0, throttled.url("/blob/20000"));
+  downloads().DownloadAdd(0);
+  ASSERT_TRUE(Wait([&] { return Done(Row(0)); }));
+  Track(1, "http://127.0.0.1:1/blob/10");
+  downloads().DownloadAdd(1);
+  ASSERT_TRUE(Wait([&] { return Row(1)->text(1).startsWith(QStringLiteral("Ошибка: ")); }));
+  const std::string big = throttled.url("/blob/2000000");  // about 8 s
+  Track(2, big);
+  downloads().DownloadAdd(2);
+  Track(3, throttled.url("/blob/30000"));
+  Track(4, throttled.url("/blob/30001"));
+  downloads().DownloadAddMany({3, 4});
+  OpenMenu(Row(4));
+  Choose(QStringLiteral("Пауза"));
+  ASSERT_TRUE(Wait([&] { return PercentOf(Row(2)) >= 10; }));
+  EXPECT_EQ(Row(3)->text(1), QStringLiteral("В очереди"));
+  EXPECT_EQ(Row(4)->text(1), QStringLiteral("Пауза: --% 0.00 MB"));
+
+  test::PumpFor(500ms);  // the list is saved a moment after it changed
+  const std::string list = test::ReadFile(app_->dataFolder() / "downloads");
+  app_.reset();
+  // The running download stops keeping its part and note.
+  ASSERT_TRUE(Wait([&] { return fs::exists(target(2).string() + ".info"); }));
+  const uintmax_t kept = fs::file_size(target(2).string() + ".part");
+
+  Launch(settings, {{"downloads", list}});
+  ASSERT_TRUE(Wait([&] { return view().topLevelItemCount() == 5; }));
+  EXPECT_EQ(Row(0)->text(1), QStringLiteral("Готово: 0.02 MB"));
+  EXPECT_EQ(Row(1)->text(1), QStringLiteral("Ошибка: нет соединения"));
+  EXPECT_EQ(Row(2)->text(1), QStringLiteral("Пауза: ") +
+                                 QString::number(static_cast<int>(std::lround(kept / 20000.0))) +
+                                 QStringLiteral("% 1.91 MB"));
+  EXPECT_EQ(Row(4)->text(1), QStringLiteral("Пауза: --% 0.00 MB"));
+  // The queued one starts as the list comes back.
+  ASSERT_TRUE(Wait([&] { return Done(Row(3)); }));
+
+  const size_t before = throttled.requests("/blob/").size();
+  OpenMenu(Row(2));
+  Choose(QStringLiteral("Продолжить"));
+  ASSERT_TRUE(Wait([&] { return Done(Row(2)); }));
+  EXPECT_EQ(test::ReadFile(target(2)), test::httpGet(big).body);
+  EXPECT_EQ(throttled.requests("/blob/").at(before).header("range"),
+            "bytes=" + std::to_string(kept) + "-");
+}
+
+TEST_F(DownloadWindow, ADownloadEndingBehindAnotherWindowIsNotifiedOnce) {
+  test::PrivateBus bus;
+  test::NotificationServer server;
+  ASSERT_TRUE(server.Serve(bus.Connect(QStringLiteral("notification-server"))));
+  // The program's session bus is the test's own.
+  qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+  Launch({{"quest", "0"}, {"open", "0"}});
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(Wait([&] { return QApplication::activeWindow() == &other; }, 5s));
+
+  Track(0, BlobUrl(100000));
+  Track(1, BlobUrl(100001));
+  downloads().DownloadAddMany({0, 1});
+  ASSERT_TRUE(Wait([&] { return Done(Row(0)) && Done(Row(1)); }));
+  ASSERT_TRUE(Wait([&] { return !server.shown.empty(); }));
+  test::PumpFor(2s);
+  ASSERT_EQ(server.shown.size(), 1u);  // the two ended together
+  EXPECT_EQ(server.shown[0].summary, QStringLiteral("Загрузки завершены: 2"));
+  // Both names, in the order they ended.
+  const QString body = server.shown[0].body;
+  EXPECT_TRUE(body == QString::fromStdString(Name(0) + ", " + Name(1)) ||
+              body == QString::fromStdString(Name(1) + ", " + Name(0)))
+      << body.toStdString();
+  ASSERT_EQ(server.shown[0].actions.size(), 2);
+  EXPECT_EQ(server.shown[0].actions[1], QStringLiteral("Показать в папке"));
+
+  // With the main window active, nothing is told.
+  form().activateWindow();
+  ASSERT_TRUE(Wait([&] { return form().isActiveWindow(); }, 5s));
+  Track(2, BlobUrl(100002));
+  downloads().DownloadAdd(2);
+  ASSERT_TRUE(Wait([&] { return Done(Row(2)); }));
+  test::PumpFor(2s);
+  EXPECT_EQ(server.shown.size(), 1u);
+}
+
+TEST_F(DownloadWindow, ARaisedLimitStartsWaitingRowsAtOnce) {
+  Launch({{"quest", "0"}, {"open", "0"}, {"parallel", "1"}});
+  test::DemoService throttled({"--throttle", "65536"});
+  for (int i = 0; i < 3; ++i) Track(i, throttled.url("/blob/" + std::to_string(400000 + i)));
+  downloads().DownloadAddMany({0, 1, 2});
+  ASSERT_TRUE(Wait([&] { return Running(0); }));
+  EXPECT_EQ(Row(1)->text(1), QStringLiteral("В очереди"));
+  form().Settings.Change([](SettingsValues& v) { v.parallel = 3; });
+  EXPECT_TRUE(Running(1));
+  EXPECT_TRUE(Running(2));
+}
+
+TEST_F(DownloadWindow, ResultRowsMarkTracksInTheListOrInTheFolder) {
+  Launch({{"quest", "0"}, {"open", "0"}});
+  QTreeWidget* results = test::Control<QTreeWidget>(form(), "MusicView");
+  for (int i = 0; i < 3; ++i) {
+    Track(i, BlobUrl(1000 + i));
+    auto* row = new QTreeWidgetItem();
+    row->setText(0, QString::fromStdString(Name(i)));
+    results->addTopLevelItem(row);
+  }
+  test::WriteFile(Target(1), "downloaded before");
+  downloads().DownloadAdd(0);
+  ASSERT_TRUE(Wait([&] { return !results->topLevelItem(0)->toolTip(0).isEmpty(); }));
+  ASSERT_TRUE(Wait([&] { return !results->topLevelItem(1)->toolTip(0).isEmpty(); }));
+  EXPECT_EQ(results->topLevelItem(0)->toolTip(0), QStringLiteral("В списке загрузок"));
+  EXPECT_EQ(results->topLevelItem(1)->toolTip(0), QStringLiteral("Уже в папке с музыкой"));
+  EXPECT_EQ(results->topLevelItem(2)->toolTip(0), QString());
+
+  // Taken out of the list, the finished track is still in the folder.
+  ASSERT_TRUE(Wait([&] { return !Running(0); }));
+  OpenMenu(Row(0));
+  Choose(QStringLiteral("Убрать из списка"));
+  ASSERT_TRUE(Wait([&] {
+    return results->topLevelItem(0)->toolTip(0) == QStringLiteral("Уже в папке с музыкой");
+  }));
 }
 
 TEST_F(DownloadWindow, CopyItemPutsThePlayingTrackOnTheClipboard) {

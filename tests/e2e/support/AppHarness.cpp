@@ -182,7 +182,8 @@ std::string AppHarness::SettingsFileText(const std::map<std::string, std::string
                                                                {"tags", "1"},
                                                                {"tray", "1"},
                                                                {"closetotray", "0"},
-                                                               {"mute", "0"}};
+                                                               {"mute", "0"},
+                                                               {"parallel", "3"}};
   for (const auto& [key, value] : changes) {
     bool known = false;
     for (auto& entry : settings) {

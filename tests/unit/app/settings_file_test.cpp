@@ -101,6 +101,7 @@ TEST(SettingsFile, HandWrittenFileLoadsAndKeepsWhatItDoesNotKnow) {
             "tags=1\r\n"
             "tray=1\r\n"
             "mute=0\r\n"
+            "parallel=3\r\n"
             "\r\n"
             "[Extra]\r\n"
             "x=1\r\n");
@@ -123,7 +124,7 @@ TEST(SettingsFile, NewFileListsTheKeysInWritingOrder) {
             "[Settings]\r\npath=/"
             "music\r\nopen=1\r\nlength=1\r\nquest=1\r\nnext=1\r\nhide=1\r\nrange=3\r\n"
             "errormessages=1\r\ninvert=0\r\nvolume=7\r\nupdate=0\r\ntags=0\r\ntray=0\r\n"
-            "closetotray=0\r\nmute=0\r\n");
+            "closetotray=0\r\nmute=0\r\nparallel=3\r\n");
   EXPECT_EQ(LoadSettingsFile(file, "/default"), values);
 }
 
@@ -213,6 +214,21 @@ TEST(SettingsFile, RangeAndVolumeAreBroughtIntoTheirControlsRanges) {
     EXPECT_EQ(v.range, c.rangeRead) << c.range;
     EXPECT_EQ(v.volume, c.volumeRead) << c.volume;
   }
+}
+
+TEST(SettingsFile, DownloadsAtOnceStayBetweenOneAndTen) {
+  struct Case {
+    const char* raw;
+    int read;
+  };
+  const Case cases[] = {{"1", 1},  {"10", 10}, {"4", 4}, {"0", 1},         {"11", 10},
+                        {"-7", 1}, {"x", 3},   {"", 3},  {"2147483648", 3}};
+  for (const Case& c : cases) {
+    const IniFile ini = IniFile::Parse(std::string("[Settings]\r\nparallel=") + c.raw + "\r\n");
+    EXPECT_EQ(ReadSettings(ini, "").parallel, c.read) << '"' << c.raw << '"';
+  }
+  // A file of an older version, without the key, reads the default.
+  EXPECT_EQ(ReadSettings(IniFile::Parse("[Settings]\r\nvolume=5\r\n"), "").parallel, 3);
 }
 
 // A file of blank lines is read as it is up to the bound, and past it is

@@ -16,6 +16,7 @@
 #include "download/core/DownloadThread.h"
 #include "download/core/LeftDownloads.h"
 #include "download/core/ResumeNote.h"
+#include "download/core/StatusText.h"
 #include "net/CookieStore.h"
 #include "tests/support/CannedHttpServer.h"
 #include "tests/support/DemoService.h"
@@ -47,6 +48,7 @@ class FakeWindow final : public DownloadSink {
   std::vector<std::string> asked;
   std::function<void(bool)> pendingAnswer;
   std::vector<std::string> opened;
+  std::vector<DownloadOutcome> outcomes;
 
   int RowCount() const override { return static_cast<int>(rows.size()); }
   std::string RowCaption(int row) const override {
@@ -56,9 +58,18 @@ class FakeWindow final : public DownloadSink {
     rows.at(static_cast<size_t>(row)).status = text;
     statuses.emplace_back(Clock::now(), text);
   }
-  void DeleteRow(int row) override {
-    events.push_back("delete " + rows.at(static_cast<size_t>(row)).caption);
-    rows.erase(rows.begin() + row);
+  // As a list without kept rows: a completed or stopped download's row
+  // goes, a failed one shows why.
+  void DownloadEnded(const std::string& name, const DownloadOutcome& outcome) override {
+    outcomes.push_back(outcome);
+    const int row = TDownloadThread::SearchByName(*this, name);
+    if (row < 0) return;
+    if (outcome.end == DownloadOutcome::End::Failed) {
+      SetRowStatus(row, FailureStatusText(outcome.failure));
+    } else {
+      events.push_back("delete " + rows.at(static_cast<size_t>(row)).caption);
+      rows.erase(rows.begin() + row);
+    }
   }
   void ShowHide() override { events.emplace_back("show-hide"); }
   bool OpenAfter() const override { return openAfter; }
@@ -176,7 +187,8 @@ TEST_F(DownloadWorker, StatusRefreshesWhileDataFlows) {
     ASSERT_TRUE(RunUntilEnded(worker));
     EXPECT_EQ(test::ReadFile(target), Expected(size)) << announced;
 
-    const std::regex shape(announced ? R"((\d+)% 0\.67 MB (\d+) Kb/s)"
+    // With no total announced, no time left can be told.
+    const std::regex shape(announced ? R"((\d+)% 0\.67 MB (\d+) Kb/s(, \d+:\d\d)?)"
                                      : R"(--% (\d+\.\d\d) MB (\d+) Kb/s)");
     ASSERT_GE(window_.statuses.size(), 2u) << announced;
     int lastPercent = -1;
@@ -277,6 +289,53 @@ TEST_F(DownloadWorker, StopEndsTheTransferAndLeavesNoFile) {
     EXPECT_EQ(window_.FindRow("Track"), nullptr) << fault;
     EXPECT_TRUE(window_.asked.empty()) << fault;
   }
+}
+
+TEST_F(DownloadWorker, APauseKeepsWhatArrivedAndTheNextStartGoesOnWithARange) {
+  // 256 KiB/s: a million bytes take about 4 s.
+  const int64_t size = 1000000;
+  service_->setFaults({"slow"});
+  const fs::path target = Target("Paused");
+  const fs::path part = target.string() + ".part";
+  DownloadHandle worker = Start("Paused", BlobUrl(size), target);
+  ASSERT_TRUE(
+      ui_.RunUntil([&] { return fs::exists(part) && fs::file_size(part) > 300000; }, 10000));
+  worker.Pause();
+  ASSERT_TRUE(RunUntilEnded(worker, 5000));
+  const auto kept = static_cast<int64_t>(fs::file_size(part));
+  EXPECT_LT(kept, size);
+  EXPECT_TRUE(fs::exists(target.string() + ".info"));
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_TRUE(window_.asked.empty());
+
+  service_->setFaults({});
+  const size_t before = service_->requests("/blob/").size();
+  window_.rows.push_back({"Paused", "Подготовка..."});
+  DownloadHandle again = StartDownload(host_, {BlobUrl(size), "Paused", target.string()});
+  ASSERT_TRUE(RunUntilEnded(again));
+  EXPECT_EQ(test::ReadFile(target), Expected(size));
+  EXPECT_FALSE(fs::exists(part));
+  const auto requests = service_->requests("/blob/");
+  ASSERT_GT(requests.size(), before);
+  EXPECT_EQ(requests[before].header("range"), "bytes=" + std::to_string(kept) + "-");
+}
+
+TEST_F(DownloadWorker, TheStatusTellsTheTimeLeftAfterTwoSeconds) {
+  // About 3 s at 256 KiB/s.
+  service_->setFaults({"slow"});
+  DownloadHandle worker = Start("Timed", BlobUrl(800000), Target("Timed"));
+  ASSERT_TRUE(RunUntilEnded(worker));
+  ASSERT_FALSE(window_.statuses.empty());
+  const std::regex withTime(R"(\d+% 0\.76 MB \d+ Kb/s, 0:0[0-2])");
+  const auto start = window_.statuses.front().first;
+  bool told = false;
+  for (const auto& [at, text] : window_.statuses) {
+    if (at - start < std::chrono::milliseconds(1500)) {
+      EXPECT_EQ(text.find(','), std::string::npos) << text;  // too early to tell
+    }
+    told = told || std::regex_match(text, withTime);
+  }
+  EXPECT_TRUE(told);
 }
 
 // The program's end is no person's stop: what arrived stays with its note,
@@ -414,7 +473,7 @@ TEST_F(DownloadWorker, WindowSideGoneMidDownload) {
 
 // The percentage and speed of a status text "p% m MB k Kb/s".
 std::pair<int, int> PercentAndSpeed(const std::string& text) {
-  static const std::regex shape(R"((\d+)% \d+\.\d\d MB (\d+) Kb/s)");
+  static const std::regex shape(R"((\d+)% \d+\.\d\d MB (\d+) Kb/s(, \d+:\d\d)?)");
   std::smatch parts;
   if (!std::regex_match(text, parts, shape)) return {-1, -1};
   return {std::stoi(parts[1]), std::stoi(parts[2])};

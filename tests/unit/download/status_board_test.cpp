@@ -83,7 +83,7 @@ class FakeList final : public DownloadSink {
     rows.at(static_cast<size_t>(row)).second = text;
     ++writes;
   }
-  void DeleteRow(int row) override { rows.erase(rows.begin() + row); }
+  void DownloadEnded(const std::string&, const DownloadOutcome&) override {}
   void ShowHide() override {}
   bool OpenAfter() const override { return false; }
   void AskOpen(const std::string&, std::function<void(bool)>) override {}

@@ -25,6 +25,36 @@ TEST(StatusText, PercentSizeAndSpeed) {
     EXPECT_EQ(DownloadStatusText(c.full, c.now, c.speed), c.text) << c.text;
 }
 
+TEST(StatusText, TimeLeftQueuedPausedAndDone) {
+  EXPECT_EQ(DownloadStatusText(7883776, 3547699, 256, 12), "45% 7.52 MB 256 Kb/s, 0:12");
+  EXPECT_EQ(DownloadStatusText(7883776, 3547699, 256, 3725), "45% 7.52 MB 256 Kb/s, 62:05");
+  EXPECT_EQ(DownloadStatusText(7883776, 3547699, 256, std::nullopt), "45% 7.52 MB 256 Kb/s");
+  EXPECT_EQ(QueuedStatusText(), "В очереди");
+  EXPECT_EQ(PausedStatusText(3355443, 1509949), "Пауза: 45% 3.20 MB");
+  EXPECT_EQ(PausedStatusText(0, 3355443), "Пауза: --% 3.20 MB");
+  EXPECT_EQ(FinishedStatusText(3355443), "Готово: 3.20 MB");
+}
+
+TEST(StatusText, TheBarFollowsThePercentageTheTextShows) {
+  const struct {
+    std::string text;
+    std::optional<int> percent;
+  } cases[] = {
+      {DownloadStatusText(1000, 450, 3, 12), 45},
+      {PausedStatusText(1000, 999), 100},  // 99.9 shows as 100 %
+      {PausedStatusText(1000, 0), 0},
+      {FinishedStatusText(5), 100},
+      {QueuedStatusText(), std::nullopt},
+      {"Подготовка...", std::nullopt},
+      {DownloadStatusText(0, 450, 3), std::nullopt},
+      {FailureStatusText("HTTP 404"), std::nullopt},
+      {"12345% x", std::nullopt},
+      {"45", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StatusPercent(c.text), c.percent) << c.text;
+}
+
 TEST(StatusText, AverageSpeedSinceTheStart) {
   const struct {
     int32_t now;
