@@ -12,7 +12,7 @@
 
 namespace kalvora {
 
-void ShowInFileManager(const QString& file, QDBusConnection bus) {
+void ShowInFileManager(const QString& file, const QDBusConnection& bus) {
   const QString folder = QFileInfo(file).absolutePath();
   const auto openFolder = [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
   if (!bus.isConnected()) {

@@ -8,6 +8,7 @@
 namespace kalvora {
 
 // Returns at once; the folder is opened once the bus has said no.
-void ShowInFileManager(const QString& file, QDBusConnection bus = QDBusConnection::sessionBus());
+void ShowInFileManager(const QString& file,
+                       const QDBusConnection& bus = QDBusConnection::sessionBus());
 
 }  // namespace kalvora

@@ -91,15 +91,15 @@ struct WindowRun {
 };
 
 class Bench {
+  static test::HarnessOptions Options(const std::string& hostPort) {
+    test::HarnessOptions options;
+    options.hostPort = hostPort;
+    options.settings = {{"quest", "0"}, {"open", "0"}};
+    return options;
+  }
+
  public:
-  Bench()
-      : app_(test::HarnessOptions{service_.hostPort(),
-                                  "demo@kalvora.local",
-                                  "",
-                                  "",
-                                  {{"quest", "0"}, {"open", "0"}},
-                                  std::nullopt,
-                                  std::nullopt}) {
+  Bench() : app_(Options(service_.hostPort())) {
     app_.Start();
     if (app_.mainClosed()) {
       std::fprintf(stderr, "the main window closed at start-up\n");

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <string>
 #include <thread>
@@ -147,7 +148,7 @@ int Program(int argc, char** argv, int seconds, bool nullOutput) {
   const double idle = CoreShare(seconds * 1000).process;
 
   // One track a little longer than the measurement.
-  auto& panel = kalvora::test::Control<kalvora::PlayerPanel>(form, "PlayerPanel");
+  auto& panel = *kalvora::test::Control<kalvora::PlayerPanel>(form, "PlayerPanel");
   kalvora::Player& player = panel.Playing();
   kalvora::TMusic& slot = form.State.MusicTable[0];
   slot.Url = service.url("/long/" + std::to_string(kStretches * seconds + 15) + ".mp3");
@@ -156,7 +157,7 @@ int Program(int argc, char** argv, int seconds, bool nullOutput) {
   form.State.MusicCount = 1;
   auto* row = new QTreeWidgetItem({QString::fromStdString(slot.Name)});
   kalvora::SetRowImage(row, 2);
-  kalvora::test::Control<QTreeWidget>(form, "MusicView").addTopLevelItem(row);
+  kalvora::test::Control<QTreeWidget>(form, "MusicView")->addTopLevelItem(row);
   player.Play(0);
   kalvora::AudioEngine& engine = *player.Engine();
   if (engine.ChannelIsActive(player.MusicStream()) != kalvora::ChannelActive::Playing) {
@@ -280,10 +281,15 @@ int Parent(int seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string mode = argc > 1 ? argv[1] : "";
-  if ((mode == "--bare" || mode == "--bare-animated") && argc > 2)
-    return BareWindow(argc, argv, std::atoi(argv[2]), mode == "--bare-animated");
-  if ((mode == "--program" || mode == "--program-null") && argc > 2)
-    return Program(argc, argv, std::atoi(argv[2]), mode == "--program-null");
-  return Parent(argc > 1 ? std::atoi(argv[1]) : 20);
+  try {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if ((mode == "--bare" || mode == "--bare-animated") && argc > 2)
+      return BareWindow(argc, argv, std::atoi(argv[2]), mode == "--bare-animated");
+    if ((mode == "--program" || mode == "--program-null") && argc > 2)
+      return Program(argc, argv, std::atoi(argv[2]), mode == "--program-null");
+    return Parent(argc > 1 ? std::atoi(argv[1]) : 20);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_idle_cpu: %s\n", e.what());
+    return 1;
+  }
 }

@@ -17,6 +17,7 @@
 #include "bench/support/LoadAverage.h"
 #include "bench/support/Median.h"
 #include "tests/e2e/support/AppHarness.h"
+#include "tests/e2e/support/Controls.h"
 #include "tests/support/DemoService.h"
 #include "tests/support/EventWait.h"
 
@@ -67,7 +68,8 @@ int Run() {
   AppHarness app(options);
   app.Start();
   kalvora::TMainForm& form = app.main();
-  QLineEdit* edit = form.SearchBox->lineEdit();
+  QLineEdit* edit = kalvora::test::Control<QComboBox>(form, "SearchBox")->lineEdit();
+  QLabel* status = kalvora::test::Control<QLabel>(form, "StatusPanel0");
 
   std::vector<double> ours;
   std::vector<double> peer;
@@ -78,9 +80,8 @@ int Run() {
     const auto start = Clock::now();
     QTest::keyClick(edit, Qt::Key_Return);  // returns once the search has ended
     const auto elapsed = Clock::now() - start;
-    if (!form.StatusPanel0->text().startsWith(QStringLiteral("Найдено: "))) {
-      std::fprintf(stderr, "search did not finish: %s\n",
-                   form.StatusPanel0->text().toUtf8().constData());
+    if (!status->text().startsWith(QStringLiteral("Найдено: "))) {
+      std::fprintf(stderr, "search did not finish: %s\n", status->text().toUtf8().constData());
       return 1;
     }
     const auto requests = service.requests("/gsearch.php");
@@ -100,7 +101,8 @@ int Run() {
   const double ourMedian = Median(ours);
   const double peerMedian = Median(peer);
   std::printf("10-page search, Enter to \"Найдено: %d\": %.2f ms (median of %d)\n",
-              form.MusicView->topLevelItemCount(), ourMedian, kRounds);
+              kalvora::test::Control<QTreeWidget>(form, "MusicView")->topLevelItemCount(),
+              ourMedian, kRounds);
   const double transferMedian = Median(peerTransfers);
   std::printf("curl, the same 10 URLs and cookie:        %.2f ms (median of %d)\n", peerMedian,
               kRounds);

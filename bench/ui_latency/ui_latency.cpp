@@ -19,6 +19,7 @@
 #include <QTreeWidgetItem>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "app/ui/MainForm.h"
@@ -56,12 +57,13 @@ void Report(const char* what, const LatencyProbe& probe) {
 
 // Puts `count` tracks of `url` into the table and the result list.
 void ListTracks(TMainForm& form, int count, const std::string& url, const char* prefix) {
-  form.MusicView->clear();
+  QTreeWidget* list = test::Control<QTreeWidget>(form, "MusicView");
+  list->clear();
   for (int i = 0; i < count; ++i) {
     TMusic& slot = form.State.MusicTable[static_cast<size_t>(i)];
     slot.Url = url;
     slot.Name = prefix + std::to_string(i);
-    form.MusicView->addTopLevelItem(new QTreeWidgetItem({QString::fromStdString(slot.Name)}));
+    list->addTopLevelItem(new QTreeWidgetItem({QString::fromStdString(slot.Name)}));
   }
   form.State.MusicCount = count;
 }
@@ -78,7 +80,7 @@ bool DownloadTwenty(TMainForm& form, const test::DemoService& service, const cha
   int added = 0;
   for (int i = 0; i < 20; ++i) {
     QTimer::singleShot(20 * i, &form, [&form, &added, i] {
-      form.Downloads->DownloadAdd(i);
+      test::DownloadRoom(form).Downloads().DownloadAdd(i);
       ++added;
     });
   }
@@ -86,7 +88,8 @@ bool DownloadTwenty(TMainForm& form, const test::DemoService& service, const cha
       [&] {
         if (added < 20) return false;
         for (int i = 0; i < 20; ++i) {
-          if (form.Downloads->isDownloading(QString::fromLatin1(prefix) + QString::number(i)))
+          if (test::DownloadRoom(form).Downloads().isDownloading(QString::fromLatin1(prefix) +
+                                                                 QString::number(i)))
             return false;
         }
         return true;
@@ -140,17 +143,18 @@ int Run() {
   ListTracks(form, 1, trickle.Url("/slow.mp3"), "Slow ");
   probe.Start();
   // From the event loop, as a click would start it.
-  QTimer::singleShot(0, &form, [&form] { form.Player_->Play(0); });
+  QTimer::singleShot(0, &form, [&form] { test::PlayerRoom(form).Playing().Play(0); });
   RunLoopFor(7s);
   probe.Stop();
   Report("a track start, first 64 KiB over 5 s", probe);
-  form.Player_->Play(0);  // pause: the rest of the run stays quiet
+  test::PlayerRoom(form).Playing().Play(0);  // pause: the rest of the run stays quiet
   test::PumpFor(200ms);
 
   // 3. A thousand rows, ten pages, then the five size probers over them.
   probe.Start();
-  form.SearchBox->lineEdit()->setText(QStringLiteral("n:1000"));
-  QTest::keyClick(form.SearchBox->lineEdit(), Qt::Key_Return);
+  QLineEdit* search = test::Control<QComboBox>(form, "SearchBox")->lineEdit();
+  search->setText(QStringLiteral("n:1000"));
+  QTest::keyClick(search, Qt::Key_Return);
   const bool searched = RunLoopUntil(
       [&] {
         return !test::SearchRoom(form).Driver().Scanning() && form.State.SoundInfoRunning == 0;
@@ -158,7 +162,8 @@ int Run() {
       120s);
   probe.Stop();
   if (!searched) std::fprintf(stderr, "the search or its probers did not end in time\n");
-  Report(("a search of " + std::to_string(form.MusicView->topLevelItemCount()) +
+  Report(("a search of " +
+          std::to_string(test::Control<QTreeWidget>(form, "MusicView")->topLevelItemCount()) +
           " rows with the probers")
              .c_str(),
          probe);
@@ -173,5 +178,10 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   kalvora::bench::TimedApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
-  return kalvora::Run();
+  try {
+    return kalvora::Run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bench_ui_latency: %s\n", e.what());
+    return 1;
+  }
 }

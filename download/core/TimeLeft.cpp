@@ -9,7 +9,7 @@ void TimeLeft::Start(uint32_t tick, int64_t bytes) {
   started_ = true;
   first_ = 0;
   count_ = 0;
-  Sample(tick, bytes);
+  Record(tick, bytes);
 }
 
 void TimeLeft::Sample(uint32_t tick, int64_t bytes) {
@@ -17,6 +17,10 @@ void TimeLeft::Sample(uint32_t tick, int64_t bytes) {
     Start(tick, bytes);
     return;
   }
+  Record(tick, bytes);
+}
+
+void TimeLeft::Record(uint32_t tick, int64_t bytes) {
   if (count_ == kReadings) {
     first_ = (first_ + 1) % kReadings;
     --count_;

@@ -34,6 +34,8 @@ class TimeLeft {
   // window's worth fit.
   static constexpr size_t kReadings = 32;
 
+  // Keeps a reading and lets those older than a window go.
+  void Record(uint32_t tick, int64_t bytes);
   const Reading& At(size_t fromOldest) const {
     return readings_[(first_ + fromOldest) % kReadings];
   }

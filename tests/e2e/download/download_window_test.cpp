@@ -56,7 +56,7 @@ class ShellOpens : public QObject {
 class DownloadWindow : public ::testing::Test {
  protected:
   void Launch(std::map<std::string, std::string> settings,
-              std::map<std::string, std::string> dataFiles = {}) {
+              const std::map<std::string, std::string>& dataFiles = {}) {
     test::HarnessOptions options;
     options.hostPort = service_.hostPort();
     options.settings = std::move(settings);
