@@ -99,9 +99,10 @@ ResultList::ResultList(QWidget* window) : ControlPanel(window, "ResultList") {
   connect(MusicView, &QTreeWidget::itemClicked, this, &ResultList::rowClicked);
   connect(MusicView, &QTreeWidget::itemDoubleClicked, this, &ResultList::rowDoubleClicked);
   MusicView->setToolTip(
-      QCoreApplication::translate("kalvora::ResultList", "%1 — играть, %2 — загрузить")
+      QCoreApplication::translate("kalvora::ResultList", "%1 — играть, %2 — загрузить, %3 — меню")
           .arg(KeyText(QKeySequence(Qt::Key_Return)),
-               KeyText(QKeySequence(Qt::CTRL | Qt::Key_Return))));
+               KeyText(QKeySequence(Qt::CTRL | Qt::Key_Return)),
+               KeyText(QKeySequence(Qt::SHIFT | Qt::Key_F10))));
   MusicView->installEventFilter(this);
   MusicView->viewport()->installEventFilter(this);
   MusicView->header()->viewport()->installEventFilter(this);
@@ -115,6 +116,15 @@ bool ResultList::eventFilter(QObject* watched, QEvent* event) {
       if (modifiers == Qt::NoModifier) emit rowEnter();
       if (modifiers == Qt::ControlModifier) emit rowCtrlEnter();
       return modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier;
+    }
+    if ((key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+        (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+      // From the keyboard the rows' menu opens at the current row.
+      if (QTreeWidgetItem* row = MusicView->currentItem()) {
+        const QPoint at = MusicView->visualItemRect(row).center();
+        MusicMenu->popup(MusicView->viewport()->mapToGlobal(at));
+      }
+      return true;
     }
   } else if (watched == MusicView->viewport()) {
     if (FilterListMouse(event)) return true;

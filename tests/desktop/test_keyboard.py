@@ -105,6 +105,11 @@ class KeyboardTest(DesktopCase):
         self.input.key("Tab")
         self.input.key("Tab")
         self.wait_for("the list focused", lambda: reader.is_focused(results.acc))
+        # The rows' menu opens from the keyboard too.
+        self.input.key("F10", modifiers=("Shift",))
+        self.assertEqual(sorted(window.menu()), ["Скачать выбранные"])
+        self.input.key("Escape")
+        self.wait_for("the menu closed", window.no_menu)
         self.input.key("Return", modifiers=("Control",))
         downloads = window.downloads()
         self.wait_for("the download's row", lambda: downloads.row_count() == 1)
