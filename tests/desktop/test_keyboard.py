@@ -53,6 +53,9 @@ class KeyboardTest(DesktopCase):
         self.input.key("Right", modifiers=("Control",))
         self.wait_for("the next track's name in the status bar",
                       lambda: rows[row + 1] in window.status_texts())
+        # Ctrl+Enter downloads the selection: the one a person sees marked.
+        self.wait_for("the next track's row selected",
+                      lambda: results.selected_rows() == [row + 1])
 
         self.input.key("Return", modifiers=("Control",))
         name = rows[row + 1]
