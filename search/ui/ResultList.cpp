@@ -108,24 +108,30 @@ ResultList::ResultList(QWidget* window) : ControlPanel(window, "ResultList") {
   MusicView->header()->viewport()->installEventFilter(this);
 }
 
+bool ResultList::FilterListKey(QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+  if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+    if (modifiers == Qt::NoModifier) emit rowEnter();
+    if (modifiers == Qt::ControlModifier) emit rowCtrlEnter();
+    return modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier;
+  }
+  if ((key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+      (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+    // From the keyboard the rows' menu opens at the current row.
+    if (QTreeWidgetItem* row = MusicView->currentItem()) {
+      const QPoint at = MusicView->visualItemRect(row).center();
+      MusicMenu->popup(MusicView->viewport()->mapToGlobal(at));
+    }
+    return true;
+  }
+  return false;
+}
+
 bool ResultList::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == MusicView && event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      if (modifiers == Qt::NoModifier) emit rowEnter();
-      if (modifiers == Qt::ControlModifier) emit rowCtrlEnter();
-      return modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier;
-    }
-    if ((key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
-        (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
-      // From the keyboard the rows' menu opens at the current row.
-      if (QTreeWidgetItem* row = MusicView->currentItem()) {
-        const QPoint at = MusicView->visualItemRect(row).center();
-        MusicMenu->popup(MusicView->viewport()->mapToGlobal(at));
-      }
-      return true;
-    }
+  if (watched == MusicView) {
+    if (FilterListKey(event)) return true;
   } else if (watched == MusicView->viewport()) {
     if (FilterListMouse(event)) return true;
   } else if (watched == MusicView->header()->viewport()) {
