@@ -235,8 +235,8 @@
 <context>
     <name>kalvora::ResultList</name>
     <message>
-        <source>%1 — играть, %2 — загрузить</source>
-        <translation>%1: play, %2: download</translation>
+        <source>%1 — играть, %2 — загрузить, %3 — меню</source>
+        <translation>%1: play, %2: download, %3: menu</translation>
     </message>
     <message>
         <source>Результаты</source>

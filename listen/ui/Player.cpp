@@ -1,6 +1,7 @@
 #include "listen/ui/Player.h"
 
 #include <QCoreApplication>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSlider>
@@ -88,8 +89,12 @@ void Player::StartOrToggle(int index) {
   // run in between and must not auto-advance from the freed one.
   controls_.PlayerLength->stop();
   ReleaseStream();
+  // The playing row alone is selected, whatever keys are held: without the
+  // explicit command the list reads the keyboard's modifiers, and the Ctrl
+  // of Ctrl+Right would add the row to the selection instead.
   if (QTreeWidgetItem* item = controls_.MusicView->topLevelItem(index))
-    controls_.MusicView->setCurrentItem(item);
+    controls_.MusicView->setCurrentItem(
+        item, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   slot.Play = true;
   SetRowIcon(index, 5);
   if (current != -1) {

@@ -99,23 +99,39 @@ ResultList::ResultList(QWidget* window) : ControlPanel(window, "ResultList") {
   connect(MusicView, &QTreeWidget::itemClicked, this, &ResultList::rowClicked);
   connect(MusicView, &QTreeWidget::itemDoubleClicked, this, &ResultList::rowDoubleClicked);
   MusicView->setToolTip(
-      QCoreApplication::translate("kalvora::ResultList", "%1 — играть, %2 — загрузить")
+      QCoreApplication::translate("kalvora::ResultList", "%1 — играть, %2 — загрузить, %3 — меню")
           .arg(KeyText(QKeySequence(Qt::Key_Return)),
-               KeyText(QKeySequence(Qt::CTRL | Qt::Key_Return))));
+               KeyText(QKeySequence(Qt::CTRL | Qt::Key_Return)),
+               KeyText(QKeySequence(Qt::SHIFT | Qt::Key_F10))));
   MusicView->installEventFilter(this);
   MusicView->viewport()->installEventFilter(this);
   MusicView->header()->viewport()->installEventFilter(this);
 }
 
-bool ResultList::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == MusicView && event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      if (modifiers == Qt::NoModifier) emit rowEnter();
-      if (modifiers == Qt::ControlModifier) emit rowCtrlEnter();
-      return modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier;
+bool ResultList::FilterListKey(QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+  if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+    if (modifiers == Qt::NoModifier) emit rowEnter();
+    if (modifiers == Qt::ControlModifier) emit rowCtrlEnter();
+    return modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier;
+  }
+  if ((key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+      (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+    // From the keyboard the rows' menu opens at the current row.
+    if (QTreeWidgetItem* row = MusicView->currentItem()) {
+      const QPoint at = MusicView->visualItemRect(row).center();
+      MusicMenu->popup(MusicView->viewport()->mapToGlobal(at));
     }
+    return true;
+  }
+  return false;
+}
+
+bool ResultList::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == MusicView) {
+    if (FilterListKey(event)) return true;
   } else if (watched == MusicView->viewport()) {
     if (FilterListMouse(event)) return true;
   } else if (watched == MusicView->header()->viewport()) {

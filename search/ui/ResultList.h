@@ -43,6 +43,7 @@ class ResultList final : public ControlPanel {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  bool FilterListKey(QEvent* event);
   bool FilterListMouse(QEvent* event);
 
   QTreeWidget* MusicView;

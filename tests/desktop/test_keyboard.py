@@ -53,6 +53,9 @@ class KeyboardTest(DesktopCase):
         self.input.key("Right", modifiers=("Control",))
         self.wait_for("the next track's name in the status bar",
                       lambda: rows[row + 1] in window.status_texts())
+        # Ctrl+Enter downloads the selection: the one a person sees marked.
+        self.wait_for("the next track's row selected",
+                      lambda: results.selected_rows() == [row + 1])
 
         self.input.key("Return", modifiers=("Control",))
         name = rows[row + 1]
@@ -105,6 +108,11 @@ class KeyboardTest(DesktopCase):
         self.input.key("Tab")
         self.input.key("Tab")
         self.wait_for("the list focused", lambda: reader.is_focused(results.acc))
+        # The rows' menu opens from the keyboard too.
+        self.input.key("F10", modifiers=("Shift",))
+        self.assertEqual(sorted(window.menu()), ["Скачать выбранные"])
+        self.input.key("Escape")
+        self.wait_for("the menu closed", window.no_menu)
         self.input.key("Return", modifiers=("Control",))
         downloads = window.downloads()
         self.wait_for("the download's row", lambda: downloads.row_count() == 1)

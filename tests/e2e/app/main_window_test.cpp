@@ -390,10 +390,10 @@ TEST(MainWindow, EachControlsTooltipNamesItsKeys) {
     const char* name;
     const char* keys;
   } cases[] = {
-      {"SearchBox", "Ctrl+F, F3"},   {"ScanBtn", "Return"},     {"Playbutton", "Space"},
-      {"PrevBtn", "Ctrl+Left"},      {"NextBtn", "Ctrl+Right"}, {"VolumeBtn", "Ctrl+M"},
-      {"VolumeTrackBar", "5"},       {"MusicProgress", "5"},    {"MusicView", "Ctrl+Return"},
-      {"DownloadView", "Shift+F10"},
+      {"SearchBox", "Ctrl+F, F3"}, {"ScanBtn", "Return"},         {"Playbutton", "Space"},
+      {"PrevBtn", "Ctrl+Left"},    {"NextBtn", "Ctrl+Right"},     {"VolumeBtn", "Ctrl+M"},
+      {"VolumeTrackBar", "5"},     {"MusicProgress", "5"},        {"MusicView", "Ctrl+Return"},
+      {"MusicView", "Shift+F10"},  {"DownloadView", "Shift+F10"},
   };
   for (const auto& c : cases) {
     const QWidget* control = test::Control<QWidget>(form, c.name);
