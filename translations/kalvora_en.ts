@@ -169,6 +169,10 @@
         <source>не удалось сохранить файл</source>
         <translation>could not save the file</translation>
     </message>
+    <message>
+        <source>файл больше %1 MB</source>
+        <translation>file larger than %1 MB</translation>
+    </message>
 </context>
 <context>
     <name>kalvora::MessageBoxes</name>

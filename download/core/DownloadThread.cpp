@@ -272,8 +272,9 @@ TDownloadThread::Outcome TDownloadThread::Judge(const TransferResult& result,
             attempt.writeFailure};
   if (attempt.tooLarge) {
     // Nothing of it is kept: a file of that size is no track to go on with.
-    return {false, "файл больше " + MegabytesText(host_->maxTrackBytes) + " MB",
-            "more than " + std::to_string(host_->maxTrackBytes) + " bytes", false};
+    std::string reason = QT_TRANSLATE_NOOP("kalvora::DownloadThread", "файл больше %1 MB");
+    reason.replace(reason.find("%1"), 2, MegabytesText(host_->maxTrackBytes));
+    return {false, reason, "more than " + std::to_string(host_->maxTrackBytes) + " bytes", false};
   }
   if (!attempt.badRange.empty())
     return {false, QT_TRANSLATE_NOOP("kalvora::DownloadThread", "неверный ответ сервера"),

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPoint>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <QUrl>
 #include <algorithm>
@@ -41,14 +42,28 @@ QString FailedPrefix() {
   return QCoreApplication::translate("kalvora::DownloadManager", "Ошибка: ");
 }
 
-// A worker's status text as the row shows it: a failure's prefix and its
-// reason (marked in the worker) translated, the progress figures as they are.
+}  // namespace
+
 QString RowStatusText(const std::string& text) {
   static const std::string failed = FailureStatusText({});
   if (text.rfind(failed, 0) != 0) return QString::fromStdString(text);
-  const std::string reason = text.substr(failed.size());
-  return FailedPrefix() + QCoreApplication::translate("kalvora::DownloadThread", reason.c_str());
+  const QString reason = QString::fromStdString(text.substr(failed.size()));
+  const auto translated = [](const QString& source) {
+    return QCoreApplication::translate("kalvora::DownloadThread", source.toUtf8().constData());
+  };
+  // A reason may carry one figure, marked in the worker as %1.
+  static const QRegularExpression figure(QStringLiteral("[0-9]+(\\.[0-9]+)?"));
+  const QRegularExpressionMatch found = figure.match(reason);
+  if (found.hasMatch()) {
+    QString source = reason;
+    source.replace(found.capturedStart(), found.capturedLength(), QStringLiteral("%1"));
+    const QString withFigure = translated(source);
+    if (withFigure != source) return FailedPrefix() + withFigure.arg(found.captured());
+  }
+  return FailedPrefix() + translated(reason);
 }
+
+namespace {
 
 constexpr int kDownloadRowImage = 9;
 // Changes this close together are saved together.

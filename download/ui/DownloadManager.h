@@ -31,6 +31,11 @@ class CookieStore;
 class DesktopNotifier;
 struct ProgramState;
 
+// A worker's status text as a row shows it: a failure's prefix and its
+// reason (marked in the worker, with at most one figure as %1) in the
+// program's language, the progress figures as they are.
+QString RowStatusText(const std::string& text);
+
 // The main window's controls the downloads work with.
 struct DownloadControls {
   QTreeWidget* DownloadView = nullptr;

@@ -6,6 +6,8 @@
 #include <QString>
 
 #include "app/ui/ProgramLanguage.h"
+#include "download/core/StatusText.h"
+#include "download/ui/DownloadManager.h"
 
 namespace kalvora {
 namespace {
@@ -32,6 +34,18 @@ TEST(ProgramLanguage, TheDesktopsLanguageChoosesTheCatalogues) {
     EXPECT_EQ(QCoreApplication::translate("kalvora::TrayIcon", "Играть"),
               QString::fromUtf8(c.play));
     EXPECT_EQ(QCoreApplication::translate("QLineEdit", "&Copy"), QString::fromUtf8(c.copy));
+  }
+  {
+    // A download's reason in English, a figure in it too.
+    ProgramLanguage english{QLocale(QStringLiteral("en_US"))};
+    EXPECT_NE(RowStatusText(FailureStatusText("связь прервана")).indexOf(QStringLiteral("Error: ")),
+              -1);
+    const QString large = RowStatusText(FailureStatusText("файл больше 256.00 MB"));
+    EXPECT_TRUE(large.startsWith(QStringLiteral("Error: "))) << large.toStdString();
+    EXPECT_TRUE(large.endsWith(QStringLiteral("256.00 MB"))) << large.toStdString();
+    EXPECT_FALSE(large.contains(QStringLiteral("файл"))) << large.toStdString();
+    // Progress figures stay as they are.
+    EXPECT_EQ(RowStatusText("45% 3.20 MB 256 Kb/s"), QStringLiteral("45% 3.20 MB 256 Kb/s"));
   }
   // Each language's catalogues go with it.
   EXPECT_EQ(QCoreApplication::translate("kalvora::TrayIcon", "Играть"), QStringLiteral("Играть"));
