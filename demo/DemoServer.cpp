@@ -24,6 +24,12 @@ DemoServer::DemoServer(Options options)
       server_(std::make_unique<httplib::Server>()) {
   ctx_->faults.replace(ctx_->options.faults);
   server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+  // The head and the body of an answer go out in two writes. With Nagle's
+  // wait on, the body's last part on a kept-alive connection waited for the
+  // client's delayed acknowledgement, some 40 ms a page; a client that
+  // opened a connection for every page never saw it, so peers measured on
+  // one connection were slowed by the service rather than by their work.
+  server_->set_tcp_nodelay(true);
   server_->set_exception_handler(
       [](const httplib::Request& req, httplib::Response& res, const std::exception_ptr& error) {
         std::string what = "unknown error";

@@ -43,9 +43,10 @@ using kalvora::bench::Median;
 
 constexpr int kRounds = 11;
 constexpr int kToMainRuns = 21;
-// The main window's size as it starts with the download list hidden (the
-// default), which the bare window takes too.
-constexpr int kWidth = 734, kHeight = 480;
+// The main window's client size as it starts with the download list hidden
+// (the default), which the bare windows take too: the 480 counted for it is
+// the height with the title bar, 28 px of it.
+constexpr int kWidth = 734, kHeight = 452;
 constexpr std::chrono::seconds kFrameLimit(30);
 
 // A program built beside this one.
