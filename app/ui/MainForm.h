@@ -199,6 +199,8 @@ class TMainForm : public QWidget {
   std::string connectionProblem_;
   // Cuts off the running cancellable fetch; empty when none runs.
   std::function<void()> cancelFetch_;
+  // The fetch of both: `client` within `limits`, its redirects told.
+  HttpPage FetchWith(HttpClient& client, const std::string& url, const TimeLimits& limits);
 };
 
 }  // namespace kalvora

@@ -17,42 +17,39 @@ namespace kalvora {
 
 void TMainForm::HTTPRedirect(const std::string&) { Redirected = true; }
 
+HttpPage TMainForm::FetchWith(HttpClient& client, const std::string& url,
+                              const TimeLimits& limits) {
+  client.limits = limits;
+  std::vector<std::string> redirects;
+  client.onRedirect = [&redirects](const std::string& target) { redirects.push_back(target); };
+  // The redirects are told on the window thread, once the fetch has ended
+  // however it ended.
+  ScopeExit handOn([&] {
+    client.onRedirect = nullptr;
+    for (const auto& target : redirects) HTTPRedirect(target);
+  });
+  return RunKeepingUiAlive([&] { return client.Get(url); }, [&client] { client.Abort(); });
+}
+
 HttpPage TMainForm::FetchPage(const std::string& url, const TimeLimits& limits) {
   // Window events run while the page is fetched; should one of them fetch a
   // page itself, it gets a client of its own on the same cookie store.
   static thread_local bool busy = false;
-  std::vector<std::string> redirects;
-  auto fetch = [&](HttpClient& client) {
-    client.limits = limits;
-    client.onRedirect = [&redirects](const std::string& target) { redirects.push_back(target); };
-    try {
-      HttpPage page =
-          RunKeepingUiAlive([&] { return client.Get(url); }, [&client] { client.Abort(); });
-      client.onRedirect = nullptr;
-      for (const auto& target : redirects) HTTPRedirect(target);
-      return page;
-    } catch (...) {
-      client.onRedirect = nullptr;
-      for (const auto& target : redirects) HTTPRedirect(target);
-      throw;
-    }
-  };
   if (busy) {
     HttpClient own(&Cookie);
-    return fetch(own);
+    return FetchWith(own, url, limits);
   }
   busy = true;
   ScopeExit release([] { busy = false; });
-  return fetch(HTTP);
+  return FetchWith(HTTP, url, limits);
 }
 
 HttpPage TMainForm::FetchCancellablePage(const std::string& url, const TimeLimits& limits) {
   // A client of its own: cutting a call off leaves a client unusable.
   HttpClient client(&Cookie);
-  client.limits = limits;
   cancelFetch_ = [&client] { client.Abort(); };
   ScopeExit release([this] { cancelFetch_ = nullptr; });
-  return RunKeepingUiAlive([&] { return client.Get(url); }, [&client] { client.Abort(); });
+  return FetchWith(client, url, limits);
 }
 
 void TMainForm::CancelFetch() {
